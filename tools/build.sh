@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the project and runs its main job or its tests.
+#   tools/build.sh run    release build, then the main job
+#   tools/build.sh test   every test: plain release build, ASan + UBSan build,
+#                         and the threading tests under ThreadSanitizer
+#   tools/build.sh deps   only install what the build needs
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+jobs=$(nproc 2>/dev/null || echo 4)
+
+# Debian packages the build needs; installed only when missing.
+packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          clang libclang-rt-14-dev libsndfile1-dev)
+
+install_deps() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure_build <dir> <build type> <sanitizer> [extra cmake args...]
+configure_build() {
+  local dir=$1 type=$2 san=$3
+  shift 3
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DZVB_SANITIZE="$san" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_main_job() {
+  configure_build build/release Release "" -DZVB_BUILD_BENCH=ON
+  local out="$top/build/release/out"
+  mkdir -p "$out"
+  if [ -x build/release/tools/reverb-render ]; then
+    build/release/tools/reverb-render "$@" "$out/impulse-response.wav"
+    echo "Rendered $out/impulse-response.wav"
+  elif [ -x build/release/tools/engine-demo ]; then
+    build/release/tools/engine-demo "$@"
+  else
+    echo "Built everything; no main program exists yet."
+  fi
+}
+
+run_tests() {
+  local rc=0
+  configure_build build/release Release "" -DZVB_BUILD_BENCH=ON
+  ctest --test-dir build/release -j "$jobs" --output-on-failure || rc=1
+  configure_build build/asan Debug address
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/asan -j "$jobs" --output-on-failure || rc=1
+  configure_build build/tsan Debug thread
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build/tsan -j "$jobs" -L threading --output-on-failure --no-tests=ignore || rc=1
+  [ $rc -eq 0 ] && echo "All tests passed." || echo "Some tests FAILED."
+  return $rc
+}
+
+cmd=${1:-test}
+shift || true
+install_deps
+case "$cmd" in
+  run) run_main_job "$@" ;;
+  test) run_tests ;;
+  deps) ;;
+  *) echo "usage: tools/build.sh run|test|deps" >&2; exit 2 ;;
+esac
