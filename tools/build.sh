@@ -39,11 +39,11 @@ run_main_job() {
   configure_build build/release Release "" -DZVB_BUILD_BENCH=ON
   local out="$top/build/release/out"
   mkdir -p "$out"
-  if [ -x build/release/tools/reverb-render ]; then
-    build/release/tools/reverb-render "$@" "$out/impulse-response.wav"
+  if [ -x build/release/tools/reverb-render/reverb-render ]; then
+    build/release/tools/reverb-render/reverb-render "$@" "$out/impulse-response.wav"
     echo "Rendered $out/impulse-response.wav"
-  elif [ -x build/release/tools/engine-demo ]; then
-    build/release/tools/engine-demo "$@"
+  elif [ -x build/release/tools/engine-demo/engine-demo ]; then
+    build/release/tools/engine-demo/engine-demo "$@"
   else
     echo "Built everything; no main program exists yet."
   fi
