@@ -208,3 +208,28 @@ TEST(CommonLockEx, StressOfOwnersRecursionTryLockAndWaiters)
         lock.Unlock();
     }
 }
+
+// The thread that is handed the lock may destroy it at once: the Unlock that woke it must not
+// touch the lock or its event afterwards (the address and thread sanitizers watch this).
+TEST(CommonLockEx, AWaiterMayDestroyTheLockAsSoonAsItHoldsIt)
+{
+    for (int round = 0; round < 200; ++round)
+    {
+        auto* lock = new CommonLockEx(true, 0);
+        lock->Lock();
+        std::atomic<bool> started{false};
+        std::thread waiter([&] {
+            started = true;
+            lock->Lock();
+            lock->Unlock();
+            delete lock;
+        });
+        while (!started.load())
+        {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 4 * 50));
+        lock->Unlock();
+        waiter.join();
+    }
+}
