@@ -218,12 +218,14 @@ TEST(CommonLockEx, AWaiterMayDestroyTheLockAsSoonAsItHoldsIt)
         auto* lock = new CommonLockEx(true, 0);
         lock->Lock();
         std::atomic<bool> started{false};
-        std::thread waiter([&] {
-            started = true;
-            lock->Lock();
-            lock->Unlock();
-            delete lock;
-        });
+        std::thread waiter(
+            [&]
+            {
+                started = true;
+                lock->Lock();
+                lock->Unlock();
+                delete lock;
+            });
         while (!started.load())
         {
             std::this_thread::yield();
