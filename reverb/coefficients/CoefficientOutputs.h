@@ -62,8 +62,8 @@ using CoefficientOutputs = std::array<CoefficientOutput, kCoefficientOutputCount
 // kCoefficientOutputNames. Flags are neither read nor changed.
 CoefficientOutputs ConvertImageToOutputs(const Orm3CoefficientImage& image, double fs);
 
-// Receives one transmitted output.
-using CoefficientSink = void (*)(void* context, const char* name, double value);
+// Receives one transmitted output; index is its place in kCoefficientOutputNames.
+using CoefficientSink = void (*)(void* context, int index, const char* name, double value);
 
 // Walks memory 4, 9 and 17 in word order. Each word whose flag is set (every word when force is set)
 // loses its flag, and each output triggered by it is computed from the current image and handed to sink,

@@ -23,8 +23,9 @@ struct Sent
     double value;
 };
 
-void Collect(void* context, const char* name, double value)
+void Collect(void* context, int index, const char* name, double value)
 {
+    EXPECT_STREQ(kCoefficientOutputNames[index], name);
     static_cast<std::vector<Sent>*>(context)->push_back({name, value});
 }
 
