@@ -1,4 +1,5 @@
 #include "reverb/coefficients/VXOrm3CoefficientComputing_0in_0out.h"
+#include "tests/engine/EngineTestBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -69,18 +70,7 @@ std::unique_ptr<T> Make()
     return std::make_unique<T>();
 }
 
-const char* Text(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const char* text)
-    {
-        return text;
-    }
-    return nullptr;
-}
+using enginetest::Text;
 
 class CoefficientBlockTest : public ::testing::Test
 {
