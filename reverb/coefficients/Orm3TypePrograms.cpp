@@ -25,7 +25,6 @@ constexpr Points MakePoints(const Row& x, const Row& y)
 constexpr Row kColourX = {-50, -30, -20, 0, 20, 30, 50};
 constexpr Row kFactorX = {-25, -20, -10, 0, 10, 20, 25};
 constexpr Row kModX = {-25, -15, -10, 0, 10, 15, 25};
-constexpr Row kOnes = {1, 1, 1, 1, 1, 1, 1};
 
 // Sources and destinations of the 18 curve records, the same in every type.
 struct CurveRoute
