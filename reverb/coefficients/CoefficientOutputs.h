@@ -73,7 +73,7 @@ int SendImageOutputs(Orm3CoefficientImage& image, double fs, bool force, Coeffic
 // The outputs a freshly started module gives for the 17 input values (in input-index order, as the
 // mode tables set them on the coefficient block) once its sample rate is coreRate (44100 or 48000),
 // in the order of kCoefficientOutputNames. For generating and checking initial parameter sets;
-// needs no engine. Allocates nothing; uses about 8 KiB of stack.
+// needs no engine. Allocates nothing; uses about 10 KiB of stack.
 CoefficientOutputs ComputeCoefficientOutputs(const std::array<double, kCoefficientInputCount>& inputs,
                                              double coreRate);
 
