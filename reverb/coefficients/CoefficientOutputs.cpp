@@ -346,7 +346,8 @@ int SendImageOutputs(Orm3CoefficientImage& image, double fs, bool force, Coeffic
         for (int t = next; t < kCoefficientOutputCount && kTransmission[t].trigger == entry; ++t)
         {
             if (sink != nullptr)
-                sink(context, kRegistrationIndex[t], kTransmission[t].name, Value(image, kTransmission[t], fs));
+                sink(context, kRegistrationIndex[t], kTransmission[t].name,
+                     Value(image, kTransmission[t], fs));
             ++sent;
         }
     }

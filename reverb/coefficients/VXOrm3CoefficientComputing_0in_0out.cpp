@@ -19,18 +19,21 @@ struct InputSpec
     const char* handlerKey;
 };
 
-#define VX_COEF_INPUT(name, min, max, def, unit) {#name, min, max, def, unit, &Block::Set_##name, "Set_" #name}
+#define VX_COEF_INPUT(name, min, max, def, unit)                                                             \
+    {                                                                                                        \
+#name, min, max, def, unit, &Block::Set_##name, "Set_" #name                                         \
+    }
 
 // The 17 inputs in module parameter order.
 const InputSpec kInputs[Orm3Module::kParamCount] = {
-    VX_COEF_INPUT(inLevel, -240, 0, 0, "dB"),   VX_COEF_INPUT(byPass, 0, 1, 0, ""),
-    VX_COEF_INPUT(killWet, 0, 1, 0, ""),        VX_COEF_INPUT(killDry, 0, 1, 1, ""),
+    VX_COEF_INPUT(inLevel, -240, 0, 0, "dB"),    VX_COEF_INPUT(byPass, 0, 1, 0, ""),
+    VX_COEF_INPUT(killWet, 0, 1, 0, ""),         VX_COEF_INPUT(killDry, 0, 1, 1, ""),
     VX_COEF_INPUT(outLevel, -240, 120, 0, "dB"), VX_COEF_INPUT(decay, 1, 290, 1, "ms"),
-    VX_COEF_INPUT(preDelay, 0, 100, 0, "ms"),   VX_COEF_INPUT(diffuse, -50, 50, 0, ""),
-    VX_COEF_INPUT(loColor, -50, 50, 0, ""),     VX_COEF_INPUT(hiColor, -50, 50, 0, ""),
-    VX_COEF_INPUT(hiFactor, -25, 25, 0, ""),    VX_COEF_INPUT(modRate, -25, 25, 0, ""),
-    VX_COEF_INPUT(modDepth, -25, 25, 0, ""),    VX_COEF_INPUT(early, -49, 0, 0, "dB"),
-    VX_COEF_INPUT(reverb, -49, 0, 0, "dB"),     VX_COEF_INPUT(dry, -49, 0, 0, "dB"),
+    VX_COEF_INPUT(preDelay, 0, 100, 0, "ms"),    VX_COEF_INPUT(diffuse, -50, 50, 0, ""),
+    VX_COEF_INPUT(loColor, -50, 50, 0, ""),      VX_COEF_INPUT(hiColor, -50, 50, 0, ""),
+    VX_COEF_INPUT(hiFactor, -25, 25, 0, ""),     VX_COEF_INPUT(modRate, -25, 25, 0, ""),
+    VX_COEF_INPUT(modDepth, -25, 25, 0, ""),     VX_COEF_INPUT(early, -49, 0, 0, "dB"),
+    VX_COEF_INPUT(reverb, -49, 0, 0, "dB"),      VX_COEF_INPUT(dry, -49, 0, 0, "dB"),
     VX_COEF_INPUT(revType, 0, 13, 0, "Type"),
 };
 
@@ -44,7 +47,8 @@ DataParmHandler<Block> HandlerOf(const InputSpec& spec)
 // The output names as engine keys, made once so that sending allocates no name.
 const std::array<std::string, Orm3Module::kCoefficientOutputCount>& OutputNames()
 {
-    static const std::array<std::string, Orm3Module::kCoefficientOutputCount> names = [] {
+    static const std::array<std::string, Orm3Module::kCoefficientOutputCount> names = []
+    {
         std::array<std::string, Orm3Module::kCoefficientOutputCount> n;
         for (int i = 0; i < Orm3Module::kCoefficientOutputCount; ++i)
             n[i] = Orm3Module::kCoefficientOutputNames[i];

@@ -32,7 +32,8 @@ public:
     Recorder() : AlgoBase(0, 0, 0, 0, "Recorder, version 2026-01-01.")
     {
         for (const char* name : kCoefficientOutputNames)
-            GetDataParms().RegisterDataParm(name, new DataParmEntry(name, nullptr, nullptr, new Handler(this, name)));
+            GetDataParms().RegisterDataParm(
+                name, new DataParmEntry(name, nullptr, nullptr, new Handler(this, name)));
     }
     const char* NotReadyReason() override { return nullptr; }
 
@@ -51,20 +52,23 @@ private:
         bool operator!=(const DataParmFunctorBase& o) const override { return !Same(o); }
         bool operator<(const DataParmFunctorBase& o) const override
         {
-            return m_Key != o.GetKey() ? m_Key < o.GetKey() : std::less<const void*>()(GetBlock(), o.GetBlock());
+            return m_Key != o.GetKey() ? m_Key < o.GetKey()
+                                       : std::less<const void*>()(GetBlock(), o.GetBlock());
         }
         const HandlerKey& GetKey() const override { return m_Key; }
         const void* GetBlock() const override { return m_pOwner; }
 
     private:
-        bool Same(const DataParmFunctorBase& o) const { return GetBlock() == o.GetBlock() && m_Key == o.GetKey(); }
+        bool Same(const DataParmFunctorBase& o) const
+        {
+            return GetBlock() == o.GetBlock() && m_Key == o.GetKey();
+        }
         Recorder* m_pOwner;
         HandlerKey m_Key;
     };
 };
 
-template <class T>
-std::unique_ptr<T> Make()
+template <class T> std::unique_ptr<T> Make()
 {
     AlgoBase::SetConstructionParameters(0, 0, 32);
     return std::make_unique<T>();
@@ -114,14 +118,14 @@ TEST_F(CoefficientBlockTest, InputsOutputsAndProperties)
         double min, max, def;
         const char* unit;
     };
-    const Row rows[] = {{"inLevel", -240, 0, 0, "dB"},  {"byPass", 0, 1, 0, nullptr},
-                        {"killWet", 0, 1, 0, nullptr},  {"killDry", 0, 1, 1, nullptr},
-                        {"outLevel", -240, 120, 0, "dB"}, {"decay", 1, 290, 1, "ms"},
-                        {"preDelay", 0, 100, 0, "ms"},  {"diffuse", -50, 50, 0, nullptr},
-                        {"loColor", -50, 50, 0, nullptr}, {"hiColor", -50, 50, 0, nullptr},
+    const Row rows[] = {{"inLevel", -240, 0, 0, "dB"},     {"byPass", 0, 1, 0, nullptr},
+                        {"killWet", 0, 1, 0, nullptr},     {"killDry", 0, 1, 1, nullptr},
+                        {"outLevel", -240, 120, 0, "dB"},  {"decay", 1, 290, 1, "ms"},
+                        {"preDelay", 0, 100, 0, "ms"},     {"diffuse", -50, 50, 0, nullptr},
+                        {"loColor", -50, 50, 0, nullptr},  {"hiColor", -50, 50, 0, nullptr},
                         {"hiFactor", -25, 25, 0, nullptr}, {"modRate", -25, 25, 0, nullptr},
                         {"modDepth", -25, 25, 0, nullptr}, {"early", -49, 0, 0, "dB"},
-                        {"reverb", -49, 0, 0, "dB"},    {"dry", -49, 0, 0, "dB"},
+                        {"reverb", -49, 0, 0, "dB"},       {"dry", -49, 0, 0, "dB"},
                         {"revType", 0, 13, 0, "Type"}};
     for (const Row& r : rows)
     {
@@ -226,12 +230,15 @@ TEST_F(CoefficientBlockTest, ValuesMatchTheEngineFreeComputation)
         int index;
         double value;
     };
-    const Input inputs[] = {{"killDry", kKillDry, 0},   {"killWet", kKillWet, 0},   {"loColor", kLoColor, -1},
-                            {"modRate", kModRate, 10},  {"outLevel", kOutLevel, 120}, {"preDelay", kPreDelay, 6},
-                            {"reverb", kReverb, 0},     {"byPass", kBypass, 0},     {"inLevel", kInLevel, 0},
-                            {"revType", kRevType, 0},   {"modDepth", kModDepth, -9}, {"decay", kDecay, 114},
-                            {"diffuse", kDiffuse, 0},   {"dry", kDry, 0},           {"early", kEarly, 0},
-                            {"hiColor", kHiColor, 2},   {"hiFactor", kHiFactor, 3}};
+    const Input inputs[] = {{"killDry", kKillDry, 0},     {"killWet", kKillWet, 0},
+                            {"loColor", kLoColor, -1},    {"modRate", kModRate, 10},
+                            {"outLevel", kOutLevel, 120}, {"preDelay", kPreDelay, 6},
+                            {"reverb", kReverb, 0},       {"byPass", kBypass, 0},
+                            {"inLevel", kInLevel, 0},     {"revType", kRevType, 0},
+                            {"modDepth", kModDepth, -9},  {"decay", kDecay, 114},
+                            {"diffuse", kDiffuse, 0},     {"dry", kDry, 0},
+                            {"early", kEarly, 0},         {"hiColor", kHiColor, 2},
+                            {"hiFactor", kHiFactor, 3}};
     std::array<double, kCoefficientInputCount> byIndex{};
     for (const Input& in : inputs)
     {
