@@ -210,6 +210,8 @@ TEST_F(CoefficientBlockTest, ValuesAreTruncatedOrRefused)
     EXPECT_STREQ(Text([&] { Set("revType", 13.5); }), "Data above parameter maximum.");
     EXPECT_STREQ(Text([&] { Set("decay", 0.5); }), "Data below parameter minimum.");
     EXPECT_STREQ(Text([&] { block->SetDataParm("decay", new VXData("100")); }), "Data type mismatch.");
+    // An empty value passes validation but carries nothing to read.
+    EXPECT_EQ(Text([&] { block->SetDataParm("decay", new VXData(std::vector<double>{})); }), nullptr);
     EXPECT_EQ(Param(kRevType), 12);
     EXPECT_EQ(Param(kDecay), 114);
     EXPECT_TRUE(recorder->received.empty());
