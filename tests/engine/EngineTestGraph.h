@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,16 +178,4 @@ public:
     }
 };
 
-// A one-element REAL in the VX data stream form.
-inline std::vector<unsigned char> RealBlob(double value)
-{
-    std::vector<unsigned char> bytes;
-    for (double d : {2.0, 1.0, 1.0, value})
-    {
-        const uint64_t bits = std::bit_cast<uint64_t>(d);
-        for (int shift = 56; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<unsigned char>(bits >> shift));
-    }
-    return bytes;
-}
 } // namespace enginetest

@@ -2,30 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <memory>
+
+#include "EngineTestBlocks.h"
 
 namespace
 {
-// Builds a VX data stream.
-struct Stream
-{
-    Stream& Num(double d)
-    {
-        const uint64_t bits = std::bit_cast<uint64_t>(d);
-        for (int shift = 56; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<unsigned char>(bits >> shift));
-        return *this;
-    }
-    Stream& Str(const char* text)
-    {
-        bytes.insert(bytes.end(), text, text + std::strlen(text) + 1);
-        return *this;
-    }
-    std::vector<unsigned char> bytes;
-};
+using Stream = enginetest::StreamBytes;
 
 struct Failure
 {
