@@ -19,9 +19,7 @@ std::string PropertyKey(const std::string& parameter, const std::string& propert
 }
 } // namespace
 
-DataParmEntry::DataParmEntry(const std::string& name) : m_Name(name)
-{
-}
+DataParmEntry::DataParmEntry(const std::string& name) : m_Name(name) {}
 
 DataParmEntry::DataParmEntry(const std::string& name, VXData** valueVar, DataParmArrayBinding arrayVar,
                              DataParmFunctorBase* handler)
@@ -186,7 +184,8 @@ void DataParms::ValidateData(const DataParmEntry& entry, const VXData& value) co
         (kind == Kind::String && value.m_nType != VXData::STRING))
         throw VXErr::kDataTypeMismatch;
     // Every element is tested; a NaN element passes both bounds.
-    auto checkBound = [&](const char* property, const char* notRealText, const char* outsideText, bool isMax) {
+    auto checkBound = [&](const char* property, const char* notRealText, const char* outsideText, bool isMax)
+    {
         if (!HasProperty(name, property))
             return;
         const double bound = GetProperty(name, property)->GetRealValue();
