@@ -334,19 +334,32 @@ bool DataParms::RunReadyFunctors()
 
 void DataParms::Evaluate(DataParmEntry* entry)
 {
+    VXData* const evaluated = entry->m_pCurrent;
     try
     {
-        (*entry->m_pHandler)(entry, entry->m_pCurrent);
+        (*entry->m_pHandler)(entry, evaluated);
     }
     catch (...)
     {
-        // The refused value goes; the one it replaced is current again, still dirty.
-        delete entry->m_pCurrent;
-        entry->m_pCurrent = entry->m_pPrevious;
-        entry->m_pPrevious = nullptr;
-        UpdateBindings(*entry);
+        if (entry->m_pCurrent == evaluated)
+        {
+            // The refused value goes; the one it replaced is current again, still dirty.
+            delete entry->m_pCurrent;
+            entry->m_pCurrent = entry->m_pPrevious;
+            entry->m_pPrevious = nullptr;
+            UpdateBindings(*entry);
+        }
+        else if (entry->m_pPrevious == evaluated)
+        {
+            // The handler stored a newer value of its own entry before it refused this one.
+            delete entry->m_pPrevious;
+            entry->m_pPrevious = nullptr;
+        }
         throw;
     }
+    // A handler that stored a newer value of its own entry leaves it dirty for the next run.
+    if (entry->m_pCurrent != evaluated)
+        return;
     SetDirty(entry, false);
     delete entry->m_pPrevious;
     entry->m_pPrevious = nullptr;

@@ -37,6 +37,13 @@ struct Recorder
         calls.push_back("outer-end");
     }
     void OnOther(DataParmEntry*, VXData*) { calls.push_back("other"); }
+    // Halves its own value until it is below 1.
+    void Halves(DataParmEntry* entry, VXData* value)
+    {
+        seen.push_back(value->GetRealValue());
+        if (value->GetRealValue() >= 1.0)
+            parms->SetDataParm(entry->m_Name, new VXData(value->GetRealValue() / 2));
+    }
 };
 
 DataParmFunctorBase* Handler(Recorder& r, DataParmHandler<Recorder>::Function f, const char* key)
@@ -192,6 +199,17 @@ TEST_F(DataParmsTest, HandlerSettingItsOwnBlockRunsTheOtherHandlerAfterwards)
         "other", new DataParmEntry("other", nullptr, nullptr, Handler(rec, &Recorder::OnOther, "OnOther")));
     parms.SetDataParm("outer", new VXData(1.0));
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"outer-begin", "outer-end", "other"}));
+}
+
+TEST_F(DataParmsTest, HandlerSettingItsOwnEntryRunsAgainWithTheNewValue)
+{
+    rec.parms = &parms;
+    parms.RegisterDataParm(
+        "h", new DataParmEntry("h", nullptr, nullptr, Handler(rec, &Recorder::Halves, "Halves")));
+    parms.SetDataParm("h", new VXData(4.0));
+    EXPECT_EQ(rec.seen, (std::vector<double>{4.0, 2.0, 1.0, 0.5}));
+    EXPECT_FALSE(parms.IsPending("h"));
+    EXPECT_EQ(parms.GetDataParm("h")->GetRealValue(), 0.5);
 }
 
 TEST_F(DataParmsTest, UnregisteringLeavesNoDanglingHandler)
