@@ -123,14 +123,18 @@ FsResult OpenFork(const std::string& posixPath, int permission, int& fd)
     return 0;
 }
 
-FsResult ReadFork(int fd, void* buffer, std::uint32_t& count)
+namespace
+{
+
+// Repeats read() or write() until count bytes moved, the call moved nothing or it failed.
+template <typename Bytes, typename Call>
+FsResult TransferAll(Bytes* bytes, std::uint32_t& count, Call call, FsResult shortResult)
 {
     std::uint32_t asked = count;
     std::uint32_t done = 0;
-    auto* bytes = static_cast<unsigned char*>(buffer);
     while (done < asked)
     {
-        ssize_t n = ::read(fd, bytes + done, asked - done);
+        ssize_t n = call(bytes + done, asked - done);
         if (n < 0)
         {
             if (errno == EINTR)
@@ -143,33 +147,24 @@ FsResult ReadFork(int fd, void* buffer, std::uint32_t& count)
         done += static_cast<std::uint32_t>(n);
     }
     count = done;
-    return done < asked ? kFsEndOfFile : 0;
+    return done < asked ? shortResult : 0;
+}
+
+} // namespace
+
+FsResult ReadFork(int fd, void* buffer, std::uint32_t& count)
+{
+    return TransferAll(
+        static_cast<unsigned char*>(buffer), count,
+        [fd](unsigned char* at, std::uint32_t n) { return ::read(fd, at, n); }, kFsEndOfFile);
 }
 
 FsResult WriteFork(int fd, const void* buffer, std::uint32_t& count)
 {
-    std::uint32_t asked = count;
-    std::uint32_t done = 0;
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    while (done < asked)
-    {
-        ssize_t n = ::write(fd, bytes + done, asked - done);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            count = done;
-            return CodeFromErrno(errno);
-        }
-        if (n == 0)
-        {
-            count = done;
-            return CodeFromMacError(kMacDiskFull);
-        }
-        done += static_cast<std::uint32_t>(n);
-    }
-    count = done;
-    return 0;
+    return TransferAll(
+        static_cast<const unsigned char*>(buffer), count,
+        [fd](const unsigned char* at, std::uint32_t n) { return ::write(fd, at, n); },
+        CodeFromMacError(kMacDiskFull));
 }
 
 FsResult GetForkPosition(int fd, std::int64_t& position)
