@@ -231,7 +231,10 @@ CommonResult CommonFileSpec::SetFileType(CommonFourCC code, int32_t mode)
             path += Text(m_name);
             CommonString extension = GetExtensionForType(code);
             if (extension.GetLength() > 0)
-                path += "." + Text(extension);
+            {
+                path += '.';
+                path += Text(extension);
+            }
             SetPath(path.c_str());
             return hadExtension ? kCommonNoteHadExtension : kCommonOK;
         }

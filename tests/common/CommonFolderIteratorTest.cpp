@@ -96,7 +96,12 @@ TEST(StCommonFolderIterator, ListsLargeFoldersAcrossBatchesAndStartsOver)
 {
     TempFolder tmp;
     for (int i = 0; i < 60; ++i)
-        zvb::test::WriteBytes(tmp.Sub("f" + std::to_string(i) + ".zvb"), "");
+    {
+        std::string name = "f";
+        name += std::to_string(i);
+        name += ".zvb";
+        zvb::test::WriteBytes(tmp.Sub(name), "");
+    }
     std::multiset<std::string> names = List(tmp.Path(), 1, nullptr);
     EXPECT_EQ(names.size(), 60u);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 60u);
