@@ -53,7 +53,7 @@ CommonResult KVRegistry::CreateKeyOfType(CommonFourCC type, REGKeyBase** out)
     if (out == nullptr)
         return kCommonErrNoMemory;
     *out = nullptr;
-    CommonBaseObject* object = m_classTable.CreateObject(type.Word());
+    CommonBaseObject* object = m_classTable.CreateObject(type);
     if (object == nullptr)
         return kREGErrCannotCreate;
     auto* key = dynamic_cast<REGKeyBase*>(object);
@@ -332,7 +332,7 @@ CommonResult KVRegistry::Init()
             {kREGTypeFileSpec, CreateFileSpecKey},
         };
         for (const auto& c : classes)
-            m_classTable.RegisterClass(c.type.Word(), c.creator);
+            m_classTable.RegisterClass(c.type, c.creator);
     }
     catch (...)
     {
