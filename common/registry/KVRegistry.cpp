@@ -173,7 +173,7 @@ REGKeyBase* KVRegistry::ResolvePath(REGHandle parent, const char* path, CommonFo
     }
 }
 
-CommonResult KVRegistry::CreateKey(REGHandle parent, const char* path, CommonFourCC type, REGHandle* key)
+CommonResult KVRegistry::FindKey(REGHandle parent, const char* path, CommonFourCC type, Resolve mode, REGHandle* key)
 {
     if (key != nullptr)
         *key = 0;
@@ -181,9 +181,9 @@ CommonResult KVRegistry::CreateKey(REGHandle parent, const char* path, CommonFou
         return kCommonErrNoMemory;
     try
     {
-        REGKeyBase* found = ResolvePath(parent, path, type, Resolve::Create);
+        REGKeyBase* found = ResolvePath(parent, path, type, mode);
         if (found == nullptr)
-            return kREGErrCannotCreate;
+            return mode == Resolve::Create ? kREGErrCannotCreate : kREGErrNotFound;
         if (found->GetType() != type)
             return kREGErrWrongType;
         *key = HandleOf(found);
@@ -199,30 +199,14 @@ CommonResult KVRegistry::CreateKey(REGHandle parent, const char* path, CommonFou
     }
 }
 
+CommonResult KVRegistry::CreateKey(REGHandle parent, const char* path, CommonFourCC type, REGHandle* key)
+{
+    return FindKey(parent, path, type, Resolve::Create, key);
+}
+
 CommonResult KVRegistry::OpenKey(REGHandle parent, const char* path, CommonFourCC type, REGHandle* key)
 {
-    if (key != nullptr)
-        *key = 0;
-    if (path == nullptr || key == nullptr)
-        return kCommonErrNoMemory;
-    try
-    {
-        REGKeyBase* found = ResolvePath(parent, path, type, Resolve::Open);
-        if (found == nullptr)
-            return kREGErrNotFound;
-        if (found->GetType() != type)
-            return kREGErrWrongType;
-        *key = HandleOf(found);
-        return kCommonOK;
-    }
-    catch (CommonResult code)
-    {
-        return code;
-    }
-    catch (...)
-    {
-        return kCommonErrNoMemory;
-    }
+    return FindKey(parent, path, type, Resolve::Open, key);
 }
 
 CommonResult KVRegistry::GetSubKey(REGHandle key, int32_t index, REGHandle* subKey)

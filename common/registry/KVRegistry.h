@@ -134,6 +134,8 @@ private:
         Create
     };
     REGKeyBase* ResolvePath(REGHandle parent, const char* path, CommonFourCC type, Resolve mode);
+    // CreateKey and OpenKey: the resolution, then the type check.
+    CommonResult FindKey(REGHandle parent, const char* path, CommonFourCC type, Resolve mode, REGHandle* key);
     REGHandle HandleOf(REGKeyBase* key);
     // A new empty root named for its tree.
     CommonResult MakeRoot(REGHandle which, REGKeyBase** root);

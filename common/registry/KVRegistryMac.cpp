@@ -79,6 +79,17 @@ CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes,
     return result;
 }
 
+// The preferences file of a root's domain; false when its folder cannot be had.
+bool PreferencesFile(REGHandle root, const char* fileName, CommonFileSpec& spec)
+{
+    std::string folder;
+    const auto domain = root == kREGUserRoot ? zvb::fs::FsDomain::User : zvb::fs::FsDomain::Local;
+    if (zvb::fs::FindFolder(domain, zvb::fs::FsFolderKind::Preferences, true, folder) != 0)
+        return false;
+    spec = FileIn(folder, fileName);
+    return true;
+}
+
 } // namespace
 
 CommonResult KVRegistry::CreateInstance(IUnknown* outer, CommonInterfaceId iid, void** out)
@@ -115,15 +126,9 @@ CommonResult KVRegistryMac::LoadFile(const char* fileName, int32_t text)
     {
         for (REGHandle root : {kREGUserRoot, kREGLocalRoot})
         {
-            std::string folder;
-            const auto domain = root == kREGUserRoot ? zvb::fs::FsDomain::User : zvb::fs::FsDomain::Local;
-            if (zvb::fs::FindFolder(domain, zvb::fs::FsFolderKind::Preferences, true, folder) != 0)
-            {
-                if (root == kREGUserRoot)
-                    return kREGErrRead;
-                return kCommonOK; // no machine-wide folder: no machine-wide file
-            }
-            const CommonFileSpec spec = FileIn(folder, fileName);
+            CommonFileSpec spec;
+            if (!PreferencesFile(root, fileName, spec))
+                return root == kREGUserRoot ? kREGErrRead : kCommonOK; // no machine-wide folder: no file
             if (!spec.IsFile())
                 continue;
             CommonFileStreamWrapper file(spec);
@@ -156,11 +161,9 @@ CommonResult KVRegistryMac::SaveFile(const char* fileName, int32_t text)
     {
         for (REGHandle root : {kREGUserRoot, kREGLocalRoot})
         {
-            std::string folder;
-            const auto domain = root == kREGUserRoot ? zvb::fs::FsDomain::User : zvb::fs::FsDomain::Local;
-            if (zvb::fs::FindFolder(domain, zvb::fs::FsFolderKind::Preferences, true, folder) != 0)
+            CommonFileSpec spec;
+            if (!PreferencesFile(root, fileName, spec))
                 return kREGErrWrite;
-            const CommonFileSpec spec = FileIn(folder, fileName);
             // The whole content first: a tree the form cannot carry fails before any file
             // is touched.
             CommonMemStreamWrapper content(true, 2048);

@@ -1,6 +1,7 @@
 #include "common/registry/REGKey.h"
 
 #include "common/CommonStringParser.h"
+#include "common/registry/REGBinary.h"
 #include "common/registry/REGTextNumbers.h"
 
 #include <cstring>
@@ -10,63 +11,11 @@
 namespace
 {
 
-// Reads exactly n bytes that the record still holds; anything short is a damaged record.
-void ReadExact(CommonStreamWrapper& stream, void* buffer, uint32_t n, int64_t& available)
-{
-    if (static_cast<int64_t>(n) > available)
-        CommonThrow(kREGErrRead);
-    uint32_t done = 0;
-    try
-    {
-        stream.Read(buffer, n, &done);
-    }
-    catch (CommonResult)
-    {
-        CommonThrow(kREGErrRead);
-    }
-    if (done != n)
-        CommonThrow(kREGErrRead);
-    available -= n;
-}
-
-uint32_t ReadBigEndian32(CommonStreamWrapper& stream, int64_t& available)
-{
-    unsigned char b[4];
-    ReadExact(stream, b, 4, available);
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
-}
-
-void PutBigEndian(unsigned char* out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<unsigned char>(value >> (8 * (bytes - 1 - i)));
-}
-
-uint32_t GetBigEndian(const unsigned char* in, int bytes)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value = value << 8 | in[i];
-    return value;
-}
-
-// Runs a value operation: thrown codes are its result, other failures 0x80000003.
-template <class F>
-CommonResult Guarded(F&& body)
-{
-    try
-    {
-        return body();
-    }
-    catch (CommonResult code)
-    {
-        return code;
-    }
-    catch (...)
-    {
-        return kCommonErrNoMemory;
-    }
-}
+using REGBinary::GetBigEndian;
+using REGBinary::Guarded;
+using REGBinary::PutBigEndian;
+using REGBinary::ReadBigEndian32;
+using REGBinary::ReadExact;
 
 CommonResult PutText(char* buffer, const std::string& text)
 {

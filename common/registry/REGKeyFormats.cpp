@@ -1,6 +1,7 @@
 #include "common/registry/REGKeyFormats.h"
 
 #include "common/CommonStringParser.h"
+#include "common/registry/REGBinary.h"
 
 #include <cstring>
 #include <string>
@@ -10,6 +11,9 @@ namespace REGKeyFormats
 
 namespace
 {
+
+using REGBinary::Guarded;
+using REGBinary::ReadExact;
 
 constexpr const char* kHeaderLines[] = {
     "////////////////////////////////////////////////////////////////////////////////",
@@ -27,23 +31,6 @@ const CommonFourCC kChunkVersion("0100");
 const CommonFourCC kChildChunkId("yeKH");
 // Smallest child chunk: its header, the child count, a name length and a NUL.
 constexpr int64_t kMinChildChunk = 12 + 4 + 4 + 1;
-
-template <class F>
-CommonResult Guarded(F&& body)
-{
-    try
-    {
-        return body();
-    }
-    catch (CommonResult code)
-    {
-        return code;
-    }
-    catch (...)
-    {
-        return kCommonErrNoMemory;
-    }
-}
 
 // ----- text writer -----
 
@@ -164,19 +151,6 @@ CommonResult ReadBlock(REGKeyBase* key, CommonStreamWrapper& stream, IREGKeyCons
 
 // ----- binary form -----
 
-void PutBigEndian32(unsigned char* out, uint32_t value)
-{
-    out[0] = static_cast<unsigned char>(value >> 24);
-    out[1] = static_cast<unsigned char>(value >> 16);
-    out[2] = static_cast<unsigned char>(value >> 8);
-    out[3] = static_cast<unsigned char>(value);
-}
-
-uint32_t GetBigEndian32(const unsigned char* in)
-{
-    return uint32_t(in[0]) << 24 | uint32_t(in[1]) << 16 | uint32_t(in[2]) << 8 | uint32_t(in[3]);
-}
-
 void CheckDepth(REGKeyBase* key, int32_t depth)
 {
     if (key->IsDeleted())
@@ -191,8 +165,8 @@ void WriteRecord(REGKeyBase* key, CommonStreamWrapper& stream)
     if (key->IsDeleted())
         CommonThrow(kREGErrDeleted);
     unsigned char fields[8];
-    PutBigEndian32(fields, static_cast<uint32_t>(key->CountChildren()));
-    PutBigEndian32(fields + 4, static_cast<uint32_t>(key->GetName().GetLength() + 1));
+    REGBinary::PutBigEndian(fields, static_cast<uint32_t>(key->CountChildren()));
+    REGBinary::PutBigEndian(fields + 4, static_cast<uint32_t>(key->GetName().GetLength() + 1));
     stream.Write(fields, 8);
     stream.Write(key->GetName().GetCString(), static_cast<uint32_t>(key->GetName().GetLength() + 1));
     CommonResult result = key->WriteBinary(stream);
@@ -210,25 +184,6 @@ void WriteRecord(REGKeyBase* key, CommonStreamWrapper& stream)
     });
 }
 
-// Reads exactly n bytes of the record (available counts what it still holds).
-void ReadExact(CommonStreamWrapper& stream, void* buffer, uint32_t n, int64_t& available)
-{
-    if (static_cast<int64_t>(n) > available)
-        CommonThrow(kREGErrRead);
-    uint32_t done = 0;
-    try
-    {
-        stream.Read(buffer, n, &done);
-    }
-    catch (CommonResult)
-    {
-        CommonThrow(kREGErrRead);
-    }
-    if (done != n)
-        CommonThrow(kREGErrRead);
-    available -= n;
-}
-
 void ReadRecord(REGKeyBase* key, CommonStreamWrapper& stream, IREGKeyConstructor* ctor, int64_t available,
                 int32_t depth)
 {
@@ -236,8 +191,8 @@ void ReadRecord(REGKeyBase* key, CommonStreamWrapper& stream, IREGKeyConstructor
         CommonThrow(kREGErrDeleted);
     unsigned char fields[8];
     ReadExact(stream, fields, 8, available);
-    const uint32_t childCount = GetBigEndian32(fields);
-    const uint32_t nameLength = GetBigEndian32(fields + 4);
+    const uint32_t childCount = REGBinary::GetBigEndian(fields);
+    const uint32_t nameLength = REGBinary::GetBigEndian(fields + 4);
     if (nameLength == 0 || static_cast<int64_t>(nameLength) > available)
         CommonThrow(kREGErrRead);
     std::string name(nameLength, '\0');
@@ -262,7 +217,7 @@ void ReadRecord(REGKeyBase* key, CommonStreamWrapper& stream, IREGKeyConstructor
         ReadExact(stream, header, 12, available);
         if (CommonFourCC::FromBytes(header) != kChildChunkId)
             CommonThrow(kREGErrRead);
-        const uint32_t length = GetBigEndian32(header + 8);
+        const uint32_t length = REGBinary::GetBigEndian(header + 8);
         if (static_cast<int64_t>(length) > available || depth + 1 > kREGMaxDepth)
             CommonThrow(kREGErrRead);
         const int64_t chunkEnd = stream->GetPosition() + length;
@@ -363,7 +318,7 @@ CommonResult LoadBinary(REGKeyBase* root, CommonStreamWrapper& stream, IREGKeyCo
         ReadExact(stream, header, 12, available);
         if (CommonFourCC::FromBytes(header) != kChunkId || CommonFourCC::FromBytes(header + 4) != kChunkVersion)
             return kREGErrRead;
-        const uint32_t length = GetBigEndian32(header + 8);
+        const uint32_t length = REGBinary::GetBigEndian(header + 8);
         if (static_cast<int64_t>(length) > available)
             return kREGErrRead;
         ReadRecord(root, stream, ctor, length, 0);

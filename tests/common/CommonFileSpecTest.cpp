@@ -1,9 +1,13 @@
 #include "common/CommonFileSpec.h"
+#include "common/CommonTime.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
 #include "tests/platform/fs/FsTestSupport.h"
 
+#include <ctime>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -288,4 +292,28 @@ TEST(CommonFileSpec, OldStyleRecords)
     record.m_name[1] = '.';
     record.m_name[2] = '.';
     EXPECT_EQ(folderBack.SetFSSpec(record), kCommonErrFSSpec);
+}
+
+TEST(CommonFileSpec, ModificationDateInLocalTimeSince1904)
+{
+    TempFolder tmp;
+    zvb::test::WriteBytes(tmp.Sub("dated"), "x");
+    // 2001-09-09 01:46:40 UTC and a half second.
+    const struct timespec times[2] = {{1000000000, 500000000}, {1000000000, 500000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tmp.Sub("dated").c_str(), times, 0), 0);
+    zvb::test::ScopedEnv utc("TZ", "UTC");
+    ::tzset();
+    CommonDateTime date;
+    EXPECT_EQ(Spec(Colon(tmp.Sub("dated"))).GetModificationDate(&date), kCommonOK);
+    EXPECT_EQ(date.GetMicroseconds(), (1000000000LL + 2082844800LL) * 1000000 + 500000);
+    {
+        zvb::test::ScopedEnv east("TZ", "UTC-2");
+        ::tzset();
+        EXPECT_EQ(Spec(Colon(tmp.Sub("dated"))).GetModificationDate(&date), kCommonOK);
+        EXPECT_EQ(date.GetMicroseconds(), (1000000000LL + 2082844800LL + 7200) * 1000000 + 500000);
+    }
+    ::tzset();
+    CommonDateTime none;
+    EXPECT_EQ(Spec(Colon(tmp.Sub("missing"))).GetModificationDate(&none), kCommonOK);
+    EXPECT_EQ(none.GetMicroseconds(), 0);
 }
