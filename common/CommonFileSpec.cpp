@@ -527,6 +527,26 @@ CommonResult CommonFileSpec::CreateFolderTree()
     return CreateThisFolder();
 }
 
+CommonResult CommonFileSpec::FindFolder(zvb::fs::FsDomain domain, zvb::fs::FsFolderKind kind, bool create,
+                                        CommonFileSpec* folder)
+{
+    if (folder == nullptr)
+        return kCommonErrNoMemory;
+    *folder = CommonFileSpec();
+    std::string posix;
+    CommonResult result = zvb::fs::FindFolder(domain, kind, create, posix);
+    if (result != 0)
+        return result;
+    try
+    {
+        return folder->SetFromFSRef(CommonFSRef{posix});
+    }
+    catch (CommonResult code)
+    {
+        return code;
+    }
+}
+
 CommonString CommonFileSpec::GetExtensionForType(CommonFourCC code)
 {
     return CommonObjectGlobal::Get().GetExtensionForType(code);

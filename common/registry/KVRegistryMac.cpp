@@ -27,14 +27,6 @@ bool UsableName(const char* name)
            zvb::fs::ColonNameToPosix(name, posix);
 }
 
-// The specification of the file in a folder (a POSIX path from the folder layer).
-CommonFileSpec FileIn(const std::string& posixFolder, const std::string& name)
-{
-    CommonFileSpec spec;
-    spec.SetPathText((zvb::fs::PosixToColon(posixFolder) + ":" + name).c_str());
-    return spec;
-}
-
 // Writes bytes to a temporary file beside the target, flushes and renames it over the
 // target, so the old file stays whole until the new one is complete.
 CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes, uint32_t size)
@@ -82,12 +74,10 @@ CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes,
 // The preferences file of a root's domain; false when its folder cannot be had.
 bool PreferencesFile(REGHandle root, const char* fileName, CommonFileSpec& spec)
 {
-    std::string folder;
     const auto domain = root == kREGUserRoot ? zvb::fs::FsDomain::User : zvb::fs::FsDomain::Local;
-    if (zvb::fs::FindFolder(domain, zvb::fs::FsFolderKind::Preferences, true, folder) != 0)
+    if (CommonFileSpec::FindFolder(domain, zvb::fs::FsFolderKind::Preferences, true, &spec) != kCommonOK)
         return false;
-    spec = FileIn(folder, fileName);
-    return true;
+    return spec.AppendPath(fileName) == kCommonOK;
 }
 
 } // namespace

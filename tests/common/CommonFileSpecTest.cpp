@@ -150,6 +150,12 @@ TEST(CommonFileSpec, ExtensionEdits)
     EXPECT_EQ(S(spec.GetFullPath()), "Disk:Presets:Hall");
     EXPECT_EQ(spec.RemoveExtension(), 0);
 
+    CommonFileSpec longName = Spec("Disk:" + std::string(300, 'n'));
+    EXPECT_EQ(longName.SetFileTypeAndShorten(CommonFourCC("ZVBp"), true, false), kCommonOK);
+    EXPECT_EQ(longName.GetName().GetLength(), 304);
+    EXPECT_EQ(longName.SetFileTypeAndShorten(CommonFourCC("ZVBp"), true, true), kCommonOK);
+    EXPECT_EQ(S(longName.GetName()), std::string(251, 'n') + ".zvb");
+
     CommonString path("Disk:Hall.v2");
     EXPECT_EQ(CommonFileSpec::ReplaceExtension(path, ".ZVB", CommonFileSpec::kReplaceOnlyRegistered), kCommonOK);
     EXPECT_EQ(S(path), "Disk:Hall.v2.zvb");
@@ -316,4 +322,22 @@ TEST(CommonFileSpec, ModificationDateInLocalTimeSince1904)
     CommonDateTime none;
     EXPECT_EQ(Spec(Colon(tmp.Sub("missing"))).GetModificationDate(&none), kCommonOK);
     EXPECT_EQ(none.GetMicroseconds(), 0);
+}
+
+TEST(CommonFileSpec, FindsTheSystemFolders)
+{
+    zvb::test::XdgSandbox sandbox;
+    CommonFileSpec folder;
+    EXPECT_EQ(CommonFileSpec::FindFolder(zvb::fs::FsDomain::User, zvb::fs::FsFolderKind::ApplicationSupport, false,
+                                         &folder),
+              zvb::fs::kFsNotFound);
+    EXPECT_TRUE(folder.IsEmpty());
+    ASSERT_EQ(CommonFileSpec::FindFolder(zvb::fs::FsDomain::User, zvb::fs::FsFolderKind::ApplicationSupport, true,
+                                         &folder),
+              kCommonOK);
+    EXPECT_EQ(folder.GetPosixPath(), sandbox.Root().Sub("data"));
+    EXPECT_TRUE(folder.IsFolder());
+    EXPECT_EQ(folder.AppendPath("Kvendal:Q5T Reverb:Presets"), kCommonOK);
+    EXPECT_EQ(folder.CreateFolder(true), kCommonOK);
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox.Root().Sub("data/Kvendal/Q5T Reverb/Presets")));
 }

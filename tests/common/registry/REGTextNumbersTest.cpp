@@ -61,6 +61,9 @@ TEST(REGTextNumbers, ScansWithRangeChecks)
     EXPECT_EQ(REGText::ScanFloat("+3", f), ScanResult::Ok);
     EXPECT_EQ(f, 3.0f);
     EXPECT_EQ(REGText::ScanFloat("1e39", f), ScanResult::Bad);
+    EXPECT_EQ(REGText::ScanFloat("-1e999", f), ScanResult::Bad);
+    EXPECT_EQ(REGText::ScanFloat("1e-50", f), ScanResult::Ok) << "underflow reads as zero";
+    EXPECT_EQ(f, 0.0f);
     EXPECT_EQ(REGText::ScanFloat("x", f), ScanResult::Bad);
     EXPECT_EQ(REGText::ScanFloat("", f), ScanResult::Empty);
 }
