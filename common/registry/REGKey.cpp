@@ -531,16 +531,16 @@ CommonResult REGChunkKey::FromText(const char* text)
         return kCommonErrNoMemory;
     const char* separators = " \t";
     CommonStringParser parser(text);
-    CommonString piece;
+    CommonString field;
     uint32_t size = 0;
-    if (parser.ExtractUntil(&piece, separators) == 0 ||
-        REGText::ScanHex32(piece.GetCString(), size) != REGText::ScanResult::Ok)
+    if (parser.ExtractUntil(&field, separators) == 0 ||
+        REGText::ScanHex32(field.GetCString(), size) != REGText::ScanResult::Ok)
         return kREGErrRead;
     if (size == 0)
         return kCommonOK;
     // Every byte takes at least one digit and a separator, so the text proves how many
     // bytes it can hold before anything is allocated for them.
-    const size_t rest = std::strlen(text) - static_cast<size_t>(piece.GetLength());
+    const size_t rest = std::strlen(text) - static_cast<size_t>(field.GetLength());
     if (static_cast<uint64_t>(size) * 2 > rest + 1)
         return kREGErrRead;
     std::vector<unsigned char> bytes;
@@ -556,8 +556,8 @@ CommonResult REGChunkKey::FromText(const char* text)
     {
         parser.SkipWhile(separators);
         uint32_t value = 0;
-        if (parser.ExtractUntil(&piece, separators) == 0 ||
-            REGText::ScanHex32(piece.GetCString(), value) != REGText::ScanResult::Ok)
+        if (parser.ExtractUntil(&field, separators) == 0 ||
+            REGText::ScanHex32(field.GetCString(), value) != REGText::ScanResult::Ok)
             return kREGErrRead;
         bytes[i] = static_cast<unsigned char>(value & 0xFF);
     }

@@ -96,24 +96,24 @@ CommonResult ReadBlock(REGKeyBase* key, CommonStreamWrapper& stream, IREGKeyCons
     if (key->IsDeleted())
         return kREGErrDeleted;
     CommonStringParser parser;
-    CommonString piece;
+    CommonString field;
     if (key->GetParent() != nullptr)
     {
         std::string line = ReadLine(stream);
         parser.SetText(line.c_str());
         if (!parser.StartsWith("NAME "))
             return kREGErrRead;
-        if (!QuotedText(parser, piece))
+        if (!QuotedText(parser, field))
             return kREGErrNoQuote;
-        if (piece.GetLength() == 0)
+        if (field.GetLength() == 0)
             return kREGErrRead;
-        key->SetName(piece.GetCString());
+        key->SetName(field.GetCString());
 
         line = ReadLine(stream);
         parser.SetText(line.c_str());
-        if (!parser.StartsWith("VALUE ") || !QuotedText(parser, piece))
+        if (!parser.StartsWith("VALUE ") || !QuotedText(parser, field))
             return kREGErrRead;
-        CommonResult result = key->FromText(piece.GetCString());
+        CommonResult result = key->FromText(field.GetCString());
         if (CommonFailed(result))
             return result;
     }
@@ -123,11 +123,11 @@ CommonResult ReadBlock(REGKeyBase* key, CommonStreamWrapper& stream, IREGKeyCons
         if (line.empty() || line[0] == '}')
             return kCommonOK;
         parser.SetText(line.c_str());
-        if (!parser.StartsWith("TYPE ") || !QuotedText(parser, piece) || piece.GetLength() == 0)
+        if (!parser.StartsWith("TYPE ") || !QuotedText(parser, field) || field.GetLength() == 0)
             return kREGErrRead;
-        if (piece.GetLength() < 4)
+        if (field.GetLength() < 4)
             return kREGErrCannotCreate;
-        const CommonFourCC type = CommonFourCC::FromBytes(piece.GetCString());
+        const CommonFourCC type = CommonFourCC::FromBytes(field.GetCString());
         line = ReadLine(stream);
         if (line.empty() || line[0] != '{')
             return kREGErrRead;
