@@ -2,7 +2,10 @@
 #include "common/registry/REGKeyFormats.h"
 #include "tests/common/registry/RegistryTestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -355,4 +358,139 @@ TEST(REGKeyFormats, TextNumbersIgnoreTheProcessLocale)
     Store back;
     ASSERT_EQ(LoadText(back, text), kCommonOK);
     EXPECT_EQ(back.Float("Static/Public/Gain"), 0.5f);
+}
+
+namespace
+{
+
+// The seed of the randomised tests: ZVB_TEST_SEED when set, else a fixed one.
+uint32_t TestSeed()
+{
+    const char* text = std::getenv("ZVB_TEST_SEED");
+    const uint32_t seed = text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20261218u;
+    std::printf("seed %u (set ZVB_TEST_SEED to repeat)\n", seed);
+    return seed;
+}
+
+// Fills parent with a random subtree of values that both forms carry exactly.
+void RandomTree(Store& store, REGHandle parent, std::mt19937& random, int depth)
+{
+    const int children = static_cast<int>(random() % 5);
+    for (int i = 0; i < children; ++i)
+    {
+        std::string name = "k";
+        name += std::to_string(i);
+        name += '_';
+        name += std::to_string(random() % 1000);
+        REGHandle key = 0;
+        switch (random() % (depth < 4 ? 6 : 5))
+        {
+        case 0:
+        {
+            ASSERT_EQ(store->CreateKey(parent, name.c_str(), kREGTypeFloat, &key), kCommonOK);
+            const float value = static_cast<float>(static_cast<int>(random() % 20000) - 10000) / 64.0f;
+            store->SetValue(key, &value, 4);
+            break;
+        }
+        case 1:
+        {
+            ASSERT_EQ(store->CreateKey(parent, name.c_str(), kREGTypeLong, &key), kCommonOK);
+            const uint32_t value = random();
+            store->SetValue(key, &value, 4);
+            break;
+        }
+        case 2:
+        {
+            ASSERT_EQ(store->CreateKey(parent, name.c_str(), kREGTypeString, &key), kCommonOK);
+            std::string value;
+            for (uint32_t n = random() % 40; n > 0; --n)
+                value += static_cast<char>('#' + random() % 90); // printable, after the double quote
+            store->SetValue(key, value.data(), static_cast<uint32_t>(value.size()));
+            break;
+        }
+        case 3:
+        {
+            ASSERT_EQ(store->CreateKey(parent, name.c_str(), kREGTypeStream, &key), kCommonOK);
+            std::string value;
+            for (uint32_t n = random() % 100; n > 0; --n)
+                value += static_cast<char>(random());
+            store->SetValue(key, value.data(), static_cast<uint32_t>(value.size()));
+            break;
+        }
+        case 4:
+        {
+            ASSERT_EQ(store->CreateKey(parent, name.c_str(), kREGTypeClassID, &key), kCommonOK);
+            unsigned char id[16];
+            for (auto& b : id)
+                b = static_cast<unsigned char>(random());
+            store->SetValue(key, id, 16);
+            break;
+        }
+        default:
+            ASSERT_EQ(store->CreateKey(parent, name.c_str(), kREGTypeDefault, &key), kCommonOK);
+            RandomTree(store, key, random, depth + 1);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+TEST(REGKeyFormats, RandomTreesRoundTripThroughBothForms)
+{
+    std::mt19937 random(TestSeed());
+    for (int round = 0; round < 40; ++round)
+    {
+        Store store;
+        RandomTree(store, kREGUserRoot, random, 0);
+        const std::string text = SaveText(store);
+        const std::string binary = SaveBinary(store);
+        Store fromText, fromBinary;
+        ASSERT_EQ(LoadText(fromText, text), kCommonOK) << "round " << round;
+        ASSERT_EQ(LoadBinary(fromBinary, binary), kCommonOK) << "round " << round;
+        EXPECT_EQ(SaveText(fromText), text) << "round " << round;
+        EXPECT_EQ(SaveText(fromBinary), text) << "round " << round;
+        EXPECT_EQ(SaveBinary(fromText), binary) << "round " << round;
+    }
+}
+
+TEST(REGKeyFormats, MutatedFilesNeverHarmTheStore)
+{
+    std::mt19937 random(TestSeed() + 1);
+    Store source;
+    RandomTree(source, kREGUserRoot, random, 0);
+    source.SetFloat("Anchor", 1.0f);
+    const std::string forms[2] = {SaveText(source), SaveBinary(source)};
+    for (int round = 0; round < 4000; ++round)
+    {
+        const bool text = round % 2 == 0;
+        std::string bytes = forms[text ? 0 : 1];
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int e = 0; e < edits && !bytes.empty(); ++e)
+        {
+            const size_t at = random() % bytes.size();
+            switch (random() % 3)
+            {
+            case 0:
+                bytes[at] = static_cast<char>(random());
+                break;
+            case 1:
+                bytes.resize(at);
+                break;
+            default:
+                bytes.insert(at, std::string(1 + random() % 8, static_cast<char>(random())));
+                break;
+            }
+        }
+        Store store;
+        REGHandle kept = store.SetFloat("Kept", 2.0f);
+        const std::string before = SaveText(store);
+        const CommonResult result = text ? LoadText(store, bytes) : LoadBinary(store, bytes);
+        if (CommonFailed(result))
+        {
+            EXPECT_EQ(SaveText(store), before) << "round " << round;
+            float value = 0;
+            EXPECT_EQ(store->GetValue(kept, &value, 4), kCommonOK) << "round " << round;
+        }
+    }
 }
