@@ -43,9 +43,15 @@ void TableOscillator::InstallTable(std::unique_ptr<double[]> table, int32_t n) n
     InitPhases();
 }
 
-void TableOscillator::SetFrequency(double freqHz, double sampleRate) noexcept
+void TableOscillator::SetSampleRate(double sampleRate) noexcept
 {
     m_dIncrementPerHz = static_cast<double>(m_nLength) / sampleRate;
+    if (!std::isfinite(m_dIncrementPerHz) || !(sampleRate > 0.0))
+        m_dIncrementPerHz = 0.0;
+}
+
+void TableOscillator::SetFrequency(double freqHz) noexcept
+{
     m_dIncrement = m_dIncrementPerHz * freqHz;
     if (!std::isfinite(m_dIncrement) || m_dIncrement < 0.0)
         m_dIncrement = 0.0;

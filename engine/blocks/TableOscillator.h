@@ -44,8 +44,10 @@ public:
     double GetPhase(int32_t i) const noexcept { return m_pPhase[i]; }
     void SetStartPhase(int32_t i, double cycles) noexcept { m_pStartPhase[i] = cycles; }
 
-    // Increment per hertz := L / sample rate; phase increment := that times freqHz.
-    void SetFrequency(double freqHz, double sampleRate) noexcept;
+    // Increment per hertz := L / sample rate (0 for a rate that is not positive).
+    void SetSampleRate(double sampleRate) noexcept;
+    // Phase increment := increment per hertz x freqHz.
+    void SetFrequency(double freqHz) noexcept;
     // Phase increment from a per-frame frequency input (its magnitude is used).
     void SetFrequencyInput(double freqHz) noexcept
     {

@@ -76,7 +76,8 @@ TEST(TableOscillator, LowFrequencyModulatorStaysBetweenItsBounds)
         osc.SetAmplitude(i, ampl);
         osc.SetOffset(i, offset);
     }
-    osc.SetFrequency(0.33645637904557685, 44100.0);
+    osc.SetSampleRate(44100.0);
+    osc.SetFrequency(0.33645637904557685);
     EXPECT_EQ(osc.Output(0), offset + ampl * 0.5);
     double lo = 1.0, hi = 0.0;
     for (int f = 0; f < 140000; ++f)
@@ -98,7 +99,8 @@ TEST(TableOscillator, WavetableInterpolatesAndWraps)
     osc.Create(1, kFail);
     const double table[] = {1.0, -1.0};
     osc.SetTable(table, 2, kFail);
-    osc.SetFrequency(12000.0, 48000.0); // 2 / 48000 positions per hertz: increment 0.5
+    osc.SetSampleRate(48000.0);
+    osc.SetFrequency(12000.0); // 2 / 48000 positions per hertz: increment 0.5
     ASSERT_EQ(osc.GetIncrement(), 0.5);
     // Triangle between the two points: w = 1, 0, -1, 0, 1, ... -> output 1, 0.5, 0, 0.5, 1.
     const double expected[] = {1.0, 0.5, 0.0, 0.5, 1.0, 0.5};
@@ -117,7 +119,8 @@ TEST(TableOscillator, PhasesWrapAtAndAboveTheSampleRate)
     {
         osc.SetFrequencyInput(0.0);
         osc.InitPhases();
-        osc.SetFrequency(freq, 44100.0);
+        osc.SetSampleRate(44100.0);
+    osc.SetFrequency(freq);
         for (int f = 0; f < 100; ++f)
         {
             osc.Advance();
@@ -127,7 +130,8 @@ TEST(TableOscillator, PhasesWrapAtAndAboveTheSampleRate)
     }
     // 3.25 times the rate moves a quarter cycle per frame (a rate of 1024 Hz keeps it exact).
     osc.InitPhases();
-    osc.SetFrequency(3.25 * 1024.0, 1024.0);
+    osc.SetSampleRate(1024.0);
+    osc.SetFrequency(3.25 * 1024.0);
     osc.Advance();
     EXPECT_EQ(osc.GetPhase(0), 256.0);
     // A non-finite frequency input stops the phase instead of poisoning it.
