@@ -7,11 +7,14 @@ namespace
 {
 thread_local bool t_counting = false;
 thread_local std::size_t t_count = 0;
+thread_local std::size_t t_failFrom = 0; // 0: nothing fails
 
 void* Allocate(std::size_t size)
 {
     if (t_counting)
         ++t_count;
+    if (t_failFrom != 0 && size >= t_failFrom)
+        throw std::bad_alloc();
     if (void* p = std::malloc(size > 0 ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -74,5 +77,20 @@ std::size_t CountIn(const std::function<void()>& f)
     f();
     t_counting = false;
     return t_count;
+}
+
+void FailLargeAllocationsIn(std::size_t minBytes, const std::function<void()>& f)
+{
+    t_failFrom = minBytes;
+    try
+    {
+        f();
+    }
+    catch (...)
+    {
+        t_failFrom = 0;
+        throw;
+    }
+    t_failFrom = 0;
 }
 } // namespace allocationcounter

@@ -8,4 +8,6 @@
 namespace allocationcounter
 {
 std::size_t CountIn(const std::function<void()>& f);
-}
+// Runs f with every allocation of at least minBytes failing (bad_alloc, or null for nothrow).
+void FailLargeAllocationsIn(std::size_t minBytes, const std::function<void()>& f);
+} // namespace allocationcounter

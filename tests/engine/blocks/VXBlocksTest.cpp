@@ -247,3 +247,69 @@ TEST(VXBlocks, StepsAllocateNothingAndThrowNothing)
         EXPECT_EQ(allocations, 0u) << s.name;
     }
 }
+
+TEST(VXBlocks, AllocationFailuresAreRefusedWithTheirTextAndChangeNothing)
+{
+    using allocationcounter::FailLargeAllocationsIn;
+    const std::size_t kLarge = 64 * 1024; // values and registry nodes stay far below this
+    auto refused = [&](const std::function<void()>& f) {
+        const char* text = nullptr;
+        FailLargeAllocationsIn(kLarge, [&] { text = Text(f); });
+        return text;
+    };
+
+    Rig<VXDelay_1in_1out> delay(2, 2, 1000.0, 1);
+    delay.block->SetDataParmReal("DelayTime", 0.004);
+    EXPECT_STREQ(refused([&] { delay.block->SetDataParmReal("DelayTime", 100.0); }),
+                 "CircularBuffer: Memory allocation failed!");
+    EXPECT_EQ(delay.block->GetDelaySamples(), 4);
+    EXPECT_EQ(delay.block->GetDataParm("DelayTime")->GetRealValue(), 0.004);
+    delay.Start();
+    EXPECT_EQ(delay.Run({{1.0}}, 5)[0], (Signal{0, 0, 0, 0, 1}));
+
+    Rig<VXMultitapDelay_2in_2out> multitap(2, 2, 1000.0);
+    multitap.block->SetDataParmReal("MaxDelayTime", 0.01);
+    EXPECT_STREQ(refused([&] { multitap.block->SetDataParmReal("MaxDelayTime", 100.0); }),
+                 "CircularBuffer: Memory allocation failed!");
+    EXPECT_EQ(multitap.block->GetLine().GetCapacity(), 16);
+
+    Rig<VXAllpassSparse_1in_1out> allpass(1, 1, 1000.0);
+    allpass.block->SetDataParmReal("G", 0.5);
+    allpass.block->SetDataParmReal("N", 0.003);
+    EXPECT_STREQ(refused([&] { allpass.block->SetDataParmReal("N", 100.0); }), "CircularBuffer: Memory allocation failed!");
+    EXPECT_EQ(allpass.block->GetAllpass().GetDelay(), 3);
+
+    std::vector<double> big(20000, 0.5);
+    Rig<VXOscil_0in_2out> osc(0, 2, 1000.0);
+    osc.block->SetDataParmText("Waveform", "WaveTable");
+    auto* table = new VXData(big);
+    EXPECT_STREQ(refused([&] { osc.block->SetDataParm("Wavetable", table); }), "Oscil: Memory allocation failed!");
+    EXPECT_EQ(osc.block->GetOscillator().GetTableLength(), 2);
+
+    Rig<VXIirFilter_1in_1out> iir(1, 1);
+    iir.block->SetDataParm("Coefficients", Real({1, 0, 0, 1, 0, 0}));
+    auto* sections = new VXData(std::vector<uint32_t>{2000, 6}, VXData::REAL);
+    EXPECT_STREQ(refused([&] { iir.block->SetDataParm("Coefficients", sections); }), "IirFilter: Memory allocation failed!");
+    EXPECT_EQ(iir.block->GetBiquads(), 1);
+    EXPECT_EQ(iir.block->GetCoefficientGlider(0, 0, 0)->GetValue(), 1.0);
+
+    Rig<VXDownFir_2in_2out> down(2, 2);
+    down.block->SetDataParm("Coefficients", Real({1.0}));
+    auto* taps = new VXData(std::vector<double>(20000, 0.001));
+    EXPECT_STREQ(refused([&] { down.block->SetDataParm("Coefficients", taps); }), "DownFir: Memory allocation failed!");
+    EXPECT_EQ(down.block->GetFir().GetTaps(), 1);
+
+    Rig<VXUpFir_2in_2out> up(2, 2);
+    up.block->SetDataParmReal("UpsamplingRate", 1.0);
+    up.block->SetDataParm("Coefficients", Real({1.0}));
+    auto* upTaps = new VXData(std::vector<double>(20000, 0.001));
+    EXPECT_STREQ(refused([&] { up.block->SetDataParm("Coefficients", upTaps); }), "UpFir: Memory allocation failed!");
+    EXPECT_EQ(up.block->GetFir().GetTaps(), 1);
+    EXPECT_EQ(up.block->GetFir().GetTapsPerPhase(), 1);
+
+    Rig<VXMemoryStream_2in_2out> stream(2, 2);
+    stream.block->SetDataParmReal("ChunkSize", 32.0);
+    EXPECT_STREQ(refused([&] { stream.block->SetDataParmReal("ChunkSize", 100000.0); }),
+                 "MemoryStream: Memory allocation failed!");
+    EXPECT_EQ(stream.block->GetChunkSize(), 32);
+}

@@ -49,3 +49,17 @@ TEST(VXGain, RefusedGains)
     EXPECT_STREQ(Text([] { Make<VXGain_4in_4out>(4, 2); }),
                  "The number of input and output channels must be the same.");
 }
+
+TEST(VXGain, GlideStepsCountAtTheBlocksOwnRate)
+{
+    // A half-rate block of an 800 Hz graph has the rate 400: 0.1 s is 5 manager steps there,
+    // though the manager ticks at the graph's frame rate, so it arrives twice as fast.
+    Rig<VXGain_4in_4out> rig(1, 1, 0.0);
+    rig.block->SetDataParmReal("GainDb", 0.0);
+    rig.SetSampleRate(400.0);
+    rig.block->SetDataParmReal("GainDb", 20.0 * std::log10(2.0));
+    rig.Start();
+    const auto out = rig.Run({Signal(64, 1.0)}, 64);
+    EXPECT_EQ(out[0][0], 1.0);
+    EXPECT_NEAR(out[0][32], 2.0, 1e-12); // all 5 steps at ticks 1, 8, 16, 24, 32
+}
