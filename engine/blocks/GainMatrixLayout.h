@@ -33,7 +33,7 @@ inline void MixFrame(int32_t inputs, int32_t outputs, const In& in, const Gain& 
     {
         double acc = 0.0;
         for (int32_t i = 0; i < inputs; ++i)
-            acc = acc + in(i) * gain(o * inputs + i);
+            acc = acc + in(i)*gain(o * inputs + i);
         out(o, acc);
     }
 }
