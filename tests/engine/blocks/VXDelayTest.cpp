@@ -68,6 +68,11 @@ TEST(VXDelay, ANewTimeRestartsTheDelaySilent)
     rig.Run({{1, 1, 1, 1, 1, 1}}, 6);
     rig.block->SetDataParmReal("DelayTime", 0.003);
     EXPECT_EQ(rig.Continue(4)[0], (Signal{0, 0, 0, 0}));
+    // So does a new sample rate.
+    rig.Run({{1, 1, 1, 1, 1, 1}}, 6);
+    rig.SetSampleRate(2000.0);
+    EXPECT_EQ(rig.block->GetDelaySamples(), 6);
+    EXPECT_EQ(rig.Continue(6)[0], Signal(6, 0.0));
 }
 
 TEST(VXDelay, RefusedTimesKeepTheRings)
