@@ -12,7 +12,7 @@ namespace ZVBLibrary {
 namespace {
 
 constexpr int32_t kMalformed = static_cast<int32_t>(0x80000001u);
-constexpr long kCreationFailed = static_cast<long>(0x80160001u);
+constexpr int32_t kCreationFailed = static_cast<int32_t>(0x80160001u);  // thrown as a result code
 
 void CopyBounded(char* text, size_t size, const char* source) {
   if (text == nullptr || size == 0) return;

@@ -171,7 +171,7 @@ class ZVBStdParameter;
 template <>
 class ZVBStdParameter<float> : public ZVBParameterBase {
  public:
-  // Throws 0x80160001 as a long when the description cannot be allocated.
+  // Throws 0x80160001 (as a 32-bit result code) when the description cannot be allocated.
   ZVBStdParameter(int32_t id, float defaultValue, float minimum, float maximum, const char* name,
                   const char* unit, const char* displayFormat, const char* editFormat, uint32_t extraWord,
                   uint32_t flags);
