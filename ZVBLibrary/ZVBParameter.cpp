@@ -7,6 +7,7 @@
 
 #include "ZVBLibrary/ZVBLocale.h"
 #include "ZVBLibrary/ZVBPreset.h"
+#include "common/CommonStream.h"
 
 namespace ZVBLibrary {
 namespace {
@@ -149,6 +150,38 @@ int32_t ScanParameterValue(const char* text, const char* editFormat, float* valu
   if (ScanFloatCLocale(text, scan.c_str(), &scanned) != 1 || !std::isfinite(scanned)) return 0;
   *value = scanned;
   return 1;
+}
+
+// ---------------------------------------------------------------------------------
+
+CommonResult ZVBParameterBase::ReadValue(ICommonStream* stream, int32_t skip) {
+  if (stream == nullptr) return kCommonErrNoMemory;
+  unsigned char bytes[4];
+  uint32_t count = 4;
+  const CommonResult result = stream->Read(bytes, &count);
+  if (CommonFailed(result)) return result;
+  if (count != 4) return kCommonErrEndOfStream;
+  return ReadValueBytes(bytes, skip);
+}
+
+CommonResult ZVBParameterBase::WriteValue(ICommonStream* stream) const {
+  if (stream == nullptr) return kCommonErrNoMemory;
+  unsigned char bytes[4];
+  WriteValueBytes(bytes);
+  uint32_t count = 4;
+  const CommonResult result = stream->Write(bytes, &count);
+  if (CommonFailed(result)) return result;
+  return count == 4 ? kCommonOK : kCommonErrStreamFull;
+}
+
+int32_t ZVBParameterBase::CompareWithStream(ICommonStream* stream) const {
+  if (stream == nullptr) return 0;
+  unsigned char bytes[4];
+  uint32_t count = 4;
+  const CommonResult result = stream->Read(bytes, &count);
+  if (CommonFailed(result) && count == 4) CommonThrow(result);
+  if (count != 4) return 0;
+  return CompareWithValue(bytes);
 }
 
 // ---------------------------------------------------------------------------------

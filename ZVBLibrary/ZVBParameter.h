@@ -18,6 +18,9 @@
 
 #include "ZVBLibrary/ZVBString.h"
 #include "ZVBLibrary/ZVBVstTypes.h"
+#include "common/CommonResult.h"
+
+class ICommonStream;
 
 namespace ZVBLibrary {
 
@@ -158,6 +161,15 @@ class ZVBParameterBase {
   virtual void SetAssignmentAndColour(uint32_t word, int32_t colour) = 0;
   virtual uint32_t GetAssignmentWord() const = 0;
   virtual int32_t GetColourIndex() const = 0;
+
+  // The value through a stream, as a 4-byte big-endian float at the stream's position.
+  // ReadValue: 0 or the stream's negative code (0x80000015 for a short read), or
+  // 0x80000001 for a NaN or infinite value, which is consumed but not applied.
+  CommonResult ReadValue(ICommonStream* stream, int32_t skip);
+  CommonResult WriteValue(ICommonStream* stream) const;
+  // 1 when the stored value shows the same text as the current one, 0 when it does not
+  // or fewer than 4 bytes arrive; a negative stream code is thrown (as CommonResult).
+  int32_t CompareWithStream(ICommonStream* stream) const;
 
  protected:
   ZVBParameterBase() = default;

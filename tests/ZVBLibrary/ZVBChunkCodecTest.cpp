@@ -12,9 +12,6 @@ using namespace ZVBTest;
 
 namespace {
 
-constexpr CommonResult kForeign = CommonResultCode(0x80000001u);
-constexpr CommonResult kMissing = CommonResultCode(0x80000003u);
-constexpr CommonResult kEnd = CommonResultCode(0x80000015u);
 
 class ChunkCodec : public ::testing::Test {
  protected:
@@ -47,7 +44,7 @@ std::string Hex(const Bytes& bytes, size_t from, size_t count) {
 TEST_F(ChunkCodec, RecordLayoutsByteForByte) {
   ZVBVstPreset* program = m_bank.GetProgram(2);
   program->SetName("Nineteen characters");  // N = 20
-  program->SetFilePath("\\Presets\\Live\\Hall1.zvb");  // P = 24
+  program->SetFilePath("\\Presets\\Live\\Hall 1.zvb");  // P = 24
   program->SetExtraText("");
   program->SetDataWord(0, 0x01020304);
   program->SetDataWord(1, 5);
@@ -70,9 +67,9 @@ TEST_F(ChunkCodec, RecordLayoutsByteForByte) {
       {52, 24, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
       {76, 4, "00 00 00 14"},
       {80, 20, "4E 69 6E 65 74 65 65 6E 20 63 68 61 72 61 63 74 65 72 73 00"},
-      {100, 24, "5C 50 72 65 73 65 74 73 5C 4C 69 76 65 5C 48 61 6C 6C 31 2E 7A 76 62 00"},
+      {100, 24, "5C 50 72 65 73 65 74 73 5C 4C 69 76 65 5C 48 61 6C 6C 20 31 2E 7A 76 62"},
       // The first parameter chunk: ZVBC APar 24, record {20, Q5TR, "0100", ID 0, 4}, 0.25f.
-      {123, 36,
+      {124, 36,
        "5A 56 42 43 41 50 61 72 00 00 00 18 00 00 00 14 51 35 54 52 30 31 30 30 00 00 00 00 00 00 00 04 3E 80 00 "
        "00"},
   };
@@ -101,12 +98,14 @@ TEST_F(ChunkCodec, BankRoundTripRestoresEveryProgram) {
   EXPECT_EQ(version, 0x100u);
   EXPECT_EQ(stream.Get()->GetPosition(), static_cast<int64_t>(chunk.size()));
   BankState read = Capture(other);
-  // The static parameter (last before the tool-bar ones) is not in the chunk.
+  BankState expected = written;
   for (size_t i = 0; i < read.programs.size(); ++i) {
-    read.programs[i].values[13] = written.programs[i].values[13];
-    read.programs[i].defaults[13] = written.programs[i].defaults[13];
+    for (size_t k = 0; k < 13; ++k) expected.programs[i].defaults[k] = expected.programs[i].values[k];  // loaded
+    // The static parameter (ID 13) is not in the chunk.
+    expected.programs[i].values[13] = read.programs[i].values[13];
+    expected.programs[i].defaults[13] = read.programs[i].defaults[13];
   }
-  EXPECT_TRUE(read == written);
+  EXPECT_TRUE(read == expected);
 }
 
 TEST_F(ChunkCodec, SingleProgramFillsTheCurrentProgram) {
@@ -141,6 +140,7 @@ TEST_F(ChunkCodec, ModesChooseTheParameters) {
   for (const auto& c : cases) {
     ZVBChunkCodec codec(bank, kQ5TR, 0);
     MemStream stream;
+    bank.GetProgram(1)->GetParameter(0)->SetValue(0.75f);
     ASSERT_EQ(codec.WritePresetContent(stream.Get(), 1, c.mode), 0);
     const Bytes b = stream.Contents();
     const size_t nameLength = b[67];
@@ -153,7 +153,6 @@ TEST_F(ChunkCodec, ModesChooseTheParameters) {
     EXPECT_EQ(ids, c.ids) << c.mode;
 
     // Read back in the same mode into the other program.
-    bank.GetProgram(1)->GetParameter(0)->SetValue(0.75f);
     MemStream back(b);
     EXPECT_EQ(codec.ReadPresetContent(back.Get(), 0, c.mode), 0);
     EXPECT_FLOAT_EQ(bank.GetProgram(0)->GetParameter(0)->GetValue(), 0.75f);
@@ -166,8 +165,10 @@ TEST_F(ChunkCodec, NonAutomatableIDsFollowTheAutomatableCount) {
   // Written with 5 automatable parameters, read where 6 are: stored 5 lands on 6.
   const Bytes chunk = Write(true, 4);
   const BankState source = Capture(m_bank);
-  ZVBVstPreset wider = ProductTemplate(6);
-  wider.AddParameter(new ZVBStdParameter<float>(14, 0, 0, 100, "Extra", "", "%f", "%f", 0, 2));
+  ZVBVstPreset wider;
+  for (int32_t id = 0; id < 14; ++id)
+    wider.AddParameter(new ZVBStdParameter<float>(id, static_cast<float>(id), 0, 100, "P", "", "%f", "%f", 0,
+                                                  id < 6 ? 1 : 2));
   ZVBVstPresetBank other;
   FillBank(other, wider, 1);
   ZVBChunkCodec codec(other, kQ5TR, 0);

@@ -16,6 +16,10 @@ namespace ZVBTest {
 
 constexpr uint32_t kQ5TR = 0x51355452u;  // 'Q5TR'
 
+constexpr CommonResult kForeign = CommonResultCode(0x80000001u);
+constexpr CommonResult kMissing = CommonResultCode(0x80000003u);
+constexpr CommonResult kEnd = CommonResultCode(0x80000015u);
+
 using Bytes = std::vector<unsigned char>;
 
 // A growable memory stream (step 2048) holding bytes, at position 0.

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "common/CommonMemStream.h"
+
 using namespace ZVBLibrary;
 
 namespace {
@@ -262,4 +264,20 @@ TEST(ZVBParameter, HostProperties) {
   p->Decrement();
   EXPECT_FLOAT_EQ(p->GetValue(), -1);
   EXPECT_EQ(p->GetValueInt(), -1);
+}
+
+TEST(ZVBParameter, ValuesThroughStreams) {
+  auto p = Make(0.5f, 0, 1);
+  CommonMemStreamWrapper stream(true, 2048);
+  ASSERT_EQ(p->WriteValue(stream.Get()), 0);
+  EXPECT_EQ(stream.Get()->GetSize(), 4);
+  EXPECT_EQ(stream.GetBuffer()[0], 0x3F);
+  stream.Get()->SetPosition(0);
+  auto q = Make(0.1f, 0, 1);
+  ASSERT_EQ(q->ReadValue(stream.Get(), 0), 0);
+  EXPECT_FLOAT_EQ(q->GetValue(), 0.5f);
+  EXPECT_EQ(q->ReadValue(stream.Get(), 0), static_cast<int32_t>(0x80000015u));  // at the end
+  stream.Get()->SetPosition(0);
+  EXPECT_EQ(q->CompareWithStream(stream.Get()), 1);
+  EXPECT_EQ(q->CompareWithStream(stream.Get()), 0);  // short read
 }
