@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "ZVBLibrary/ZVBGuard.h"
 #include "common/CommonStream.h"
 
 namespace ZVBLibrary {
@@ -58,20 +59,6 @@ CommonResult WriteWords(ICommonStream* stream, const uint32_t* words, uint32_t c
 }
 
 uint32_t FormatWord() { return ReadBigEndian(kFormatText); }
-
-// Runs body, turning every thrown failure into a code.
-template <typename Body>
-CommonResult Guarded(Body body) {
-  try {
-    return body();
-  } catch (CommonResult code) {
-    return CommonFailed(code) ? code : kCommonErrUnexpected;
-  } catch (const std::bad_alloc&) {
-    return kCommonErrNoMemory;
-  } catch (...) {
-    return kCommonErrUnexpected;
-  }
-}
 
 #define ZVB_TRY(expression)                                  \
   do {                                                       \
@@ -274,7 +261,7 @@ CommonResult ZVBChunkCodec::CheckUniqueID(uint32_t id) const { return id == m_un
 template <typename Read>
 CommonResult ZVBChunkCodec::Transact(ICommonStream* stream, Read read) {
   if (stream == nullptr) return kMissing;
-  return Guarded([&]() -> CommonResult {
+  return ZVBGuarded([&]() -> CommonResult {
     const int64_t start = stream->GetPosition();
     Reader check(*this, stream, false);
     ZVB_TRY(read(check));
@@ -309,7 +296,7 @@ CommonResult ZVBChunkCodec::ReadPresetContent(ICommonStream* stream, int32_t ind
 
 CommonResult ZVBChunkCodec::ReadPresetRecord(ICommonStream* stream, ChunkPresetRecord* record) {
   if (stream == nullptr) return kMissing;
-  return Guarded([&]() -> CommonResult {
+  return ZVBGuarded([&]() -> CommonResult {
     Reader reader(*this, stream, false);
     ChunkPresetRecord read;
     uint32_t size = 0;
@@ -323,7 +310,7 @@ CommonResult ZVBChunkCodec::ReadPresetRecord(ICommonStream* stream, ChunkPresetR
 
 CommonResult ZVBChunkCodec::WriteChunk(ICommonStream* stream, bool isPreset) {
   if (stream == nullptr) return kMissing;
-  return Guarded([&]() -> CommonResult {
+  return ZVBGuarded([&]() -> CommonResult {
     CommonChunkLengthSetter length(stream);
     ZVB_TRY(stream->WriteChunkHeader(CommonFourCC(kChunkId[0], kChunkId[1], kChunkId[2], kChunkId[3]),
                                      CommonFourCC(0, 0, kVersion >> 8, kVersion & 0xFF), 0, nullptr));
@@ -334,7 +321,7 @@ CommonResult ZVBChunkCodec::WriteChunk(ICommonStream* stream, bool isPreset) {
 
 CommonResult ZVBChunkCodec::WriteBank(ICommonStream* stream) {
   if (stream == nullptr) return kMissing;
-  return Guarded([&]() -> CommonResult {
+  return ZVBGuarded([&]() -> CommonResult {
     CommonChunkLengthSetter length(stream);
     ZVB_TRY(stream->WriteChunkHeader(CommonFourCC("ZVBC"), Tag(kBankTag), 0, nullptr));
     ZVB_TRY(WriteBankContent(stream));
@@ -344,7 +331,7 @@ CommonResult ZVBChunkCodec::WriteBank(ICommonStream* stream) {
 
 CommonResult ZVBChunkCodec::WriteBankContent(ICommonStream* stream) {
   if (stream == nullptr) return kMissing;
-  return Guarded([&]() -> CommonResult {
+  return ZVBGuarded([&]() -> CommonResult {
     const uint32_t record[6] = {kBankRecordSize, m_uniqueID, FormatWord(), static_cast<uint32_t>(m_bank.GetCount()),
                                 0, sizeof kBankName};
     ZVB_TRY(WriteWords(stream, record, 6));
@@ -356,7 +343,7 @@ CommonResult ZVBChunkCodec::WriteBankContent(ICommonStream* stream) {
 
 CommonResult ZVBChunkCodec::WritePreset(ICommonStream* stream, int32_t index, int32_t mode) {
   if (stream == nullptr) return kMissing;
-  return Guarded([&]() -> CommonResult {
+  return ZVBGuarded([&]() -> CommonResult {
     CommonChunkLengthSetter length(stream);
     ZVB_TRY(stream->WriteChunkHeader(CommonFourCC("ZVBC"), Tag(kPresetTag), 0, nullptr));
     ZVB_TRY(WritePresetContent(stream, index, mode));
@@ -366,7 +353,7 @@ CommonResult ZVBChunkCodec::WritePreset(ICommonStream* stream, int32_t index, in
 
 CommonResult ZVBChunkCodec::WritePresetContent(ICommonStream* stream, int32_t index, int32_t mode) {
   if (stream == nullptr) return kMissing;
-  return Guarded([&]() -> CommonResult {
+  return ZVBGuarded([&]() -> CommonResult {
     const ZVBVstPreset* program = m_bank.GetProgram(index);
     if (program == nullptr) return kMissing;
     char name[ZVBVstPreset::kNameLength + 1];
@@ -412,7 +399,7 @@ CommonResult ZVBChunkCodec::WritePresetContent(ICommonStream* stream, int32_t in
 CommonResult ZVBChunkCodec::WriteParameter(ICommonStream* stream, const ZVBVstPreset* program,
                                            const ZVBParameterBase* parameter) {
   if (stream == nullptr) return kMissing;
-  return Guarded([&]() -> CommonResult {
+  return ZVBGuarded([&]() -> CommonResult {
     CommonChunkLengthSetter length(stream);
     ZVB_TRY(stream->WriteChunkHeader(CommonFourCC("ZVBC"), Tag(kParameterTag), 0, nullptr));
     ZVB_TRY(WriteParameterContent(stream, program, parameter));

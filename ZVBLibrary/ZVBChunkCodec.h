@@ -50,6 +50,7 @@ class ZVBChunkCodec {
   void SetCurrentProgram(int32_t index) { m_currentProgram = index; }
   int32_t GetCurrentProgram() const { return m_currentProgram; }
   uint32_t GetUniqueID() const { return m_uniqueID; }
+  ZVBVstPresetBank& GetBank() const { return m_bank; }
 
   // The outer chunk: the whole bank, or the current program (mode 0).
   CommonResult WriteChunk(ICommonStream* stream, bool isPreset);
