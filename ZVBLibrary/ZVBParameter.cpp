@@ -191,7 +191,8 @@ ZVBStdParameter<float>::ZVBStdParameter() = default;
 ZVBStdParameter<float>::ZVBStdParameter(int32_t id, float defaultValue, float minimum, float maximum,
                                         const char* name, const char* unit, const char* displayFormat,
                                         const char* editFormat, uint32_t extraWord, uint32_t flags)
-    : m_value(defaultValue), m_defaultValue(defaultValue) {
+    : m_value(std::isfinite(defaultValue) ? defaultValue : minimum),
+      m_defaultValue(std::isfinite(defaultValue) ? defaultValue : minimum) {
   m_pInfo = new (std::nothrow) ZVBParameterInfo;
   if (m_pInfo == nullptr) throw kCreationFailed;
   m_pInfo->minimum = minimum;
@@ -220,17 +221,14 @@ ZVBStdParameter<float>& ZVBStdParameter<float>::operator=(const ZVBStdParameter&
   const float value = other.GetValue();
   m_value.store(value, std::memory_order_relaxed);
   m_defaultValue = value;
-  SetOwnerPreset(other.GetOwnerPreset());
-  SetChanged(other.IsChanged());
+  // Owner and changed word are taken over without marking the owner program: making a
+  // copy is no change, and must not touch the flag of the program copied from.
+  m_pOwner = other.m_pOwner;
+  m_changed.store(other.IsChanged(), std::memory_order_relaxed);
   return *this;
 }
 
-ZVBParameterBase* ZVBStdParameter<float>::Clone() const {
-  auto* pCopy = new ZVBStdParameter(*this);
-  pCopy->SetOwnerPreset(GetOwnerPreset());
-  pCopy->SetChanged(IsChanged());
-  return pCopy;
-}
+ZVBParameterBase* ZVBStdParameter<float>::Clone() const { return new ZVBStdParameter(*this); }
 
 void ZVBStdParameter<float>::Assign(const ZVBParameterBase& other) {
   if (typeid(other) == typeid(ZVBStdParameter<float>)) *this = static_cast<const ZVBStdParameter&>(other);

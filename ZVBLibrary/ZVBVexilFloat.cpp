@@ -123,12 +123,7 @@ void ZVBVexilFloat::SetScaler(ZVBScaler* scaler) {
   m_pScaler = scaler;
 }
 
-ZVBParameterBase* ZVBVexilFloat::Clone() const {
-  auto* pCopy = new ZVBVexilFloat(*this);
-  pCopy->SetOwnerPreset(GetOwnerPreset());
-  pCopy->SetChanged(IsChanged());
-  return pCopy;
-}
+ZVBParameterBase* ZVBVexilFloat::Clone() const { return new ZVBVexilFloat(*this); }
 
 void ZVBVexilFloat::Assign(const ZVBParameterBase& other) {
   if (typeid(other) == typeid(ZVBVexilFloat)) *this = static_cast<const ZVBVexilFloat&>(other);

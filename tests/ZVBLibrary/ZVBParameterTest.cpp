@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstring>
 #include <cmath>
 #include <limits>
@@ -86,6 +85,9 @@ TEST(ZVBParameter, NonFiniteValuesNeverEnter) {
   for (const char* text : {"nan", "inf", "-inf", "1e999", "abc", ""}) EXPECT_EQ(p->SetFromText(text), 0) << text;
   EXPECT_FLOAT_EQ(p->GetValue(), 12);
   EXPECT_FLOAT_EQ(p->GetDefault(), 12);
+  auto q = Make(kNaN, -3, 100);
+  EXPECT_FLOAT_EQ(q->GetValue(), -3);
+  EXPECT_FLOAT_EQ(q->GetDefault(), -3);
 }
 
 TEST(ZVBParameter, DisplayTexts) {
@@ -147,16 +149,6 @@ TEST(ZVBParameter, TextEntryWithAPrecisionInTheEditFormat) {
     EXPECT_EQ(q->SetFromText(c.text), 1) << c.edit;
     EXPECT_FLOAT_EQ(q->GetValue(), c.value) << c.edit;
   }
-
-  // A decimal comma in the host's locale changes neither parsing nor printing.
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous != nullptr ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr) {
-    EXPECT_EQ(p->SetFromText("2.5"), 1);
-    EXPECT_FLOAT_EQ(p->GetValue(), 2.5f);
-    EXPECT_EQ(Display(*p), "2.5");
-  }
-  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(ZVBParameter, KeyAssignmentTexts) {

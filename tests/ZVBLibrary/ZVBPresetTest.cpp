@@ -64,6 +64,16 @@ TEST(ZVBVstPresetBank, ProgramsStayInPlaceAndOwnTheirParameters) {
   EXPECT_EQ(first->IsChanged(), 0);
   first->MarkAllChanged();
   EXPECT_EQ(first->IsChanged(), 1);
+
+  // Copying a program is no change to the program copied from.
+  first->GetParameter(1)->SetChanged(0);
+  first->SetChanged();
+  bank.AddProgram(*first);
+  const ZVBVstPreset copy(*first);
+  EXPECT_EQ(first->IsChanged(), 1);
+  EXPECT_EQ(copy.IsChanged(), 1);
+  EXPECT_EQ(copy.GetParameter(1)->IsChanged(), 0);
+  EXPECT_EQ(copy.GetParameter(1)->GetOwnerPreset(), &copy);
 }
 
 TEST(ZVBVstPreset, NamesLookupsAndAssignment) {
