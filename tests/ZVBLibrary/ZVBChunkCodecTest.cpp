@@ -296,6 +296,19 @@ TEST_F(ChunkCodec, NamesAreWrittenAsAtMost24Characters) {
   }
 }
 
+TEST_F(ChunkCodec, TextsLongerThanAReaderTakesAreCutWhenWritten) {
+  const std::string path(20000, 'p');
+  m_bank.GetProgram(0)->SetFilePath(path.c_str());
+  m_bank.GetProgram(0)->SetExtraText(std::string(16384, 'e').c_str());
+  ZVBChunkCodec codec(m_bank, kQ5TR);
+  MemStream stream;
+  ASSERT_EQ(codec.WritePresetContent(stream.Get(), 0, kZVBModeProgram), 0);
+  stream.Get()->SetPosition(0);
+  ASSERT_EQ(codec.ReadPresetContent(stream.Get(), 1, kZVBModeProgram), 0);
+  EXPECT_EQ(m_bank.GetProgram(1)->GetFilePath().GetLength(), 16383);
+  EXPECT_EQ(m_bank.GetProgram(1)->GetExtraText().GetLength(), 16383);
+}
+
 TEST_F(ChunkCodec, WritersRefuseMissingObjects) {
   ZVBChunkCodec codec(m_bank, kQ5TR, 99);
   MemStream stream;
