@@ -36,60 +36,63 @@
 
 class ICommonStream;
 
-namespace ZVBLibrary {
+namespace ZVBLibrary
+{
 
 // The 16 words of a program record, in host order.
-struct ChunkPresetRecord {
-  uint32_t words[16];
+struct ChunkPresetRecord
+{
+    uint32_t words[16];
 };
 
-class ZVBChunkCodec {
- public:
-  ZVBChunkCodec(ZVBVstPresetBank& bank, uint32_t uniqueID, int32_t currentProgram = 0);
+class ZVBChunkCodec
+{
+public:
+    ZVBChunkCodec(ZVBVstPresetBank& bank, uint32_t uniqueID, int32_t currentProgram = 0);
 
-  void SetCurrentProgram(int32_t index) { m_currentProgram = index; }
-  int32_t GetCurrentProgram() const { return m_currentProgram; }
-  uint32_t GetUniqueID() const { return m_uniqueID; }
-  ZVBVstPresetBank& GetBank() const { return m_bank; }
+    void SetCurrentProgram(int32_t index) { m_currentProgram = index; }
+    int32_t GetCurrentProgram() const { return m_currentProgram; }
+    uint32_t GetUniqueID() const { return m_uniqueID; }
+    ZVBVstPresetBank& GetBank() const { return m_bank; }
 
-  // The outer chunk: the whole bank, or the current program (mode 0).
-  CommonResult WriteChunk(ICommonStream* stream, bool isPreset);
-  // Reads an outer chunk into the bank, or into the current program whatever index the
-  // chunk names; *version (when given) receives the version word read.
-  CommonResult ReadChunk(ICommonStream* stream, bool isPreset, uint32_t* version = nullptr);
+    // The outer chunk: the whole bank, or the current program (mode 0).
+    CommonResult WriteChunk(ICommonStream* stream, bool isPreset);
+    // Reads an outer chunk into the bank, or into the current program whatever index the
+    // chunk names; *version (when given) receives the version word read.
+    CommonResult ReadChunk(ICommonStream* stream, bool isPreset, uint32_t* version = nullptr);
 
-  CommonResult WriteBank(ICommonStream* stream);
-  CommonResult WriteBankContent(ICommonStream* stream);
-  CommonResult WritePreset(ICommonStream* stream, int32_t index, int32_t mode);
-  CommonResult WritePresetContent(ICommonStream* stream, int32_t index, int32_t mode);
-  CommonResult WriteParameter(ICommonStream* stream, const ZVBVstPreset* program, const ZVBParameterBase* parameter);
-  CommonResult WriteParameterContent(ICommonStream* stream, const ZVBVstPreset* program,
-                                     const ZVBParameterBase* parameter);
+    CommonResult WriteBank(ICommonStream* stream);
+    CommonResult WriteBankContent(ICommonStream* stream);
+    CommonResult WritePreset(ICommonStream* stream, int32_t index, int32_t mode);
+    CommonResult WritePresetContent(ICommonStream* stream, int32_t index, int32_t mode);
+    CommonResult WriteParameter(ICommonStream* stream, const ZVBVstPreset* program,
+                                const ZVBParameterBase* parameter);
+    CommonResult WriteParameterContent(ICommonStream* stream, const ZVBVstPreset* program,
+                                       const ZVBParameterBase* parameter);
 
-  CommonResult ReadBank(ICommonStream* stream);
-  CommonResult ReadBankContent(ICommonStream* stream);
-  CommonResult ReadPreset(ICommonStream* stream, int32_t index, int32_t mode);
-  CommonResult ReadPresetContent(ICommonStream* stream, int32_t index, int32_t mode);
-  // Reads a program record by its size word and checks its unique ID; changes nothing.
-  CommonResult ReadPresetRecord(ICommonStream* stream, ChunkPresetRecord* record);
+    CommonResult ReadBank(ICommonStream* stream);
+    CommonResult ReadBankContent(ICommonStream* stream);
+    CommonResult ReadPreset(ICommonStream* stream, int32_t index, int32_t mode);
+    CommonResult ReadPresetContent(ICommonStream* stream, int32_t index, int32_t mode);
+    // Reads a program record by its size word and checks its unique ID; changes nothing.
+    CommonResult ReadPresetRecord(ICommonStream* stream, ChunkPresetRecord* record);
 
-  CommonResult CheckUniqueID(uint32_t id) const;
+    CommonResult CheckUniqueID(uint32_t id) const;
 
-  static constexpr uint32_t kVersion = 0x100;
-  static constexpr uint32_t kLowestVersion = 0x100;
-  static constexpr uint32_t kHighestVersion = 0x199;
-  static constexpr uint32_t kWorkBufferSize = 16384;
+    static constexpr uint32_t kVersion = 0x100;
+    static constexpr uint32_t kLowestVersion = 0x100;
+    static constexpr uint32_t kHighestVersion = 0x199;
+    static constexpr uint32_t kWorkBufferSize = 16384;
 
- private:
-  class Reader;
-  // Runs read (a reader over the stream) twice: once checking only, then, when that
-  // succeeded, again from the same position applying what it reads.
-  template <typename Read>
-  CommonResult Transact(ICommonStream* stream, Read read);
+private:
+    class Reader;
+    // Runs read (a reader over the stream) twice: once checking only, then, when that
+    // succeeded, again from the same position applying what it reads.
+    template <typename Read> CommonResult Transact(ICommonStream* stream, Read read);
 
-  ZVBVstPresetBank& m_bank;
-  uint32_t m_uniqueID;
-  int32_t m_currentProgram;
+    ZVBVstPresetBank& m_bank;
+    uint32_t m_uniqueID;
+    int32_t m_currentProgram;
 };
 
-}  // namespace ZVBLibrary
+} // namespace ZVBLibrary

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ZVBLibrary {
+namespace ZVBLibrary
+{
 
 // The configuration text of the product; null until the product sets it (before the
 // plug-in is created). Lookups on a null text find nothing.
@@ -31,4 +32,4 @@ int32_t GetEmbeddedPlugCategory(int32_t* category);
 // The capability answer for text: 1 yes, -1 no, 0 undecided or unknown.
 int32_t EmbeddedCanDo(const char* text);
 
-}  // namespace ZVBLibrary
+} // namespace ZVBLibrary

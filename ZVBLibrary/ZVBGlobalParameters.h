@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-namespace ZVBLibrary {
+namespace ZVBLibrary
+{
 
 class ZVBVstPresetBank;
 
@@ -20,4 +21,4 @@ void CarryGlobalParameters(ZVBVstPresetBank& bank, int32_t oldIndex, int32_t new
 // the parameters by ID.
 void SyncGlobalParameters(ZVBVstPresetBank& bank, int32_t currentIndex);
 
-}  // namespace ZVBLibrary
+} // namespace ZVBLibrary

@@ -6,19 +6,27 @@
 
 #include "common/CommonResult.h"
 
-namespace ZVBLibrary {
+namespace ZVBLibrary
+{
 
-template <typename Body>
-CommonResult ZVBGuarded(Body body) {
-  try {
-    return body();
-  } catch (CommonResult code) {
-    return CommonFailed(code) ? code : kCommonErrUnexpected;
-  } catch (const std::bad_alloc&) {
-    return kCommonErrNoMemory;
-  } catch (...) {
-    return kCommonErrUnexpected;
-  }
+template <typename Body> CommonResult ZVBGuarded(Body body)
+{
+    try
+    {
+        return body();
+    }
+    catch (CommonResult code)
+    {
+        return CommonFailed(code) ? code : kCommonErrUnexpected;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return kCommonErrNoMemory;
+    }
+    catch (...)
+    {
+        return kCommonErrUnexpected;
+    }
 }
 
-}  // namespace ZVBLibrary
+} // namespace ZVBLibrary

@@ -8,15 +8,15 @@
 #include <cstdarg>
 #include <cstddef>
 
-namespace ZVBLibrary {
+namespace ZVBLibrary
+{
 
 // vsnprintf in the "C" locale; same result as vsnprintf.
 int FormatCLocaleV(char* buffer, size_t size, const char* format, va_list args);
-int FormatCLocale(char* buffer, size_t size, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+int FormatCLocale(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // sscanf of one float in the "C" locale: scanFormat must hold exactly one conversion
 // that stores a float. Answers the number of items scanned (as sscanf).
 int ScanFloatCLocale(const char* text, const char* scanFormat, float* value);
 
-}  // namespace ZVBLibrary
+} // namespace ZVBLibrary

@@ -12,7 +12,8 @@
 #include "common/CommonFileSpec.h"
 #include "common/CommonResult.h"
 
-namespace ZVBLibrary {
+namespace ZVBLibrary
+{
 
 // The file's path relative to root: the file's full path with root's full path taken
 // off its front; the whole path when the file does not lie under root.
@@ -28,4 +29,4 @@ CommonResult LoadPresetFile(ZVBChunkCodec& codec, const CommonFileSpec& file, co
 // replacing what the file held.
 CommonResult SavePresetFile(ZVBChunkCodec& codec, const CommonFileSpec& file, const CommonFileSpec& root);
 
-}  // namespace ZVBLibrary
+} // namespace ZVBLibrary
