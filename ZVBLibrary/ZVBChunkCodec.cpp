@@ -70,11 +70,6 @@ CommonResult WriteWords(ICommonStream* stream, const uint32_t* words, uint32_t c
     return WriteBytes(stream, bytes, 4 * count);
 }
 
-uint32_t FormatWord()
-{
-    return ReadBigEndian(kFormatText);
-}
-
 #define ZVB_TRY(expression)                                                                                  \
     do                                                                                                       \
     {                                                                                                        \
@@ -82,6 +77,27 @@ uint32_t FormatWord()
         if (CommonFailed(zvbResult_))                                                                        \
             return zvbResult_;                                                                               \
     } while (false)
+
+uint32_t FormatWord()
+{
+    return ReadBigEndian(kFormatText);
+}
+
+// Writes a chunk: header with the tag, the body, then the header's length (guarded:
+// nothing thrown leaves it).
+template <typename Body> CommonResult WriteInChunk(ICommonStream* stream, CommonFourCC tag, Body body)
+{
+    if (stream == nullptr)
+        return kMissing;
+    return ZVBGuarded(
+        [&]() -> CommonResult
+        {
+            CommonChunkLengthSetter length(stream);
+            ZVB_TRY(stream->WriteChunkHeader(CommonFourCC::FromBytes(kChunkId), tag, 0, nullptr));
+            ZVB_TRY(body());
+            return length.SetLength();
+        });
+}
 
 } // namespace
 
@@ -389,31 +405,16 @@ CommonResult ZVBChunkCodec::ReadPresetRecord(ICommonStream* stream, ChunkPresetR
 
 CommonResult ZVBChunkCodec::WriteChunk(ICommonStream* stream, bool isPreset)
 {
-    if (stream == nullptr)
-        return kMissing;
-    return ZVBGuarded(
-        [&]() -> CommonResult
-        {
-            CommonChunkLengthSetter length(stream);
-            ZVB_TRY(stream->WriteChunkHeader(CommonFourCC(kChunkId[0], kChunkId[1], kChunkId[2], kChunkId[3]),
-                                             CommonFourCC(0, 0, kVersion >> 8, kVersion & 0xFF), 0, nullptr));
-            ZVB_TRY(isPreset ? WritePreset(stream, m_currentProgram, kZVBModeProgram) : WriteBank(stream));
-            return length.SetLength();
-        });
+    return WriteInChunk(stream, CommonFourCC(0, 0, kVersion >> 8, kVersion & 0xFF),
+                        [&] {
+                            return isPreset ? WritePreset(stream, m_currentProgram, kZVBModeProgram)
+                                            : WriteBank(stream);
+                        });
 }
 
 CommonResult ZVBChunkCodec::WriteBank(ICommonStream* stream)
 {
-    if (stream == nullptr)
-        return kMissing;
-    return ZVBGuarded(
-        [&]() -> CommonResult
-        {
-            CommonChunkLengthSetter length(stream);
-            ZVB_TRY(stream->WriteChunkHeader(CommonFourCC("ZVBC"), Tag(kBankTag), 0, nullptr));
-            ZVB_TRY(WriteBankContent(stream));
-            return length.SetLength();
-        });
+    return WriteInChunk(stream, Tag(kBankTag), [&] { return WriteBankContent(stream); });
 }
 
 CommonResult ZVBChunkCodec::WriteBankContent(ICommonStream* stream)
@@ -436,16 +437,7 @@ CommonResult ZVBChunkCodec::WriteBankContent(ICommonStream* stream)
 
 CommonResult ZVBChunkCodec::WritePreset(ICommonStream* stream, int32_t index, int32_t mode)
 {
-    if (stream == nullptr)
-        return kMissing;
-    return ZVBGuarded(
-        [&]() -> CommonResult
-        {
-            CommonChunkLengthSetter length(stream);
-            ZVB_TRY(stream->WriteChunkHeader(CommonFourCC("ZVBC"), Tag(kPresetTag), 0, nullptr));
-            ZVB_TRY(WritePresetContent(stream, index, mode));
-            return length.SetLength();
-        });
+    return WriteInChunk(stream, Tag(kPresetTag), [&] { return WritePresetContent(stream, index, mode); });
 }
 
 CommonResult ZVBChunkCodec::WritePresetContent(ICommonStream* stream, int32_t index, int32_t mode)
@@ -504,16 +496,8 @@ CommonResult ZVBChunkCodec::WritePresetContent(ICommonStream* stream, int32_t in
 CommonResult ZVBChunkCodec::WriteParameter(ICommonStream* stream, const ZVBVstPreset* program,
                                            const ZVBParameterBase* parameter)
 {
-    if (stream == nullptr)
-        return kMissing;
-    return ZVBGuarded(
-        [&]() -> CommonResult
-        {
-            CommonChunkLengthSetter length(stream);
-            ZVB_TRY(stream->WriteChunkHeader(CommonFourCC("ZVBC"), Tag(kParameterTag), 0, nullptr));
-            ZVB_TRY(WriteParameterContent(stream, program, parameter));
-            return length.SetLength();
-        });
+    return WriteInChunk(stream, Tag(kParameterTag),
+                        [&] { return WriteParameterContent(stream, program, parameter); });
 }
 
 CommonResult ZVBChunkCodec::WriteParameterContent(ICommonStream* stream, const ZVBVstPreset* program,

@@ -1,49 +1,20 @@
 // Fuzz target of preset-file loading: the input is the file's content. A file that
 // loads is saved again and must load again.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "ZVBFuzzSupport.h"
 #include "ZVBLibrary/ZVBPresetFile.h"
 #include "platform/fs/FsPath.h"
+#include "tests/platform/fs/FsTestSupport.h"
 
 using namespace ZVBLibrary;
 
 namespace
 {
-
-// A folder of this process for the files, removed at exit.
-class Folder
-{
-public:
-    Folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zvbfuzz-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (::mkdtemp(name.data()) != nullptr)
-            m_path = name.data();
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 CommonFileSpec Spec(const std::string& posix)
 {
@@ -54,7 +25,7 @@ CommonFileSpec Spec(const std::string& posix)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Folder folder;
+    static zvb::test::TempFolder folder; // removed at exit
     ZVBFuzz::Require(!folder.Path().empty());
     const std::string input = folder.Path() + "/Input.zvb";
     FILE* out = std::fopen(input.c_str(), "wb");
