@@ -181,20 +181,22 @@ int32_t ScanParameterValue(const char* text, const char* editFormat, float* valu
     // Width is kept; precision, length modifiers and '*' are dropped; any conversion
     // scans a float. An edit format without a conversion scans a plain number.
     bool hasConversion = false;
-    std::string scan = RewriteFirstConversion(editFormat != nullptr ? editFormat : "",
-                                              [&](std::string spec, char)
-                                              {
-                                                  hasConversion = true;
-                                                  std::string kept = "%";
-                                                  for (char s : spec)
-                                                  {
-                                                      if (s == '.')
-                                                          break;
-                                                      if (s >= '0' && s <= '9')
-                                                          kept += s;
-                                                  }
-                                                  return kept + 'f';
-                                              });
+    std::string scan =
+        RewriteFirstConversion(editFormat != nullptr ? editFormat : "",
+                               [&](std::string spec, char)
+                               {
+                                   hasConversion = true;
+                                   std::string kept = "%";
+                                   for (char s : spec)
+                                   {
+                                       if (s == '.')
+                                           break;
+                                       // A width of its own (scanf takes no width 0).
+                                       if ((s >= '1' && s <= '9') || (s == '0' && kept.size() > 1))
+                                           kept += s;
+                                   }
+                                   return kept + 'f';
+                               });
     if (!hasConversion)
         scan = "%f";
     float scanned = 0.0f;

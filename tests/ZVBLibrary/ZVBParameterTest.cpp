@@ -159,8 +159,8 @@ TEST(ZVBParameter, TextEntryWithAPrecisionInTheEditFormat)
         const char* edit;
         const char* text;
         float value;
-    } cases[] = {
-        {"%f", "3.5", 3.5f}, {"%d", "4", 4}, {"%5.2lf", "1.25", 1.25f}, {"", "6", 6}, {"t=%f", "t=7", 7}};
+    } cases[] = {{"%f", "3.5", 3.5f},     {"%d", "4", 4}, {"%5.2lf", "1.25", 1.25f}, {"%0.1f", "8.5", 8.5f},
+                 {"%10.1f", "9.5", 9.5f}, {"", "6", 6},   {"t=%f", "t=7", 7}};
     for (const auto& c : cases)
     {
         auto q = Make(0, 0, 100, "", "%f", c.edit);
