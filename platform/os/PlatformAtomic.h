@@ -1,6 +1,6 @@
 #pragma once
 // 32-bit atomic counter operations. Each returns the value the counter held before the change,
-// as the multiprocessing services of the original platform did. Any thread; lock-free.
+// as multiprocessing counters traditionally do. Any thread; lock-free.
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,9 @@
 #pragma once
 // A sticky auto-reset event: Set raises a flag that persists until one waiter consumes it, so a
 // Set made while nobody waits is never lost; each wait that succeeds clears the flag again and
-// releases exactly one waiter. Any thread may call any operation; waits block the caller.
+// releases exactly one waiter. Any thread may call any operation; waits block the caller. Once a
+// wait has returned, the Set that released it no longer touches the event, so the waiter may
+// destroy it.
 
 #include <condition_variable>
 #include <cstdint>

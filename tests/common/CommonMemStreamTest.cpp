@@ -213,3 +213,26 @@ TEST(CommonMemStream, BaseStreamDoesNotCopy)
     EXPECT_EQ(Code(bare->CopyFrom(source.Get(), 0, 0, -1)), 0x80000006u);
     bare->Release();
 }
+
+TEST(CommonMemStream, CopyFromASourceThatDeliversNothingEnds)
+{
+    // Claims ten bytes but delivers none, without an error code.
+    class Silent : public CommonStream
+    {
+    public:
+        Silent() { m_size = 10; }
+        int32_t GetStreamKind() override { return 0; }
+        CommonResult Read(void*, uint32_t* count) override
+        {
+            *count = 0;
+            return 0;
+        }
+        CommonResult Write(const void*, uint32_t*) override { return 0; }
+    };
+    Silent* silent = new Silent;
+    silent->AddRef();
+    CommonMemStreamWrapper destination(true, 16);
+    EXPECT_EQ(Code(destination->CopyFrom(silent, 0, 0, -1)), 0x80000015u);
+    EXPECT_EQ(destination->GetSize(), 0);
+    silent->Release();
+}
