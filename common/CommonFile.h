@@ -11,6 +11,7 @@
 // A file is used by one thread at a time, never the audio thread.
 
 #include "common/CommonFileSpec.h"
+#include "common/CommonLock.h"
 #include "common/CommonStream.h"
 #include "common/CommonUnknown.h"
 
@@ -41,11 +42,12 @@ protected:
     ~ICommonFile() = default;
 };
 
-class CommonFile : public virtual CommonUnknown, public virtual ICommonFile
+// The lock part is made with the object and never taken by a file operation.
+class CommonFile : public CommonLock, public virtual CommonUnknown, public virtual ICommonFile
 {
 public:
-    CommonFile() = default;
-    explicit CommonFile(const CommonFileSpec& spec) : m_spec(spec) {}
+    CommonFile() : CommonLock(0) {}
+    explicit CommonFile(const CommonFileSpec& spec) : CommonLock(0), m_spec(spec) {}
     // Closes an open file.
     ~CommonFile() override;
 

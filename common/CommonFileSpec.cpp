@@ -1,10 +1,12 @@
 #include "common/CommonFileSpec.h"
 
 #include "common/CommonObjectGlobal.h"
+#include "common/CommonTime.h"
 #include "platform/fs/FsFile.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
 
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -346,6 +348,26 @@ CommonFourCC CommonFileSpec::GetFinderType() const
     return code == kUnknownType ? CommonFourCC() : code;
 }
 
+CommonResult CommonFileSpec::GetModificationDate(CommonDateTime* date) const
+{
+    if (date == nullptr)
+        return kCommonErrNoMemory;
+    RequireValid();
+    zvb::fs::FsItemInfo info = ItemInfo(m_posixPath);
+    if (!info.exists)
+        return kCommonOK;
+    // The platform's dates: seconds since 1904 in local time with a 16-bit fraction.
+    constexpr int64_t kSeconds1904To1970 = 2082844800;
+    const time_t utc = static_cast<time_t>(info.modifiedSeconds);
+    struct tm local{};
+    if (::localtime_r(&utc, &local) == nullptr)
+        return kCommonOK;
+    const int64_t seconds = info.modifiedSeconds + kSeconds1904To1970 + local.tm_gmtoff;
+    const int64_t fraction = static_cast<int64_t>(info.modifiedNanoseconds) * 65536 / 1000000000;
+    date->SetMicroseconds(seconds * 1000000 + fraction * 1000000 / 65536);
+    return kCommonOK;
+}
+
 CommonResult CommonFileSpec::GetParent(CommonFileSpec* parent) const
 {
     if (parent == nullptr)
@@ -503,6 +525,26 @@ CommonResult CommonFileSpec::CreateFolderTree()
         }
     }
     return CreateThisFolder();
+}
+
+CommonResult CommonFileSpec::FindFolder(zvb::fs::FsDomain domain, zvb::fs::FsFolderKind kind, bool create,
+                                        CommonFileSpec* folder)
+{
+    if (folder == nullptr)
+        return kCommonErrNoMemory;
+    *folder = CommonFileSpec();
+    std::string posix;
+    CommonResult result = zvb::fs::FindFolder(domain, kind, create, posix);
+    if (result != 0)
+        return result;
+    try
+    {
+        return folder->SetFromFSRef(CommonFSRef{posix});
+    }
+    catch (CommonResult code)
+    {
+        return code;
+    }
 }
 
 CommonString CommonFileSpec::GetExtensionForType(CommonFourCC code)

@@ -14,6 +14,7 @@
 #include "common/CommonFourCC.h"
 #include "common/CommonResult.h"
 #include "common/CommonString.h"
+#include "platform/fs/FsFolders.h"
 
 #include <cstdint>
 #include <string>
@@ -143,6 +144,12 @@ public:
     CommonResult CreateThisFolder();
     CommonResult CreateFolder(bool recursive, int32_t reserved = 0);
     CommonResult CreateFolderTree();
+
+    // The system folder of a kind in a domain (Preferences, Application Support, Documents;
+    // see platform/fs/FsFolders.h), made with its missing parents when create is set. The
+    // folder layer's code on failure, *folder then empty.
+    static CommonResult FindFolder(zvb::fs::FsDomain domain, zvb::fs::FsFolderKind kind, bool create,
+                                   CommonFileSpec* folder);
 
     // The file-type table (CommonObjectGlobal).
     static CommonString GetExtensionForType(CommonFourCC code);

@@ -1,6 +1,7 @@
 #include "common/registry/REGTextNumbers.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace REGText
@@ -96,6 +97,17 @@ ScanResult ScanFloat(std::string_view text, float& value)
         text.remove_prefix(1);
     float v = 0.0f;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (error == std::errc::result_out_of_range)
+    {
+        // Too small for a float reads as zero; too large is refused.
+        double wide = 0.0;
+        auto [wideEnd, wideError] =
+            std::from_chars(text.data(), text.data() + text.size(), wide, std::chars_format::general);
+        if (wideError != std::errc() || std::fabs(wide) > 1.0)
+            return ScanResult::Bad;
+        value = static_cast<float>(wide);
+        return ScanResult::Ok;
+    }
     if (error != std::errc() || end == text.data())
         return ScanResult::Bad;
     value = v;

@@ -1,9 +1,13 @@
 #include "common/CommonFileSpec.h"
+#include "common/CommonTime.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
 #include "tests/platform/fs/FsTestSupport.h"
 
+#include <ctime>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -145,6 +149,12 @@ TEST(CommonFileSpec, ExtensionEdits)
     EXPECT_EQ(spec.RemoveExtension(), 1);
     EXPECT_EQ(S(spec.GetFullPath()), "Disk:Presets:Hall");
     EXPECT_EQ(spec.RemoveExtension(), 0);
+
+    CommonFileSpec longName = Spec("Disk:" + std::string(300, 'n'));
+    EXPECT_EQ(longName.SetFileTypeAndShorten(CommonFourCC("ZVBp"), true, false), kCommonOK);
+    EXPECT_EQ(longName.GetName().GetLength(), 304);
+    EXPECT_EQ(longName.SetFileTypeAndShorten(CommonFourCC("ZVBp"), true, true), kCommonOK);
+    EXPECT_EQ(S(longName.GetName()), std::string(251, 'n') + ".zvb");
 
     CommonString path("Disk:Hall.v2");
     EXPECT_EQ(CommonFileSpec::ReplaceExtension(path, ".ZVB", CommonFileSpec::kReplaceOnlyRegistered), kCommonOK);
@@ -288,4 +298,46 @@ TEST(CommonFileSpec, OldStyleRecords)
     record.m_name[1] = '.';
     record.m_name[2] = '.';
     EXPECT_EQ(folderBack.SetFSSpec(record), kCommonErrFSSpec);
+}
+
+TEST(CommonFileSpec, ModificationDateInLocalTimeSince1904)
+{
+    TempFolder tmp;
+    zvb::test::WriteBytes(tmp.Sub("dated"), "x");
+    // 2001-09-09 01:46:40 UTC and a half second.
+    const struct timespec times[2] = {{1000000000, 500000000}, {1000000000, 500000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tmp.Sub("dated").c_str(), times, 0), 0);
+    zvb::test::ScopedEnv utc("TZ", "UTC");
+    ::tzset();
+    CommonDateTime date;
+    EXPECT_EQ(Spec(Colon(tmp.Sub("dated"))).GetModificationDate(&date), kCommonOK);
+    EXPECT_EQ(date.GetMicroseconds(), (1000000000LL + 2082844800LL) * 1000000 + 500000);
+    {
+        zvb::test::ScopedEnv east("TZ", "UTC-2");
+        ::tzset();
+        EXPECT_EQ(Spec(Colon(tmp.Sub("dated"))).GetModificationDate(&date), kCommonOK);
+        EXPECT_EQ(date.GetMicroseconds(), (1000000000LL + 2082844800LL + 7200) * 1000000 + 500000);
+    }
+    ::tzset();
+    CommonDateTime none;
+    EXPECT_EQ(Spec(Colon(tmp.Sub("missing"))).GetModificationDate(&none), kCommonOK);
+    EXPECT_EQ(none.GetMicroseconds(), 0);
+}
+
+TEST(CommonFileSpec, FindsTheSystemFolders)
+{
+    zvb::test::XdgSandbox sandbox;
+    CommonFileSpec folder;
+    EXPECT_EQ(CommonFileSpec::FindFolder(zvb::fs::FsDomain::User, zvb::fs::FsFolderKind::ApplicationSupport, false,
+                                         &folder),
+              zvb::fs::kFsNotFound);
+    EXPECT_TRUE(folder.IsEmpty());
+    ASSERT_EQ(CommonFileSpec::FindFolder(zvb::fs::FsDomain::User, zvb::fs::FsFolderKind::ApplicationSupport, true,
+                                         &folder),
+              kCommonOK);
+    EXPECT_EQ(folder.GetPosixPath(), sandbox.Root().Sub("data"));
+    EXPECT_TRUE(folder.IsFolder());
+    EXPECT_EQ(folder.AppendPath("Kvendal:Q5T Reverb:Presets"), kCommonOK);
+    EXPECT_EQ(folder.CreateFolder(true), kCommonOK);
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox.Root().Sub("data/Kvendal/Q5T Reverb/Presets")));
 }

@@ -1,0 +1,176 @@
+#include "common/registry/KVRegistryMac.h"
+
+#include "common/CommonFile.h"
+#include "common/CommonMemStream.h"
+#include "platform/fs/FsFile.h"
+#include "platform/fs/FsFolders.h"
+#include "platform/fs/FsPath.h"
+#include "platform/fs/FsTypeStore.h"
+
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+const CommonFourCC kPreferencesFileType("TEXT");
+
+// A plain file name: not empty, not longer than its Str63 field, no folder part.
+bool UsableName(const char* name)
+{
+    if (name == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    std::string posix;
+    return length > 0 && length <= KVRegistryMac::kMaxFileNameLength && std::strchr(name, ':') == nullptr &&
+           zvb::fs::ColonNameToPosix(name, posix);
+}
+
+// Writes bytes to a temporary file beside the target, flushes and renames it over the
+// target, so the old file stays whole until the new one is complete.
+CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes, uint32_t size)
+{
+    CommonFileSpec temp;
+    CommonString folder(target.GetFolderPath());
+    temp.SetPathText((std::string(folder.GetCString()) + ":." + target.GetName().GetCString() + "." +
+                      std::to_string(static_cast<long>(::getpid())) + ".tmp")
+                         .c_str());
+    temp.SetFileType(kPreferencesFileType, CommonFileSpec::kTypeModeStore);
+    CommonResult result = kCommonOK;
+    {
+        CommonFileStreamWrapper file(temp);
+        try
+        {
+            result = file.Open(kCommonFileWrite);
+            if (CommonSucceeded(result))
+            {
+                result = file->SetSize(0);
+                if (CommonSucceeded(result) && size > 0)
+                    file.Write(bytes, size);
+            }
+        }
+        catch (CommonResult code)
+        {
+            result = code;
+        }
+        if (file.GetFileStream()->GetOpenMode() != kCommonFileClosed)
+        {
+            CommonResult closed = file.Close(); // flushes to the disk
+            if (CommonSucceeded(result))
+                result = closed;
+        }
+    }
+    if (CommonSucceeded(result))
+    {
+        zvb::fs::SetItemTypes(temp.GetPosixPath(), kPreferencesFileType.Word(), CommonFileSpec::GetHostCreator().Word());
+        result = zvb::fs::ReplaceFile(temp.GetPosixPath(), target.GetPosixPath());
+    }
+    if (CommonFailed(result))
+        zvb::fs::RemoveFile(temp.GetPosixPath());
+    return result;
+}
+
+// The preferences file of a root's domain; false when its folder cannot be had.
+bool PreferencesFile(REGHandle root, const char* fileName, CommonFileSpec& spec)
+{
+    const auto domain = root == kREGUserRoot ? zvb::fs::FsDomain::User : zvb::fs::FsDomain::Local;
+    if (CommonFileSpec::FindFolder(domain, zvb::fs::FsFolderKind::Preferences, true, &spec) != kCommonOK)
+        return false;
+    return spec.AppendPath(fileName) == kCommonOK;
+}
+
+} // namespace
+
+CommonResult KVRegistry::CreateInstance(IUnknown* outer, CommonInterfaceId iid, void** out)
+{
+    if (out == nullptr)
+        return kCommonErrNoMemory;
+    *out = nullptr;
+    if (outer != nullptr && !(iid == IID_IUnknown))
+        return kCommonErrBadObject;
+    KVRegistryMac* registry = nullptr;
+    try
+    {
+        registry = new KVRegistryMac(outer);
+    }
+    catch (...)
+    {
+        return kCommonErrBadObject;
+    }
+    CommonResult result = outer != nullptr ? registry->NonDelegatingQueryInterface(iid, out)
+                                           : registry->QueryInterface(iid, out);
+    if (CommonFailed(result))
+    {
+        delete registry;
+        *out = nullptr;
+    }
+    return result;
+}
+
+CommonResult KVRegistryMac::LoadFile(const char* fileName, int32_t text)
+{
+    if (!UsableName(fileName))
+        return kREGErrRead;
+    try
+    {
+        for (REGHandle root : {kREGUserRoot, kREGLocalRoot})
+        {
+            CommonFileSpec spec;
+            if (!PreferencesFile(root, fileName, spec))
+                return root == kREGUserRoot ? kREGErrRead : kCommonOK; // no machine-wide folder: no file
+            if (!spec.IsFile())
+                continue;
+            CommonFileStreamWrapper file(spec);
+            CommonResult result = file.Open(kCommonFileRead);
+            if (CommonSucceeded(result))
+            {
+                result = LoadRoot(root, file.Get(), text != 0);
+                file.Close();
+            }
+            if (CommonFailed(result))
+                return result;
+        }
+        return kCommonOK;
+    }
+    catch (CommonResult code)
+    {
+        return code;
+    }
+    catch (...)
+    {
+        return kREGErrRead;
+    }
+}
+
+CommonResult KVRegistryMac::SaveFile(const char* fileName, int32_t text)
+{
+    if (!UsableName(fileName))
+        return kREGErrWrite;
+    try
+    {
+        for (REGHandle root : {kREGUserRoot, kREGLocalRoot})
+        {
+            CommonFileSpec spec;
+            if (!PreferencesFile(root, fileName, spec))
+                return kREGErrWrite;
+            // The whole content first: a tree the form cannot carry fails before any file
+            // is touched.
+            CommonMemStreamWrapper content(true, 2048);
+            CommonResult result = SaveRoot(root, content.Get(), text != 0);
+            if (CommonSucceeded(result))
+                result = ReplaceFileContent(spec, content.GetBuffer(), static_cast<uint32_t>(content->GetSize()));
+            if (CommonFailed(result))
+                return result;
+        }
+        return kCommonOK;
+    }
+    catch (CommonResult code)
+    {
+        return code;
+    }
+    catch (...)
+    {
+        return kREGErrWrite;
+    }
+}
