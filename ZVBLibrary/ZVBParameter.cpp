@@ -8,6 +8,7 @@
 #include "ZVBLibrary/ZVBLocale.h"
 #include "ZVBLibrary/ZVBPreset.h"
 #include "common/CommonStream.h"
+#include "common/CommonTime.h"
 
 namespace ZVBLibrary
 {
@@ -25,18 +26,6 @@ void CopyBounded(char* text, size_t size, const char* source)
     const size_t copied = n < size ? n : size - 1;
     std::memcpy(text, source, copied);
     text[copied] = '\0';
-}
-
-int32_t RoundToInt(float value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    const double rounded = std::floor(static_cast<double>(value) + 0.5);
-    if (rounded >= 2147483647.0)
-        return INT32_MAX;
-    if (rounded <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(rounded);
 }
 
 bool IsFlagChar(char c)
@@ -349,7 +338,7 @@ int32_t ZVBStdParameter<float>::GetMidiAssignment() const
 }
 int32_t ZVBStdParameter<float>::GetValueInt() const
 {
-    return RoundToInt(GetValue());
+    return CommonMath::RoundToInt(GetValue());
 }
 const char* ZVBStdParameter<float>::GetDisplayFormat() const
 {
@@ -378,11 +367,11 @@ float ZVBStdParameter<float>::GetMin() const
 }
 int32_t ZVBStdParameter<float>::GetMaxInt() const
 {
-    return RoundToInt(GetMax());
+    return CommonMath::RoundToInt(GetMax());
 }
 int32_t ZVBStdParameter<float>::GetMinInt() const
 {
-    return RoundToInt(GetMin());
+    return CommonMath::RoundToInt(GetMin());
 }
 uint32_t ZVBStdParameter<float>::GetHold() const
 {
