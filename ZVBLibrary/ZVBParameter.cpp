@@ -66,15 +66,15 @@ template <typename Convert> std::string RewriteFirstConversion(const char* forma
             out += "%%";
             continue;
         }
-        const char* spec = p + 1;
-        const char* q = spec;
+        const char* conversion = p + 1;
+        const char* q = conversion;
         while (*q != '\0' &&
                (IsFlagChar(*q) || (*q >= '0' && *q <= '9') || *q == '.' || *q == '*' || IsLengthChar(*q)))
             ++q;
         converted = true;
         if (*q == '\0')
             break; // a conversion without its character is dropped
-        out += convert(std::string(spec, q), *q);
+        out += convert(std::string(conversion, q), *q);
         p = q;
     }
     return out;
@@ -149,10 +149,10 @@ void FormatParameterValue(char* text, size_t size, const char* format, double va
         return;
     const std::string safe =
         RewriteFirstConversion(format != nullptr ? format : "",
-                               [](std::string spec, char c)
+                               [](std::string conversion, char c)
                                {
                                    std::string kept = "%";
-                                   for (char s : spec)
+                                   for (char s : conversion)
                                        if (s != '*' && !IsLengthChar(s))
                                            kept += s;
                                    return IsFloatConversion(c) ? kept + c : std::string("%5.0f");
@@ -172,11 +172,11 @@ int32_t ScanParameterValue(const char* text, const char* editFormat, float* valu
     bool hasConversion = false;
     std::string scan =
         RewriteFirstConversion(editFormat != nullptr ? editFormat : "",
-                               [&](std::string spec, char)
+                               [&](std::string conversion, char)
                                {
                                    hasConversion = true;
                                    std::string kept = "%";
-                                   for (char s : spec)
+                                   for (char s : conversion)
                                    {
                                        if (s == '.')
                                            break;

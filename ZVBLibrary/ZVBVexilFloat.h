@@ -4,7 +4,7 @@
 // ZVBVexilFloat is a float parameter that knows the DSP block and data-parameter its
 // plain value goes to. A display scaler (ZVBScaler, ZVBDisplayPWLScaler) shows the
 // user another scale: it turns the normalised value into a display value along a
-// piece-wise linear curve, and typed text back into a normalised value. The plain
+// piecewise linear curve, and typed text back into a normalised value. The plain
 // value that reaches the DSP is never scaled. Main thread, as ZVBStdParameter<float>.
 
 #include <cstddef>

@@ -17,7 +17,7 @@ using namespace ZVBTest;
 namespace
 {
 
-CommonFileSpec Spec(const std::string& posix)
+CommonFileSpec FileAt(const std::string& posix)
 {
     return CommonFileSpec(CommonString(zvb::fs::PosixToColon(posix).c_str()));
 }
@@ -42,7 +42,7 @@ protected:
         std::filesystem::create_directories(m_tmp.Sub("Presets/Live"));
         FillBank(m_bank, ProductTemplate(), 12);
         Personalise(m_bank, 5);
-        m_root = Spec(m_tmp.Sub("Presets"));
+        m_root = FileAt(m_tmp.Sub("Presets"));
     }
     zvb::test::TempFolder m_tmp;
     ZVBVstPresetBank m_bank;
@@ -54,7 +54,7 @@ protected:
 TEST_F(PresetFile, SaveAndLoadIntoAnotherProgram)
 {
     ZVBChunkCodec codec(m_bank, kQ5TR, 4);
-    const CommonFileSpec file = Spec(m_tmp.Sub("Presets/Hall 1.zvb"));
+    const CommonFileSpec file = FileAt(m_tmp.Sub("Presets/Hall 1.zvb"));
     ASSERT_EQ(SavePresetFile(codec, file, m_root), 0);
     EXPECT_STREQ(m_bank.GetProgram(4)->GetFilePath().GetText(), ":Hall 1.zvb");
     const Bytes content = ReadFile(m_tmp.Sub("Presets/Hall 1.zvb"));
@@ -75,7 +75,7 @@ TEST_F(PresetFile, SaveAndLoadIntoAnotherProgram)
     // Moved into a subfolder of the root, the file takes the path of its new place.
     std::filesystem::rename(m_tmp.Sub("Presets/Hall 1.zvb"), m_tmp.Sub("Presets/Live/Hall 1.zvb"));
     codec.SetCurrentProgram(10);
-    ASSERT_EQ(LoadPresetFile(codec, Spec(m_tmp.Sub("Presets/Live/Hall 1.zvb")), m_root), 0);
+    ASSERT_EQ(LoadPresetFile(codec, FileAt(m_tmp.Sub("Presets/Live/Hall 1.zvb")), m_root), 0);
     EXPECT_STREQ(m_bank.GetProgram(10)->GetFilePath().GetText(), ":Live:Hall 1.zvb");
 
     // Rewriting a shorter program leaves no tail of the old file.
@@ -96,7 +96,7 @@ TEST_F(PresetFile, MoreParametersAndAnOlderAutomatableCount)
         b.Parameter(id, 10.0f + id);
     WriteFile(m_tmp.Sub("Presets/Older.zvb"), b.Get());
     ZVBChunkCodec codec(m_bank, kQ5TR, 2);
-    ASSERT_EQ(LoadPresetFile(codec, Spec(m_tmp.Sub("Presets/Older.zvb")), m_root), 0);
+    ASSERT_EQ(LoadPresetFile(codec, FileAt(m_tmp.Sub("Presets/Older.zvb")), m_root), 0);
     const ZVBVstPreset* p = m_bank.GetProgram(2);
     EXPECT_STREQ(p->GetFilePath().GetText(), ":Older.zvb");
     for (int32_t id = 0; id < 4; ++id)
@@ -128,11 +128,12 @@ TEST_F(PresetFile, RefusedFilesChangeNothing)
     const BankState before = Capture(m_bank);
     for (const auto& c : cases)
     {
-        EXPECT_EQ(LoadPresetFile(codec, Spec(m_tmp.Sub(std::string("Presets/") + c.name)), m_root), c.result)
+        EXPECT_EQ(LoadPresetFile(codec, FileAt(m_tmp.Sub(std::string("Presets/") + c.name)), m_root),
+                  c.result)
             << c.name;
         EXPECT_TRUE(Capture(m_bank) == before) << c.name;
     }
-    EXPECT_LT(LoadPresetFile(codec, Spec(m_tmp.Sub("Presets/Missing.zvb")), m_root), 0);
+    EXPECT_LT(LoadPresetFile(codec, FileAt(m_tmp.Sub("Presets/Missing.zvb")), m_root), 0);
     EXPECT_TRUE(Capture(m_bank) == before);
 }
 
@@ -151,5 +152,5 @@ TEST(PresetPath, RootIsTakenOffTheFrontOnly)
         {"/other/Hall.zvb", "/tmp/P", "other:Hall.zvb"},
     };
     for (const auto& c : cases)
-        EXPECT_STREQ(RelativePresetPath(Spec(c.file), Spec(c.root)).GetText(), c.relative) << c.file;
+        EXPECT_STREQ(RelativePresetPath(FileAt(c.file), FileAt(c.root)).GetText(), c.relative) << c.file;
 }

@@ -16,7 +16,7 @@ using namespace ZVBLibrary;
 namespace
 {
 
-CommonFileSpec Spec(const std::string& posix)
+CommonFileSpec FileAt(const std::string& posix)
 {
     return CommonFileSpec(CommonString(zvb::fs::PosixToColon(posix).c_str()));
 }
@@ -37,14 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZVBVstPresetBank bank;
     ZVBFuzz::MakeBank(bank);
     ZVBChunkCodec codec(bank, ZVBTest::kQ5TR, 1);
-    const CommonFileSpec root = Spec(folder.Path());
+    const CommonFileSpec root = FileAt(folder.Path());
     const ZVBTest::BankState before = ZVBTest::Capture(bank);
-    if (CommonFailed(LoadPresetFile(codec, Spec(input), root)))
+    if (CommonFailed(LoadPresetFile(codec, FileAt(input), root)))
     {
         ZVBFuzz::Require(ZVBTest::Capture(bank) == before);
         return 0;
     }
-    const CommonFileSpec saved = Spec(folder.Path() + "/Saved.zvb");
+    const CommonFileSpec saved = FileAt(folder.Path() + "/Saved.zvb");
     ZVBFuzz::Require(SavePresetFile(codec, saved, root) == 0);
     codec.SetCurrentProgram(3);
     ZVBFuzz::Require(LoadPresetFile(codec, saved, root) == 0);
