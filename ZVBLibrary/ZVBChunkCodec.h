@@ -1,0 +1,98 @@
+#pragma once
+// The nested big-endian chunk format of banks, programs and parameters, over a bank,
+// the plug-in's unique ID and the current program index.
+//
+// Every record is a chunk with a 12-byte header ("ZVBC", tag, big-endian length);
+// inside, every number is an unsigned 32-bit big-endian word:
+//   outer chunk   "ZVBC" + version 0x100 (0x100..0x199 read) + length, then a bank or
+//                 a program chunk
+//   bank chunk    "ZVBC" "ABnk": record {20, unique ID, "0100", program count, 0},
+//                 name length 13, "Default Bank" and NUL, the program chunks (mode 1)
+//   program chunk "ZVBC" "APre": record {64, unique ID, "0100", parameter count,
+//                 automatable count, index, path length P, extra length E, data word 0,
+//                 data word 1, six words 0}, name length N (with its NUL), the name, the
+//                 path, the extra text, the parameter chunks. Without its header this is
+//                 the content of a preset file and of a tool-bar snapshot.
+//   parameter     "ZVBC" "APar" length 24: record {20, unique ID, "0100", ID, 4}, value
+//                 as a big-endian IEEE float
+// Records are read by their own size word: longer ones are stepped over, a 20-byte
+// program record leaves path, extra text and data words empty.
+//
+// Readers treat every size, length and count as untrusted and apply all or nothing:
+// the content is checked completely first and only then written into the programs, so
+// a damaged chunk leaves the bank as it was. Codes: 0x80000001 wrong id or tag, another
+// plug-in's unique ID, a malformed record (sizes below the fixed part, a value size
+// other than 4, a NaN or infinite value, a text of 16384 bytes or more, a version
+// outside 0x100..0x199); 0x80000003 a program index or parameter ID without object;
+// 0x80000015 data that ends early (or the stream's own code); write errors are the
+// stream's codes.
+//
+// Main thread. Nothing is thrown out of these operations.
+
+#include <cstdint>
+
+#include "ZVBLibrary/ZVBPreset.h"
+#include "common/CommonResult.h"
+
+class ICommonStream;
+
+namespace ZVBLibrary
+{
+
+// The 16 words of a program record, in host order.
+struct ChunkPresetRecord
+{
+    uint32_t words[16];
+};
+
+class ZVBChunkCodec
+{
+public:
+    ZVBChunkCodec(ZVBVstPresetBank& bank, uint32_t uniqueID, int32_t currentProgram = 0);
+
+    void SetCurrentProgram(int32_t index) { m_currentProgram = index; }
+    int32_t GetCurrentProgram() const { return m_currentProgram; }
+    uint32_t GetUniqueID() const { return m_uniqueID; }
+    ZVBVstPresetBank& GetBank() const { return m_bank; }
+
+    // The outer chunk: the whole bank, or the current program (mode 0).
+    CommonResult WriteChunk(ICommonStream* stream, bool isPreset);
+    // Reads an outer chunk into the bank, or into the current program whatever index the
+    // chunk names; *version (when given) receives the version word read.
+    CommonResult ReadChunk(ICommonStream* stream, bool isPreset, uint32_t* version = nullptr);
+
+    CommonResult WriteBank(ICommonStream* stream);
+    CommonResult WriteBankContent(ICommonStream* stream);
+    CommonResult WritePreset(ICommonStream* stream, int32_t index, int32_t mode);
+    CommonResult WritePresetContent(ICommonStream* stream, int32_t index, int32_t mode);
+    CommonResult WriteParameter(ICommonStream* stream, const ZVBVstPreset* program,
+                                const ZVBParameterBase* parameter);
+    CommonResult WriteParameterContent(ICommonStream* stream, const ZVBVstPreset* program,
+                                       const ZVBParameterBase* parameter);
+
+    CommonResult ReadBank(ICommonStream* stream);
+    CommonResult ReadBankContent(ICommonStream* stream);
+    CommonResult ReadPreset(ICommonStream* stream, int32_t index, int32_t mode);
+    CommonResult ReadPresetContent(ICommonStream* stream, int32_t index, int32_t mode);
+    // Reads a program record by its size word and checks its unique ID; changes nothing.
+    CommonResult ReadPresetRecord(ICommonStream* stream, ChunkPresetRecord* record);
+
+    CommonResult CheckUniqueID(uint32_t id) const;
+
+    static constexpr uint32_t kVersion = 0x100;
+    static constexpr uint32_t kLowestVersion = 0x100;
+    static constexpr uint32_t kHighestVersion = 0x199;
+    static constexpr uint32_t kWorkBufferSize = 16384;
+
+private:
+    class Reader;
+    // Runs read (a reader over the stream) twice: once checking only, then, when that
+    // succeeded, again from the same position applying what it reads.
+    template <typename Read> CommonResult Transact(ICommonStream* stream, Read read);
+
+    ZVBVstPresetBank& m_bank;
+    uint32_t m_uniqueID;
+    int32_t m_currentProgram;
+};
+
+} // namespace ZVBLibrary
