@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the project and runs its main job or its tests.
 #   tools/build.sh run    release build, then the main job
-#   tools/build.sh test   every test: plain release build, ASan + UBSan build,
-#                         and the threading tests under ThreadSanitizer
+#   tools/build.sh test   every test: plain release build, ASan + UBSan build, a bounded
+#                         libFuzzer run (build/fuzz), and the threading tests under ThreadSanitizer
 #   tools/build.sh deps   only install what the build needs
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -56,6 +56,8 @@ run_tests() {
   configure_build build/asan Debug address
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/asan -j "$jobs" --output-on-failure || rc=1
+  # The chunk reader and preset-file loading take untrusted bytes: fuzz them for a bounded time.
+  tools/fuzz/run.sh "${ZVB_FUZZ_SECONDS:-60}" || rc=1
   configure_build build/tsan Debug thread
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan -j "$jobs" -L threading --output-on-failure --no-tests=ignore || rc=1
