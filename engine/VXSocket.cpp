@@ -36,6 +36,18 @@ int64_t MinimumElementBytes(int32_t type)
         return 16;
     }
 }
+
+// The queued bytes cannot carry what a value announces: the reads would run short, so the
+// reader fails as the short read does (same exception, same origin, the rest of the queue
+// consumed) without allocating room for what will never arrive.
+[[noreturn]] void ShortRead(VXCoreSocket& socket, const char* origin)
+{
+    unsigned char sink[256];
+    while (socket.RecvRaw(sink, sizeof sink) > 0)
+    {
+    }
+    throw VXSocketException(origin, VXErr::kEmptyDetail);
+}
 } // namespace
 
 VXErrnoException::VXErrnoException(const char* origin, const char* detail) : VXException(origin, detail)
@@ -139,7 +151,7 @@ VXData* VXSocket::RecvValue(int depth)
         throw protocolError(VXErr::kProtocolNegativeDims);
     const int64_t available = BytesAvailable();
     if (available >= 0 && static_cast<int64_t>(dimCount) * 8 > available)
-        throw protocolError(VXErr::kProtocolTooManyElements);
+        ShortRead(*this, VXErr::kOriginRecvReal); // a dimension's RecvReal would run short
     std::vector<uint32_t> dims;
     dims.reserve(static_cast<size_t>(dimCount));
     // The true element count; one above 32 bits cannot be held and is refused below.
@@ -158,9 +170,21 @@ VXData* VXSocket::RecvValue(int depth)
         count = 0;
     if (type < VXData::STRING || type > VXData::NESTED)
         throw protocolError(VXErr::kProtocolIllegalType);
-    const int64_t left = BytesAvailable();
-    if (count > UINT32_MAX || (left >= 0 && static_cast<int64_t>(count) > left / MinimumElementBytes(type)))
+    if (count > UINT32_MAX)
         throw protocolError(VXErr::kProtocolTooManyElements);
+    const int64_t left = BytesAvailable();
+    if (left >= 0 && static_cast<int64_t>(count) > left / MinimumElementBytes(type))
+    {
+        // REAL, COMPLEX and STRING elements can only end in a short read of the element
+        // reads; a NESTED element may fail otherwise first, so it keeps the protocol text.
+        if (type == VXData::REAL)
+            ShortRead(*this, count <= 9 ? VXErr::kOriginRecvReal : VXErr::kOriginRecvRealArray);
+        if (type == VXData::COMPLEX)
+            ShortRead(*this, VXErr::kOriginRecvReal);
+        if (type == VXData::STRING)
+            ShortRead(*this, VXErr::kOriginRecvString);
+        throw protocolError(VXErr::kProtocolTooManyElements);
+    }
 
     std::unique_ptr<VXData> value(new VXData(dims, type));
     const uint32_t n = value->m_nElements;

@@ -9,10 +9,12 @@
 //   VXSocket       reads whole values
 //   VXDataQueue    an in-memory first-in first-out byte queue as transport
 //
-// The reader refuses what it cannot hold before it allocates: element counts above what
-// the queued bytes can carry, nesting deeper than kMaxNestingDepth. Only exceptions of the
-// VXException family leave RecvVXData; the typed receive operations raise only
-// VXSocketException.
+// The reader refuses what it cannot hold before it allocates: a shape whose dimensions or
+// elements the queued bytes cannot carry fails at once as the short read it would come to
+// (VXSocketException from the read that runs short; "Protocol Error: more elements than
+// bytes queued" for nested elements and counts beyond 32 bits), and nesting deeper than
+// kMaxNestingDepth is refused. Only exceptions of the VXException family leave RecvVXData;
+// the typed receive operations raise only VXSocketException.
 //
 // Threads: a queue belongs to the one call that made it; nothing is shared or locked.
 #pragma once

@@ -102,9 +102,14 @@ TEST(VXSocketTest, RefusalsAndShortReads)
     } cases[] = {
         {Stream().Num(2).Num(-1), "VXData* VXSocket::RecvVXData()", "Protocol Error: nDim < 0"},
         {Stream().Num(5).Num(0), "VXData* VXSocket::RecvVXData()", "Protocol Error: Illegal data type"},
-        {Stream().Num(2).Num(1), "VXData* VXSocket::RecvVXData()",
-         "Protocol Error: more elements than bytes queued"},
-        {Stream().Num(2).Num(1).Num(4e9), "VXData* VXSocket::RecvVXData()",
+        // A dimension missing: its read runs short.
+        {Stream().Num(2).Num(1), "double VXCoreSocket::RecvReal()", nullptr},
+        // Elements the queue cannot carry fail as their reads would, before any allocation.
+        {Stream().Num(2).Num(1).Num(4e9), "void VXCoreSocket::RecvRealArray(double*, long int)", nullptr},
+        {Stream().Num(2).Num(1).Num(3).Num(1), "double VXCoreSocket::RecvReal()", nullptr},
+        {Stream().Num(3).Num(1).Num(2).Num(1).Num(2), "double VXCoreSocket::RecvReal()", nullptr},
+        {Stream().Num(1).Num(1).Num(1e9), "void VXCoreSocket::RecvString(std::string&)", nullptr},
+        {Stream().Num(4).Num(1).Num(1e9), "VXData* VXSocket::RecvVXData()",
          "Protocol Error: more elements than bytes queued"},
         {Stream().Num(2).Num(2).Num(65536).Num(65536), "VXData* VXSocket::RecvVXData()",
          "Protocol Error: more elements than bytes queued"},
@@ -121,9 +126,9 @@ TEST(VXSocketTest, RefusalsAndShortReads)
             continue;
         }
         EXPECT_FALSE(value);
+        EXPECT_EQ(failure.origin, c.origin);
         if (c.message)
         {
-            EXPECT_EQ(failure.origin, c.origin);
             EXPECT_EQ(failure.message, c.message);
         }
     }
@@ -134,13 +139,16 @@ TEST(VXSocketTest, RefusalsAndShortReads)
     Read(unterminated, &failure);
     EXPECT_EQ(failure.origin, "void VXCoreSocket::RecvString(std::string&)");
 
-    // Twelve reals announced, forty bytes queued: the byte check comes first.
+    // Twelve reals announced, forty bytes queued: the array read runs short, and the
+    // bytes it would have taken are gone from the queue.
+    VXDataQueue shortQueue;
     Stream shortArray;
     shortArray.Num(2).Num(1).Num(12);
     for (int i = 0; i < 5; ++i)
         shortArray.Num(i);
-    Read(shortArray, &failure);
-    EXPECT_EQ(failure.message, "Protocol Error: more elements than bytes queued");
+    Read(shortArray, &failure, &shortQueue);
+    EXPECT_EQ(failure.origin, "void VXCoreSocket::RecvRealArray(double*, long int)");
+    EXPECT_EQ(shortQueue.BytesAvailable(), 0);
 
     // The array read itself reports a short read.
     VXDataQueue q;
