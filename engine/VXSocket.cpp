@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -97,7 +98,16 @@ void VXCoreSocket::RecvRealArray(double* out, int32_t n)
 {
     if (n <= 0)
         return;
-    std::vector<unsigned char> bytes(static_cast<size_t>(n) * 8);
+    // One raw read takes at most INT32_MAX bytes: a larger array cannot be asked for (its
+    // byte count would wrap and the read "succeed" with nothing read). Fewer bytes than the
+    // array needs fail before room for them is made.
+    const int64_t needed = static_cast<int64_t>(n) * 8;
+    if (needed > std::numeric_limits<int32_t>::max())
+        throw VXSocketException(VXErr::kOriginRecvRealArray, VXErr::kEmptyDetail);
+    const int64_t available = BytesAvailable();
+    if (available >= 0 && available < needed)
+        ShortRead(*this, VXErr::kOriginRecvRealArray);
+    std::vector<unsigned char> bytes(static_cast<size_t>(needed));
     if (RecvRaw(bytes.data(), static_cast<int32_t>(bytes.size())) < static_cast<int32_t>(bytes.size()))
         throw VXSocketException(VXErr::kOriginRecvRealArray, VXErr::kEmptyDetail);
     for (int32_t i = 0; i < n; ++i)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -158,6 +159,50 @@ TEST(VXSocketTest, RefusalsAndShortReads)
     try
     {
         q.RecvRealArray(out, 4);
+        ADD_FAILURE();
+    }
+    catch (const VXSocketException& e)
+    {
+        EXPECT_STREQ(e.GetOrigin(), "void VXCoreSocket::RecvRealArray(double*, long int)");
+    }
+}
+
+TEST(VXSocketTest, ArrayReadsAskOnlyForBytesThatCanArrive)
+{
+    // A queue that remembers the largest read asked of it.
+    struct RecordingQueue : VXDataQueue
+    {
+        int32_t RecvRaw(void* buffer, int32_t count) override
+        {
+            largest = std::max(largest, count);
+            return VXDataQueue::RecvRaw(buffer, count);
+        }
+        int32_t largest = 0;
+    };
+    RecordingQueue q;
+    const unsigned char bytes[24] = {};
+    q.SendRaw(bytes, 24);
+    std::vector<double> out(4);
+    try
+    {
+        q.RecvRealArray(out.data(), 1 << 20); // eight megabytes announced, 24 bytes queued
+        ADD_FAILURE();
+    }
+    catch (const VXSocketException& e)
+    {
+        EXPECT_STREQ(e.GetOrigin(), "void VXCoreSocket::RecvRealArray(double*, long int)");
+    }
+    EXPECT_LE(q.largest, 256);
+    EXPECT_EQ(q.BytesAvailable(), 0);
+
+    // A transport that cannot tell what it holds: an array beyond one raw read is a short
+    // read, not a read of nothing that succeeds.
+    struct Silent : VXCoreSocket
+    {
+    } silent;
+    try
+    {
+        silent.RecvRealArray(out.data(), 1 << 29);
         ADD_FAILURE();
     }
     catch (const VXSocketException& e)
