@@ -1,12 +1,14 @@
 // Structural checks of the reverb graphs' member map and wiring, on the data alone.
 
 #include "reverb/graphs/H6KGraphData.h"
+#include "reverb/coefficients/CoefficientOutputs.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -428,4 +430,21 @@ TEST(H6KGraphData, RightParameterWiringMirrorsTheLeft)
     }
     EXPECT_EQ(oscillator, 18);
     EXPECT_EQ(pairs, 152);
+}
+
+TEST(H6KGraphData, TransmitterNamesAreTheCoefficientOutputs)
+{
+    std::set<std::string> outputs(Orm3Module::kCoefficientOutputNames.begin(),
+                                  Orm3Module::kCoefficientOutputNames.end());
+    ASSERT_EQ(outputs.size(), 142u);
+    std::set<std::string> used;
+    for (int k = 0; k < 142; ++k)
+        used.insert(kParmConnections[k].transmitterParm);
+    for (const std::string& name : used)
+        EXPECT_EQ(outputs.count(name), 1u) << name;
+    std::set<std::string> unused;
+    std::set_difference(outputs.begin(), outputs.end(), used.begin(), used.end(),
+                        std::inserter(unused, unused.end()));
+    EXPECT_EQ(unused, (std::set<std::string>{"Delay3_Left", "Delay3_Right", "Delay4_Left", "Delay4_Right",
+                                             "In_Gain_Left", "In_Gain_Right"}));
 }
