@@ -19,8 +19,8 @@ thread_local int t_nConstructBlockSize = -1;
 // Every unconnected input reads this sample.
 const double g_ZeroSample = 0.0;
 
-// Frames per call above this are refused as an execution rate.
-constexpr double kMaxFramesPerCall = 1 << 20;
+// Frames per call above this are refused (block size and execution rate).
+constexpr int kMaxFramesPerCall = 1 << 16;
 } // namespace
 
 void AlgoBase::SetConstructionParameters(int numInputs, int numOutputs, int blockSize)
@@ -39,7 +39,7 @@ AlgoBase::AlgoBase(int minInputs, int maxInputs, int minOutputs, int maxOutputs,
     if (inputs < minInputs || inputs > maxInputs || outputs < minOutputs || outputs > maxOutputs || inputs < 0 ||
         outputs < 0)
         throw VXErr::kChannelsOutOfRange;
-    if (t_nConstructBlockSize < 1)
+    if (t_nConstructBlockSize < 1 || t_nConstructBlockSize > kMaxFramesPerCall)
         throw VXErr::kInvalidBlockSize;
     m_nInputs = inputs;
     m_nOutputs = outputs;
@@ -80,7 +80,7 @@ void AlgoBase::SetExecutionRate(double rate)
 {
     if ((m_nState != kNew && m_nBlockSize != 1) || m_nOutputConnections > 0)
         throw VXErr::kExecRateAfterConnect;
-    if (!std::isfinite(rate) || !(rate > 0.0) || rate * m_nBlockSize > kMaxFramesPerCall)
+    if (!std::isfinite(rate) || !(rate > 0.0) || rate * m_nBlockSize + 0.5 > kMaxFramesPerCall)
         throw VXErr::kInvalidExecutionRate;
     m_dExecutionRate = rate;
     if (m_nBlockSize != 1)
@@ -289,6 +289,8 @@ void AlgoBase::OnGliderParm(DataParmEntry* entry, VXData* value)
 
 void AlgoBase::SetGlider(const std::string& name, int lawIndex, double time, double threshold)
 {
+    if (lawIndex < 0 || lawIndex >= Glider::kTypeCount)
+        throw VXErr::kUnknownGliderType;
     auto* value = new VXData(std::vector<uint32_t>{3}, VXData::STRING);
     value->AppendString(Glider::GetTypeName(lawIndex));
     value->AppendString(RealToString(time));
@@ -322,6 +324,13 @@ double AlgoBase::StringToReal(const std::string& text)
             return 0.0;
     }
     double value = 0.0;
+    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+    {
+        // A hexadecimal number, as "%lf" reads it; "0x" with no digits is the number 0.
+        const auto hex = std::from_chars(p + 2, end, value, std::chars_format::hex);
+        if (hex.ec == std::errc())
+            return negative ? -value : value;
+    }
     const auto result = std::from_chars(p, end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
     {

@@ -63,6 +63,7 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
         throw VXErr::kNullHandler;
     if (m_Entries.count(name))
         throw VXFormatText(VXErr::kParmAlreadyRegisteredFmt, name.c_str());
+    entry->m_Name = name; // properties and messages go by the registered name
     entry->m_nSerial = m_nNextSerial++;
     if (entry->m_pHandler)
     {

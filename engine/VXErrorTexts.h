@@ -14,7 +14,7 @@ namespace VXErr
 {
 // Block base
 inline constexpr const char* kChannelsOutOfRange = "Number of input/output channels out of range.";
-inline constexpr const char* kInvalidBlockSize = "The block size must be a positive number of frames.";
+inline constexpr const char* kInvalidBlockSize = "The block size must be a number of frames from 1 to 65536.";
 inline constexpr const char* kExecRateAfterConnect = "Cannot set the execution-rate after making audio-connection(s).";
 inline constexpr const char* kInvalidExecutionRate = "Invalid execution-rate.";
 inline constexpr const char* kChanListLengths = "nSourceChans must be equal to nDestinationChans.";

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <string_view>
 
 namespace Orm3Module
 {
@@ -236,37 +235,46 @@ constexpr OutputSpec kTransmission[kCoefficientOutputCount] = {
 
 constexpr bool SameName(const char* a, const char* b)
 {
-    return std::string_view(a) == std::string_view(b);
+    while (*a != '\0' && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
 }
 
-// Both tables name the same 142 outputs, and the transmission table is in walk order.
-constexpr bool TablesAgree()
-{
-    for (int i = 0; i < kCoefficientOutputCount; ++i)
-    {
-        if (i > 0 && kTransmission[i].trigger < kTransmission[i - 1].trigger)
-            return false;
-        int found = 0;
-        for (const OutputSpec& s : kTransmission)
-            found += SameName(s.name, kCoefficientOutputNames[i]) ? 1 : 0;
-        if (found != 1)
-            return false;
-    }
-    return true;
-}
-static_assert(TablesAgree(), "output tables disagree");
+constexpr int kNotFound = 255;
 
 constexpr std::array<std::uint8_t, kCoefficientOutputCount> MakeRegistrationIndex()
 {
     std::array<std::uint8_t, kCoefficientOutputCount> index{};
     for (int t = 0; t < kCoefficientOutputCount; ++t)
+    {
+        index[t] = kNotFound;
         for (int r = 0; r < kCoefficientOutputCount; ++r)
             if (SameName(kTransmission[t].name, kCoefficientOutputNames[r]))
                 index[t] = static_cast<std::uint8_t>(r);
+    }
     return index;
 }
 // Registration index of each transmission entry.
 constexpr std::array<std::uint8_t, kCoefficientOutputCount> kRegistrationIndex = MakeRegistrationIndex();
+
+// Both tables name the same 142 outputs, and the transmission table is in walk order.
+constexpr bool TablesAgree()
+{
+    std::array<bool, kCoefficientOutputCount> seen{};
+    for (int t = 0; t < kCoefficientOutputCount; ++t)
+    {
+        if (t > 0 && kTransmission[t].trigger < kTransmission[t - 1].trigger)
+            return false;
+        if (kRegistrationIndex[t] == kNotFound || seen[kRegistrationIndex[t]])
+            return false;
+        seen[kRegistrationIndex[t]] = true;
+    }
+    return true;
+}
+static_assert(TablesAgree(), "output tables disagree");
 
 double Value(const Orm3CoefficientImage& image, const OutputSpec& s, double fs)
 {
@@ -338,7 +346,8 @@ int SendImageOutputs(Orm3CoefficientImage& image, double fs, bool force, Coeffic
         for (int t = next; t < kCoefficientOutputCount && kTransmission[t].trigger == entry; ++t)
         {
             if (sink != nullptr)
-                sink(context, kTransmission[t].name, Value(image, kTransmission[t], fs));
+                sink(context, kRegistrationIndex[t], kTransmission[t].name,
+                     Value(image, kTransmission[t], fs));
             ++sent;
         }
     }

@@ -68,9 +68,10 @@ Orm3Biquad DesignPeak(double w, double gainDb, bool widthInOctaves, double width
     const double w0 = 2.0 * std::numbers::pi * w;
     const double sn = std::sin(w0);
     const double cs = std::cos(w0);
-    const double alpha = widthInOctaves ? sn * std::sinh(std::numbers::ln2 / 2.0 * width * w0 / sn)
-                                        : sn / (2.0 * width);
-    return Normalised(1.0 + alpha * a, -2.0 * cs, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cs, 1.0 - alpha / a);
+    const double alpha =
+        widthInOctaves ? sn * std::sinh(std::numbers::ln2 / 2.0 * width * w0 / sn) : sn / (2.0 * width);
+    return Normalised(1.0 + alpha * a, -2.0 * cs, 1.0 - alpha * a, 1.0 + alpha / a, -2.0 * cs,
+                      1.0 - alpha / a);
 }
 
 Orm3Biquad DesignPass(double w, double q, bool highPass)

@@ -11,14 +11,15 @@ namespace Orm3Module
 {
 
 const Orm3ParamDesc g_ParamDescs[kParamCount] = {
-    {"inLevel", 0, -240, 0},   {"bypass", 1, 0, 1},      {"killWet", 2, 0, 1},    {"killDry", 3, 0, 1},
-    {"outLevel", 4, -240, 120}, {"decay", 5, 1, 290},     {"preDelay", 6, 0, 100}, {"diffuse", 7, -50, 50},
-    {"loColor", 8, -50, 50},   {"hiColor", 9, -50, 50},  {"hiFactor", 10, -25, 25}, {"modRate", 11, -25, 25},
-    {"modDepth", 12, -25, 25}, {"early", 13, -49, 0},    {"reverb", 14, -49, 0},  {"dry", 15, -49, 0},
+    {"inLevel", 0, -240, 0},    {"bypass", 1, 0, 1},     {"killWet", 2, 0, 1},      {"killDry", 3, 0, 1},
+    {"outLevel", 4, -240, 120}, {"decay", 5, 1, 290},    {"preDelay", 6, 0, 100},   {"diffuse", 7, -50, 50},
+    {"loColor", 8, -50, 50},    {"hiColor", 9, -50, 50}, {"hiFactor", 10, -25, 25}, {"modRate", 11, -25, 25},
+    {"modDepth", 12, -25, 25},  {"early", 13, -49, 0},   {"reverb", 14, -49, 0},    {"dry", 15, -49, 0},
     {"revType", 16, 0, 13},
 };
 
-const std::int32_t g_ParamDefaults[kParamCount] = {0, 0, 0, 1, 0, 114, 6, 0, -16, 2, 3, 10, -9, -20, -19, -7, 0};
+const std::int32_t g_ParamDefaults[kParamCount] = {0, 0, 0,  1,  0,   114, 6,  0, -16,
+                                                   2, 3, 10, -9, -20, -19, -7, 0};
 
 namespace
 {
@@ -85,8 +86,7 @@ double MixLevelGain(const Orm3ModuleState& state, std::int32_t level, double off
 
 // The mixing gains are products of the level and the type's own gains, taken from the type table: the
 // work copy already holds products and would compound.
-template <std::size_t N>
-void SetMixGains(Orm3ModuleState& state, const int (&gains)[N], double g)
+template <std::size_t N> void SetMixGains(Orm3ModuleState& state, const int (&gains)[N], double g)
 {
     const Orm3TypeRecord& type = LoadedTypeRecord(state);
     for (int k : gains)
@@ -101,7 +101,8 @@ void SetEarlyGains(Orm3ModuleState& state)
 // A muted tail keeps a trace of 1e-6 rather than 0.
 void SetTailGains(Orm3ModuleState& state)
 {
-    SetMixGains(state, kTailGains, MixLevelGain(state, state.parameters[kReverb], static_cast<double>(1e-6f)));
+    SetMixGains(state, kTailGains,
+                MixLevelGain(state, state.parameters[kReverb], static_cast<double>(1e-6f)));
 }
 
 void WriteMixGains(Orm3ModuleState& state)
@@ -332,7 +333,8 @@ void ScaleDiffusion(double factor, Orm3ModuleState& state)
     const Orm3TypeRecord& type = LoadedTypeRecord(state);
     double largest = 0.0;
     for (int s = 3; s < 9; ++s)
-        largest = std::fmax(largest, std::fmax(std::fabs(type.allpassGainsLeft[s]), std::fabs(type.allpassGainsRight[s])));
+        largest = std::fmax(
+            largest, std::fmax(std::fabs(type.allpassGainsLeft[s]), std::fabs(type.allpassGainsRight[s])));
     if (largest * factor > 1.0)
         factor = 1.0 / largest;
     for (int s = 3; s < 9; ++s)

@@ -22,8 +22,23 @@ inline constexpr int kLastParam = kParamCount - 1;
 
 enum Param : int
 {
-    kInLevel, kBypass, kKillWet, kKillDry, kOutLevel, kDecay, kPreDelay, kDiffuse, kLoColor, kHiColor,
-    kHiFactor, kModRate, kModDepth, kEarly, kReverb, kDry, kRevType
+    kInLevel,
+    kBypass,
+    kKillWet,
+    kKillDry,
+    kOutLevel,
+    kDecay,
+    kPreDelay,
+    kDiffuse,
+    kLoColor,
+    kHiColor,
+    kHiFactor,
+    kModRate,
+    kModDepth,
+    kEarly,
+    kReverb,
+    kDry,
+    kRevType
 };
 
 struct Orm3ParamDesc

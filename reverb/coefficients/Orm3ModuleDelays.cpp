@@ -10,11 +10,11 @@ namespace
 
 // Memory 4 words 0 to 25: the end address of these lines.
 constexpr int kEndWordLine[26] = {
-    kLineAP1Left,  kLineDelay1Left, kLineAP2Left,  kLineAP3Left,  kLineDelay2Left,  kLineAP1Right,
-    kLineDelay1Right, kLineAP2Right, kLineAP3Right, kLineDelay2Right, kLineAP4Right, kLineAP5Right,
-    kLineDelay4Right, kLineAP4Left, kLineAP5Left,  kLineDelay4Left, kLineAP6Left,   kLineAP7Left,
-    kLineAP8Left,  kLineAP9Left,  kLineDelay3Left, kLineAP6Right, kLineAP7Right,    kLineAP8Right,
-    kLineAP9Right, kLineDelay3Right};
+    kLineAP1Left,     kLineDelay1Left, kLineAP2Left,    kLineAP3Left,     kLineDelay2Left, kLineAP1Right,
+    kLineDelay1Right, kLineAP2Right,   kLineAP3Right,   kLineDelay2Right, kLineAP4Right,   kLineAP5Right,
+    kLineDelay4Right, kLineAP4Left,    kLineAP5Left,    kLineDelay4Left,  kLineAP6Left,    kLineAP7Left,
+    kLineAP8Left,     kLineAP9Left,    kLineDelay3Left, kLineAP6Right,    kLineAP7Right,   kLineAP8Right,
+    kLineAP9Right,    kLineDelay3Right};
 
 // Memory 4 tap words and the delay whose tap address each holds.
 struct TapWord
@@ -23,13 +23,13 @@ struct TapWord
     int delay;
 };
 constexpr TapWord kTapWords[26] = {
-    {26, kDelayAP1Left},      {27, kDelayDelay1LeftB},  {28, kDelayAP2Left},  {29, kDelayAP3Left},
-    {30, kDelayDelay1LeftA},  {31, kDelayDelay2Left},   {32, kDelayAP1Right}, {33, kDelayDelay1RightB},
-    {34, kDelayAP2Right},     {35, kDelayAP3Right},     {36, kDelayDelay1RightA}, {37, kDelayDelay2Right},
-    {38, kDelayDelay3Left},   {40, kDelayDelay3Right},  {42, kDelayAP4Right}, {43, kDelayAP5Right},
-    {44, kDelayAP4Left},      {45, kDelayAP5Left},      {50, kDelayAP6Left},  {51, kDelayAP7Left},
-    {52, kDelayAP8Left},      {53, kDelayAP9Left},      {54, kDelayAP6Right}, {55, kDelayAP7Right},
-    {56, kDelayAP8Right},     {57, kDelayAP9Right}};
+    {26, kDelayAP1Left},     {27, kDelayDelay1LeftB}, {28, kDelayAP2Left},      {29, kDelayAP3Left},
+    {30, kDelayDelay1LeftA}, {31, kDelayDelay2Left},  {32, kDelayAP1Right},     {33, kDelayDelay1RightB},
+    {34, kDelayAP2Right},    {35, kDelayAP3Right},    {36, kDelayDelay1RightA}, {37, kDelayDelay2Right},
+    {38, kDelayDelay3Left},  {40, kDelayDelay3Right}, {42, kDelayAP4Right},     {43, kDelayAP5Right},
+    {44, kDelayAP4Left},     {45, kDelayAP5Left},     {50, kDelayAP6Left},      {51, kDelayAP7Left},
+    {52, kDelayAP8Left},     {53, kDelayAP9Left},     {54, kDelayAP6Right},     {55, kDelayAP7Right},
+    {56, kDelayAP8Right},    {57, kDelayAP9Right}};
 
 // The modulated delays and the curve slot that scales each.
 struct ModulatedDelay

@@ -128,8 +128,8 @@ void WriteDecayFilters(Orm3ModuleState& state)
     double r = std::pow(10.0, x / tE) * kDecayGainScale / gD;
     r = r > 0.0 ? (r < 1.0 ? r : 1.0) : 0.0; // NaN gives 0
 
-    const double filter1[8] = {0.5 * (1.0 + r), 0.5 * (1.0 - r), cLow, 1.0 - cLow, cMid,
-                               (1.0 - cMid) * (gB - gC), gC, gA - gB};
+    const double filter1[8] = {
+        0.5 * (1.0 + r), 0.5 * (1.0 - r), cLow, 1.0 - cLow, cMid, (1.0 - cMid) * (gB - gC), gC, gA - gB};
     for (int k = 0; k < 8; ++k)
     {
         Fraction17(state, 26 + k, filter1[k]);

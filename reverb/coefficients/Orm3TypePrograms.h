@@ -22,43 +22,93 @@ inline constexpr int kLineGroupSize = 32699;
 // Line indices (field "line sizes" of a type record).
 enum Line : int
 {
-    kLineAP4Left, kLineAP5Left, kLineAP6Left, kLineAP7Left, kLineAP8Left, kLineAP9Left, kLineDelay3Left,
-    kLineDelay4Left, kLineAP4Right, kLineAP5Right, kLineAP6Right, kLineAP7Right, kLineAP8Right, kLineAP9Right,
-    kLineDelay3Right, kLineDelay4Right, kLineAP1Left, kLineAP2Left, kLineAP3Left, kLineDelay1Left,
-    kLineDelay2Left, kLineAP1Right, kLineAP2Right, kLineAP3Right, kLineDelay1Right, kLineDelay2Right
+    kLineAP4Left,
+    kLineAP5Left,
+    kLineAP6Left,
+    kLineAP7Left,
+    kLineAP8Left,
+    kLineAP9Left,
+    kLineDelay3Left,
+    kLineDelay4Left,
+    kLineAP4Right,
+    kLineAP5Right,
+    kLineAP6Right,
+    kLineAP7Right,
+    kLineAP8Right,
+    kLineAP9Right,
+    kLineDelay3Right,
+    kLineDelay4Right,
+    kLineAP1Left,
+    kLineAP2Left,
+    kLineAP3Left,
+    kLineDelay1Left,
+    kLineDelay2Left,
+    kLineAP1Right,
+    kLineAP2Right,
+    kLineAP3Right,
+    kLineDelay1Right,
+    kLineDelay2Right
 };
 
 // Delay indices (field "delays" of a type record).
 enum Delay : int
 {
-    kDelayAP1Left, kDelayAP2Left, kDelayAP3Left, kDelayDelay1LeftA, kDelayDelay1LeftB, kDelayDelay2Left,
-    kDelayAP1Right, kDelayAP2Right, kDelayAP3Right, kDelayDelay1RightA, kDelayDelay1RightB, kDelayDelay2Right,
-    kDelayAP4Left, kDelayAP5Left, kDelayAP6Left, kDelayAP7Left, kDelayAP8Left, kDelayAP9Left, kDelayDelay3Left,
-    kDelayDelay4Left, kDelayAP4Right, kDelayAP5Right, kDelayAP6Right, kDelayAP7Right, kDelayAP8Right,
-    kDelayAP9Right, kDelayDelay3Right, kDelayDelay4Right
+    kDelayAP1Left,
+    kDelayAP2Left,
+    kDelayAP3Left,
+    kDelayDelay1LeftA,
+    kDelayDelay1LeftB,
+    kDelayDelay2Left,
+    kDelayAP1Right,
+    kDelayAP2Right,
+    kDelayAP3Right,
+    kDelayDelay1RightA,
+    kDelayDelay1RightB,
+    kDelayDelay2Right,
+    kDelayAP4Left,
+    kDelayAP5Left,
+    kDelayAP6Left,
+    kDelayAP7Left,
+    kDelayAP8Left,
+    kDelayAP9Left,
+    kDelayDelay3Left,
+    kDelayDelay4Left,
+    kDelayAP4Right,
+    kDelayAP5Right,
+    kDelayAP6Right,
+    kDelayAP7Right,
+    kDelayAP8Right,
+    kDelayAP9Right,
+    kDelayDelay3Right,
+    kDelayDelay4Right
 };
 
 // The line that carries each delay (both taps of Delay1 share one line).
 inline constexpr int kLineOfDelay[kDelayCount] = {
-    kLineAP1Left,   kLineAP2Left,   kLineAP3Left,    kLineDelay1Left,  kLineDelay1Left,  kLineDelay2Left,
-    kLineAP1Right,  kLineAP2Right,  kLineAP3Right,   kLineDelay1Right, kLineDelay1Right, kLineDelay2Right,
-    kLineAP4Left,   kLineAP5Left,   kLineAP6Left,    kLineAP7Left,     kLineAP8Left,     kLineAP9Left,
-    kLineDelay3Left, kLineDelay4Left, kLineAP4Right, kLineAP5Right,    kLineAP6Right,    kLineAP7Right,
-    kLineAP8Right,  kLineAP9Right,  kLineDelay3Right, kLineDelay4Right};
+    kLineAP1Left,    kLineAP2Left,    kLineAP3Left,     kLineDelay1Left,  kLineDelay1Left,  kLineDelay2Left,
+    kLineAP1Right,   kLineAP2Right,   kLineAP3Right,    kLineDelay1Right, kLineDelay1Right, kLineDelay2Right,
+    kLineAP4Left,    kLineAP5Left,    kLineAP6Left,     kLineAP7Left,     kLineAP8Left,     kLineAP9Left,
+    kLineDelay3Left, kLineDelay4Left, kLineAP4Right,    kLineAP5Right,    kLineAP6Right,    kLineAP7Right,
+    kLineAP8Right,   kLineAP9Right,   kLineDelay3Right, kLineDelay4Right};
 
 // Order of the lines in the two address groups; each group starts at address 0.
-inline constexpr int kLineGroupA[15] = {kLineAP2Left,  kLineAP3Left,   kLineDelay1Left, kLineDelay2Left,
-                                        kLineAP4Left,  kLineAP5Left,   kLineAP1Right,   kLineAP2Right,
+inline constexpr int kLineGroupA[15] = {kLineAP2Left,  kLineAP3Left,     kLineDelay1Left,  kLineDelay2Left,
+                                        kLineAP4Left,  kLineAP5Left,     kLineAP1Right,    kLineAP2Right,
                                         kLineAP3Right, kLineDelay1Right, kLineDelay2Right, kLineAP4Right,
-                                        kLineAP5Right, kLineDelay4Left, kLineDelay4Right};
-inline constexpr int kLineGroupB[11] = {kLineAP1Left,  kLineAP6Left,  kLineAP7Left,  kLineAP8Left,
-                                        kLineAP9Left,  kLineDelay3Left, kLineAP6Right, kLineAP7Right,
-                                        kLineAP8Right, kLineAP9Right, kLineDelay3Right};
+                                        kLineAP5Right, kLineDelay4Left,  kLineDelay4Right};
+inline constexpr int kLineGroupB[11] = {kLineAP1Left,  kLineAP6Left,    kLineAP7Left,    kLineAP8Left,
+                                        kLineAP9Left,  kLineDelay3Left, kLineAP6Right,   kLineAP7Right,
+                                        kLineAP8Right, kLineAP9Right,   kLineDelay3Right};
 
 // Modulation settings (field "modulation" of a type record).
 enum Modulation : int
 {
-    kMod4Rate, kMod4Depth, kMod4StartPhase, kMod3Rate, kMod3Depth, kMod3StartPhase
+    kMod4Rate,
+    kMod4Depth,
+    kMod4StartPhase,
+    kMod3Rate,
+    kMod3Depth,
+    kMod3StartPhase
 };
 
 // Decay-filter settings, in field order: defaults of slots 12, 13, 14, 16, 17, 18 and 15.
@@ -66,12 +116,12 @@ inline constexpr int kDecayFilterSlots[7] = {12, 13, 14, 16, 17, 18, 15};
 
 struct Orm3TypeRecord
 {
-    std::int32_t preDelay;       // 0 in the types; the work record keeps parameter 6 here (ms)
-    double mixGains[10];         // left early 1, 2, 4, left tail 7, 8, right early 1, 2, 4, right tail 7, 8
-    double crossGains[8];        // LRT3_1, LRT5, LRT3_2, LRT6, RRT3_1, RRT5, RRT3_2, RRT6
-    double hiCutBaseHz;          // default of slot 9; becomes the hi-cut frequency in the work record
-    double hiCutShelfDb;         // shelf attenuation
-    double allpassGainsLeft[9];  // stages 1 to 9
+    std::int32_t preDelay;      // 0 in the types; the work record keeps parameter 6 here (ms)
+    double mixGains[10];        // left early 1, 2, 4, left tail 7, 8, right early 1, 2, 4, right tail 7, 8
+    double crossGains[8];       // LRT3_1, LRT5, LRT3_2, LRT6, RRT3_1, RRT5, RRT3_2, RRT6
+    double hiCutBaseHz;         // default of slot 9; becomes the hi-cut frequency in the work record
+    double hiCutShelfDb;        // shelf attenuation
+    double allpassGainsLeft[9]; // stages 1 to 9
     double allpassGainsRight[9];
     double lp2LeftHz;
     double lp2RightHz;

@@ -4,10 +4,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "EngineTestBlocks.h"
+#include "engine/VXErrorTexts.h"
 
 using enginetest::GlideBlock;
 using enginetest::Make;
@@ -50,7 +52,9 @@ TEST(AlgoBaseTest, ChannelLimitsAndConstructionParameters)
     AlgoBase::SetConstructionParameters(2, 2, 32);
     EXPECT_STREQ(Text([] { PlainBlock b(1, 1, 1, 1); }), "Number of input/output channels out of range.");
     AlgoBase::SetConstructionParameters(1, 1, 0);
-    EXPECT_STREQ(Text([] { PlainBlock b; }), "The block size must be a positive number of frames.");
+    EXPECT_STREQ(Text([] { PlainBlock b; }), "The block size must be a number of frames from 1 to 65536.");
+    AlgoBase::SetConstructionParameters(1, 1, 1 << 30);
+    EXPECT_STREQ(Text([] { PlainBlock b; }), "The block size must be a number of frames from 1 to 65536.");
     // The parameters belong to the thread; a thread that never set them has -1.
     const char* text = nullptr;
     std::thread([&] { text = Text([] { PlainBlock b; }); }).join();
@@ -291,6 +295,26 @@ TEST(AlgoBaseTest, GliderParameter)
     EXPECT_EQ(written->GetStringAt(1), "0.1");
     EXPECT_EQ(written->GetStringAt(2), "1e-06");
     EXPECT_EQ(b->gain.GetType(), Glider::EXP2);
+    EXPECT_STREQ(Text([&] { b->SetGlider("Gain", 7, 0.1, 1e-6); }), "Unknown glider type.");
+}
+
+TEST(AlgoBaseTest, FormattedTextsAreBoundedAndPerThread)
+{
+    const std::string longName(5000, 'x');
+    const char* first = VXFormatText("The specified block (%s) does not exist.", longName.c_str());
+    EXPECT_EQ(std::strlen(first), 4095u);
+    const char* second = VXFormatText("%s", "second");
+    EXPECT_EQ(std::strncmp(first, "The specified block (xxx", 24), 0); // the other buffer
+    const char* fromThread = nullptr;
+    std::string seen;
+    std::thread([&] {
+        fromThread = VXFormatText("%s", "thread");
+        seen = fromThread;
+    }).join();
+    EXPECT_NE(fromThread, first);
+    EXPECT_NE(fromThread, second);
+    EXPECT_EQ(seen, "thread");
+    EXPECT_STREQ(second, "second");
 }
 
 TEST(AlgoBaseTest, ConnectParmNeedsTheReceiverParameter)
@@ -318,7 +342,8 @@ TEST(AlgoBaseTest, NumberTexts)
         const char* text;
         double value;
     } cases[] = {{"1e-006", 1e-6}, {"0.1", 0.1},  {"  -2.5xyz", -2.5}, {"+3", 3.0},
-                 {"abc", 0.0},     {"+-1", 0.0}, {"1e999", HUGE_VAL},  {"-1e-999", -0.0}};
+                 {"abc", 0.0},     {"+-1", 0.0}, {"1e999", HUGE_VAL},  {"-1e-999", -0.0},
+                 {"0x1p3", 8.0},   {"-0x10", -16.0}, {"0x", 0.0},        {"inf", HUGE_VAL}};
     for (const auto& c : cases)
         EXPECT_EQ(AlgoBase::StringToReal(c.text), c.value) << c.text;
     EXPECT_STREQ(Text([] { AlgoBase::StringToReal(""); }), "The text does not hold a number.");

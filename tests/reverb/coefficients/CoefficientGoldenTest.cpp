@@ -17,9 +17,9 @@ using namespace Orm3Module;
 
 // The coefficient block's inputs in the order the parameter sets apply them.
 const std::vector<std::pair<int, double>> kInitialInputs = {
-    {kKillDry, 0},  {kKillWet, 0},   {kLoColor, -1}, {kModRate, 10}, {kOutLevel, 120}, {kPreDelay, 6},
-    {kReverb, 0},   {kBypass, 0},    {kInLevel, 0},  {kRevType, 0},  {kModDepth, -9},  {kDecay, 114},
-    {kDiffuse, 0},  {kDry, 0},       {kEarly, 0},    {kHiColor, 2},  {kHiFactor, 3}};
+    {kKillDry, 0}, {kKillWet, 0}, {kLoColor, -1}, {kModRate, 10}, {kOutLevel, 120}, {kPreDelay, 6},
+    {kReverb, 0},  {kBypass, 0},  {kInLevel, 0},  {kRevType, 0},  {kModDepth, -9},  {kDecay, 114},
+    {kDiffuse, 0}, {kDry, 0},     {kEarly, 0},    {kHiColor, 2},  {kHiFactor, 3}};
 
 std::array<double, kCoefficientInputCount> InitialInputsByIndex()
 {
@@ -62,20 +62,42 @@ struct SampleRow
 
 const SampleRow kSampleRows[] = {
     // Allpass "N".
-    {"AP1_Left_Dly", 619, 674}, {"AP1_Right_Dly", 663, 722}, {"AP2_Left_Dly", 839, 913},
-    {"AP2_Right_Dly", 751, 817}, {"AP3_Left_Dly", 1104, 1202}, {"AP3_Right_Dly", 1280, 1393},
-    {"AP4_Left_Dly", 179, 195}, {"AP4_Right_Dly", 181, 197}, {"AP5_Left_Dly", 264, 287},
-    {"AP5_Right_Dly", 261, 284}, {"AP6_Left_Dly", 534, 581}, {"AP6_Right_Dly", 466, 507},
-    {"AP7_Left_Dly", 628, 684}, {"AP7_Right_Dly", 676, 736}, {"AP8_Left_Dly", 280, 305},
-    {"AP8_Right_Dly", 335, 365}, {"AP9_Left_Dly", 332, 361}, {"AP9_Right_Dly", 248, 270},
+    {"AP1_Left_Dly", 619, 674},
+    {"AP1_Right_Dly", 663, 722},
+    {"AP2_Left_Dly", 839, 913},
+    {"AP2_Right_Dly", 751, 817},
+    {"AP3_Left_Dly", 1104, 1202},
+    {"AP3_Right_Dly", 1280, 1393},
+    {"AP4_Left_Dly", 179, 195},
+    {"AP4_Right_Dly", 181, 197},
+    {"AP5_Left_Dly", 264, 287},
+    {"AP5_Right_Dly", 261, 284},
+    {"AP6_Left_Dly", 534, 581},
+    {"AP6_Right_Dly", 466, 507},
+    {"AP7_Left_Dly", 628, 684},
+    {"AP7_Right_Dly", 676, 736},
+    {"AP8_Left_Dly", 280, 305},
+    {"AP8_Right_Dly", 335, 365},
+    {"AP9_Left_Dly", 332, 361},
+    {"AP9_Right_Dly", 248, 270},
     // "Chan1"/"Chan2" of the delay-value blocks, "DelayTime" of DELAY2.
-    {"Delay1_Left_A", 835, 909}, {"Delay1_Left_B", 914, 995}, {"Delay1_Right_A", 866, 943},
-    {"Delay1_Right_B", 856, 932}, {"FeedDelay_Left_A", 652, 675}, {"FeedDelay_Left_B", 267, 290},
-    {"FeedDelay_Right_A", 652, 675}, {"FeedDelay_Right_B", 267, 290}, {"Delay2_Left", 1765, 1921},
+    {"Delay1_Left_A", 835, 909},
+    {"Delay1_Left_B", 914, 995},
+    {"Delay1_Right_A", 866, 943},
+    {"Delay1_Right_B", 856, 932},
+    {"FeedDelay_Left_A", 652, 675},
+    {"FeedDelay_Left_B", 267, 290},
+    {"FeedDelay_Right_A", 652, 675},
+    {"FeedDelay_Right_B", 267, 290},
+    {"Delay2_Left", 1765, 1921},
     {"Delay2_Right", 1765, 1921},
     // MOD3 and MOD4 "Offset" and "Ampl".
-    {"Mod3_offset_left", 4445, 4839}, {"Mod3_offset_right", 4226, 4600}, {"Mod3_ampl", -52, -58},
-    {"Mod4_offset_left", 2002, 2179}, {"Mod4_offset_right", 4450, 4843}, {"Mod4_ampl", -72, -78},
+    {"Mod3_offset_left", 4445, 4839},
+    {"Mod3_offset_right", 4226, 4600},
+    {"Mod3_ampl", -52, -58},
+    {"Mod4_offset_left", 2002, 2179},
+    {"Mod4_offset_right", 4450, 4843},
+    {"Mod4_ampl", -72, -78},
 };
 
 class CoefficientGolden : public ::testing::TestWithParam<double>

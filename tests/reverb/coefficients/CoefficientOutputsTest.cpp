@@ -23,8 +23,9 @@ struct Sent
     double value;
 };
 
-void Collect(void* context, const char* name, double value)
+void Collect(void* context, int index, const char* name, double value)
 {
+    EXPECT_STREQ(kCoefficientOutputNames[index], name);
     static_cast<std::vector<Sent>*>(context)->push_back({name, value});
 }
 
@@ -70,10 +71,10 @@ TEST_F(CoefficientOutputsTest, NamesAreCompleteAndUnique)
 
 TEST_F(CoefficientOutputsTest, Conversions)
 {
-    Put(k17 + 76, 8388607);   // Gain_RRT6
-    Put(k17 + 81, 4194304);   // Gain_RRT3_1
-    Put(k17 + 82, -8388608);  // Gain_LRT6
-    Put(k17 + 120, 4194304);  // SHL1_Left_b0, stored halved
+    Put(k17 + 76, 8388607);  // Gain_RRT6
+    Put(k17 + 81, 4194304);  // Gain_RRT3_1
+    Put(k17 + 82, -8388608); // Gain_LRT6
+    Put(k17 + 120, 4194304); // SHL1_Left_b0, stored halved
     Put(0, 2000);
     Put(26, 1000);
     Put(20, 2000);
@@ -116,13 +117,13 @@ TEST_F(CoefficientOutputsTest, ForcedSendTransmitsEverythingInTableOrderAndClear
     const std::vector<std::string> names = Names(sent);
     const std::vector<std::string> head = {"Delay4_Right", "Delay4_Left", "AP1_Left_Dly", "Delay1_Left_B"};
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4), head);
-    const std::vector<std::string> tail = {"Mod3_startphase", "Mod3_offset_left", "Mod3_offset_right",
+    const std::vector<std::string> tail = {"Mod3_startphase",  "Mod3_offset_left", "Mod3_offset_right",
                                            "FeedDelay_Left_A", "FeedDelay_Left_B", "FeedDelay_Right_A",
                                            "FeedDelay_Right_B"};
     EXPECT_EQ(std::vector<std::string>(names.end() - 7, names.end()), tail);
     // Six outputs have no receiver in the graphs; they are sent all the same.
-    for (const char* unused : {"Delay3_Left", "Delay3_Right", "Delay4_Left", "Delay4_Right", "In_Gain_Left",
-                               "In_Gain_Right"})
+    for (const char* unused :
+         {"Delay3_Left", "Delay3_Right", "Delay4_Left", "Delay4_Right", "In_Gain_Left", "In_Gain_Right"})
         EXPECT_NE(std::find(names.begin(), names.end(), unused), names.end()) << unused;
     for (const Orm3ImageEntry& e : image.entries)
         EXPECT_EQ(e.changed, 0);
@@ -142,9 +143,9 @@ TEST_F(CoefficientOutputsTest, FlaggedWordsSendTheirOwnOutputsOnly)
     image.entries[k17 + 157].changed = 1;
     image.entries[k17 + 199].changed = 1; // no outputs
     const std::vector<Sent> sent = Send(image, 44100, false);
-    EXPECT_EQ(Names(sent), (std::vector<std::string>{"AP1_Left_Dly", "Mod4_startphase", "Mod4_offset_left",
-                                                     "Mod4_offset_right", "FeedDelay_Left_A",
-                                                     "FeedDelay_Left_B"}));
+    EXPECT_EQ(Names(sent),
+              (std::vector<std::string>{"AP1_Left_Dly", "Mod4_startphase", "Mod4_offset_left",
+                                        "Mod4_offset_right", "FeedDelay_Left_A", "FeedDelay_Left_B"}));
     EXPECT_EQ(sent[0].value, 1001.0 / 44100);
     EXPECT_EQ(image.entries[k17 + 199].changed, 0);
 }

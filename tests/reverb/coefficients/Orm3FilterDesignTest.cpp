@@ -76,9 +76,8 @@ TEST(Orm3FilterDesign, OtherKinds)
 TEST(Orm3FilterDesign, UnityAtZeroDecibelsAndForInvalidArguments)
 {
     const Orm3Biquad unity = {1.0, 0.0, 0.0, 0.0, 0.0};
-    auto isUnity = [&unity](const Orm3Biquad& f) {
-        return f.b0 == unity.b0 && f.b1 == 0.0 && f.b2 == 0.0 && f.a1 == 0.0 && f.a2 == 0.0;
-    };
+    auto isUnity = [&unity](const Orm3Biquad& f)
+    { return f.b0 == unity.b0 && f.b1 == 0.0 && f.b2 == 0.0 && f.a1 == 0.0 && f.a2 == 0.0; };
     Orm3Biquad f{};
     for (int kind = 0; kind <= 4; ++kind)
     {
@@ -94,7 +93,7 @@ TEST(Orm3FilterDesign, UnityAtZeroDecibelsAndForInvalidArguments)
         int slope;
         double gain;
     };
-    const Bad bad[] = {{0.0, 3, 150, 0, 9, -2},   {-1.0, 3, 150, 0, 9, -2}, {NAN, 3, 150, 0, 9, -2},
+    const Bad bad[] = {{0.0, 3, 150, 0, 9, -2},   {-1.0, 3, 150, 0, 9, -2},   {NAN, 3, 150, 0, 9, -2},
                        {44100, 7, 150, 0, 9, -2}, {44100, -1, 150, 0, 9, -2}, {44100, 3, -1, 0, 9, -2},
                        {44100, 3, NAN, 0, 9, -2}, {44100, 1, 150, -1, 0, -2}, {44100, 3, 150, 0, -1, -2},
                        {44100, 3, 150, 0, 9, NAN}};

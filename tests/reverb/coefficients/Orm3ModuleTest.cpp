@@ -103,8 +103,8 @@ TEST_F(Orm3ModuleTest, UpdateListsSelectIndices)
     struct Case
     {
         std::vector<std::int32_t> list;
-        bool levels;    // words of index 3 (memory 17, 0 to 5)
-        bool preDelay;  // words of index 6 (memory 17, 157 and 168)
+        bool levels;   // words of index 3 (memory 17, 0 to 5)
+        bool preDelay; // words of index 6 (memory 17, 157 and 168)
         std::int32_t result;
     };
     const Case cases[] = {
@@ -179,7 +179,7 @@ TEST(Orm3ModuleDecay, DecayCodeTable)
         std::int32_t code;
         double seconds;
     };
-    const Row rows[] = {{-5, 0.01}, {0, 0.01}, {1, 0.01}, {10, 0.1}, {98, 0.98},
+    const Row rows[] = {{-5, 0.01}, {0, 0.01},  {1, 0.01},  {10, 0.1},  {98, 0.98},
                         {99, 0.9},  {100, 1.0}, {114, 2.4}, {290, 20.0}};
     for (const Row& r : rows)
         EXPECT_NEAR(DecaySeconds(r.code), r.seconds, 1e-6) << r.code;
@@ -210,7 +210,7 @@ TEST_F(Orm3ModuleTest, LevelWords)
     const Case cases[] = {
         {0, 0, 0, 0, 0, -3, 1.0, std::pow(10.0, -0.05), 1.0}, // -1 dB: the quotient truncates
         {0, 0, 0, 0, 0, -49, 1.0, 0.0, 1.0},
-        {-200, 1, 0, 1, 0, -20, 1.0, 1.0, 0.0},                 // bypass wins over killDry
+        {-200, 1, 0, 1, 0, -20, 1.0, 1.0, 0.0}, // bypass wins over killDry
         {-100, 0, 1, 1, 0, 0, std::pow(10.0, -0.5), 0.0, 0.0},
         {0, 0, 0, 0, 120, 0, 1.0, std::pow(10.0, 0.6), 1.0},
     };
@@ -381,8 +381,9 @@ TEST_F(Orm3ModuleTest, CoreRateFamilies)
         std::int32_t half;
         std::int32_t family;
     };
-    const Row rows[] = {{22050, 44100, 0, 1}, {44100, 44100, 0, 1}, {45000, 48000, 0, 2}, {48000, 48000, 0, 2},
-                        {50000, 44100, 1, 1}, {88200, 44100, 1, 1}, {90000, 48000, 1, 2}, {96000, 48000, 1, 2}};
+    const Row rows[] = {{22050, 44100, 0, 1}, {44100, 44100, 0, 1}, {45000, 48000, 0, 2},
+                        {48000, 48000, 0, 2}, {50000, 44100, 1, 1}, {88200, 44100, 1, 1},
+                        {90000, 48000, 1, 2}, {96000, 48000, 1, 2}};
     for (const Row& r : rows)
     {
         ChangeSampleRate(r.rate, s);
@@ -432,8 +433,8 @@ TEST(Orm3Image, StoreAndFractionForm)
         double x;
         double stored;
     };
-    const Row rows[] = {{1.0, 8388607}, {-1.0, -8388608}, {0.5, 4194304}, {3.0, 8388607}, {-3.0, -8388608},
-                        {std::nan(""), 0}};
+    const Row rows[] = {{1.0, 8388607}, {-1.0, -8388608}, {0.5, 4194304},
+                        {3.0, 8388607}, {-3.0, -8388608}, {std::nan(""), 0}};
     for (const Row& r : rows)
     {
         image->entries[k17 + 3].changed = 0;

@@ -1,7 +1,7 @@
+#include "reverb/coefficients/Orm3TypePrograms.h"
 #include "reverb/coefficients/CoefficientOutputs.h"
 #include "reverb/coefficients/Orm3Module.h"
 #include "reverb/coefficients/Orm3Numeric.h"
-#include "reverb/coefficients/Orm3TypePrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ TEST(Orm3Curves, ConditionsSelectRecords)
 
 TEST(Orm3TypeTable, NamesAndCurveLists)
 {
-    const char* names[kTypeCount] = {"Live 1", "Hall",      "Plate", "Club",    "ConcertHall1",
-                                     "Cathedral", "Church", "Room",  "SmallRoom", "Box",
+    const char* names[kTypeCount] = {"Live 1",    "Hall",   "Plate",  "Club",      "ConcertHall1",
+                                     "Cathedral", "Church", "Room",   "SmallRoom", "Box",
                                      "Ambient",   "Live 2", "Live 3", "Spring"};
     for (int t = 0; t < kTypeCount; ++t)
     {
@@ -109,7 +109,8 @@ TEST_P(TypeInvariants, NoDelayIsCutByItsLineAtEitherCoreRate)
 TEST_P(TypeInvariants, Delay1TapsFitTheirDelayAt48k)
 {
     for (int d : {kDelayDelay1LeftA, kDelayDelay1LeftB, kDelayDelay1RightA, kDelayDelay1RightB})
-        EXPECT_LE(ScaleDelay(Type().delays[d], Type().lineSizes[kLineOfDelay[d]], RateFactor(48000.0)) + 1, 1023);
+        EXPECT_LE(ScaleDelay(Type().delays[d], Type().lineSizes[kLineOfDelay[d]], RateFactor(48000.0)) + 1,
+                  1023);
 }
 
 TEST_P(TypeInvariants, CurvesEndOnAPositiveX)

@@ -1,0 +1,105 @@
+#include "reverb/coefficients/VXOrm3CoefficientComputing_0in_0out.h"
+
+#include <array>
+#include <string>
+
+namespace
+{
+
+using Block = VXOrm3CoefficientComputing_0in_0out;
+
+struct InputSpec
+{
+    const char* name;
+    double minimum;
+    double maximum;
+    double defaultValue; // descriptive only; the module starts from its own defaults
+    const char* unit;    // empty: no "Unit" property
+    void (Block::*handler)(DataParmEntry*, VXData*);
+    const char* handlerKey;
+};
+
+#define VX_COEF_INPUT(name, min, max, def, unit)                                                             \
+    {                                                                                                        \
+#name, min, max, def, unit, &Block::Set_##name, "Set_" #name                                         \
+    }
+
+// The 17 inputs in module parameter order.
+const InputSpec kInputs[Orm3Module::kParamCount] = {
+    VX_COEF_INPUT(inLevel, -240, 0, 0, "dB"),    VX_COEF_INPUT(byPass, 0, 1, 0, ""),
+    VX_COEF_INPUT(killWet, 0, 1, 0, ""),         VX_COEF_INPUT(killDry, 0, 1, 1, ""),
+    VX_COEF_INPUT(outLevel, -240, 120, 0, "dB"), VX_COEF_INPUT(decay, 1, 290, 1, "ms"),
+    VX_COEF_INPUT(preDelay, 0, 100, 0, "ms"),    VX_COEF_INPUT(diffuse, -50, 50, 0, ""),
+    VX_COEF_INPUT(loColor, -50, 50, 0, ""),      VX_COEF_INPUT(hiColor, -50, 50, 0, ""),
+    VX_COEF_INPUT(hiFactor, -25, 25, 0, ""),     VX_COEF_INPUT(modRate, -25, 25, 0, ""),
+    VX_COEF_INPUT(modDepth, -25, 25, 0, ""),     VX_COEF_INPUT(early, -49, 0, 0, "dB"),
+    VX_COEF_INPUT(reverb, -49, 0, 0, "dB"),      VX_COEF_INPUT(dry, -49, 0, 0, "dB"),
+    VX_COEF_INPUT(revType, 0, 13, 0, "Type"),
+};
+
+#undef VX_COEF_INPUT
+
+DataParmHandler<Block> HandlerOf(const InputSpec& spec)
+{
+    return DataParmHandler<Block>(spec.handler, spec.handlerKey);
+}
+
+// The output names as engine keys, made once so that sending allocates no name.
+const std::array<std::string, Orm3Module::kCoefficientOutputCount>& OutputNames()
+{
+    static const std::array<std::string, Orm3Module::kCoefficientOutputCount> names = []
+    {
+        std::array<std::string, Orm3Module::kCoefficientOutputCount> n;
+        for (int i = 0; i < Orm3Module::kCoefficientOutputCount; ++i)
+            n[i] = Orm3Module::kCoefficientOutputNames[i];
+        return n;
+    }();
+    return names;
+}
+
+} // namespace
+
+VXOrm3CoefficientComputing_0in_0out::VXOrm3CoefficientComputing_0in_0out()
+    : AlgoBase(0, 0, 0, 0, "Orm3CoefficientComputing, version 2007-12-17.")
+{
+    for (int i = 0; i < Orm3Module::kParamCount; ++i)
+        RegisterDataParmArray<Block>(kInputs[i].name, &m_pInputs[i], HandlerOf(kInputs[i]));
+    for (const InputSpec& spec : kInputs)
+        AddHandlerDependency(HandlerOf(spec), VX_HANDLER(Block, SampleRateChanged));
+    for (const InputSpec& spec : kInputs)
+        SetDataParmProperties(spec.name, spec.minimum, spec.maximum, spec.defaultValue, "lin", spec.unit);
+    for (const std::string& name : OutputNames())
+        RegisterTransmitterParm(name);
+
+    // Nothing is sent here: the words computed now stay flagged until the first sample rate.
+    m_Module = Orm3Module::Orm3ModuleState{};
+    Orm3Module::Start(44100.0, m_Module);
+}
+
+void VXOrm3CoefficientComputing_0in_0out::SampleRateChanged(DataParmEntry* entry, VXData* value)
+{
+    Orm3Module::ChangeSampleRate(GetSampleRate(), m_Module);
+    SendCoefficients(true);
+}
+
+void VXOrm3CoefficientComputing_0in_0out::OnInput(int index, VXData* value)
+{
+    // The data-parameter layer has checked type and range; an empty value carries nothing to read.
+    if (value == nullptr || value->GetType() != VXData::REAL || value->GetElementCount() == 0)
+        return;
+    Orm3Module::SetParameter(m_Module, index, value->GetRealAt(0));
+    SendCoefficients(false);
+}
+
+void VXOrm3CoefficientComputing_0in_0out::SendCoefficients(bool force)
+{
+    const double fs = GetSampleRate();
+    if (!(fs > 0.0))
+        return;
+    Orm3Module::SendImageOutputs(m_Module.image, fs, force, &Transmit, this);
+}
+
+void VXOrm3CoefficientComputing_0in_0out::Transmit(void* block, int index, const char* name, double value)
+{
+    static_cast<Block*>(block)->TransmitParmReal(OutputNames()[index], value);
+}
