@@ -36,8 +36,8 @@ AlgoBase::AlgoBase(int minInputs, int maxInputs, int minOutputs, int maxOutputs,
 {
     const int inputs = t_nConstructInputs;
     const int outputs = t_nConstructOutputs;
-    if (inputs < minInputs || inputs > maxInputs || outputs < minOutputs || outputs > maxOutputs || inputs < 0 ||
-        outputs < 0)
+    if (inputs < minInputs || inputs > maxInputs || outputs < minOutputs || outputs > maxOutputs ||
+        inputs < 0 || outputs < 0)
         throw VXErr::kChannelsOutOfRange;
     if (t_nConstructBlockSize < 1 || t_nConstructBlockSize > kMaxFramesPerCall)
         throw VXErr::kInvalidBlockSize;
@@ -66,8 +66,8 @@ bool AlgoBase::IsInfrastructureReady() const
 
 void AlgoBase::AllocateBuffers()
 {
-    m_nFramesPerCall = m_dExecutionRate <= 1.0 ? m_nBlockSize
-                                               : static_cast<int>(m_dExecutionRate * m_nBlockSize + 0.5);
+    m_nFramesPerCall =
+        m_dExecutionRate <= 1.0 ? m_nBlockSize : static_cast<int>(m_dExecutionRate * m_nBlockSize + 0.5);
     const size_t frames = static_cast<size_t>(m_nFramesPerCall);
     m_InputPointers.assign(frames * static_cast<size_t>(m_nInputs), &g_ZeroSample);
     m_OutputBuffer.assign(frames * static_cast<size_t>(m_nOutputs), 0.0);
@@ -113,7 +113,8 @@ void AlgoBase::CheckConnectionChannels(AlgoBase* destination, const std::vector<
 bool AlgoBase::HasConnection(AlgoBase* destination, int sourceChannel, int destinationChannel) const
 {
     const AudioConnection* connection = destination->m_InputConnections[destinationChannel - 1].get();
-    return connection && connection->sourceBlockId == m_nBlockId && connection->sourceChannel == sourceChannel &&
+    return connection && connection->sourceBlockId == m_nBlockId &&
+           connection->sourceChannel == sourceChannel &&
            connection->sourceSamples == &m_OutputBuffer[sourceChannel - 1];
 }
 
@@ -226,13 +227,14 @@ void AlgoBase::SetParmPropertyReal(const std::string& parameter, const std::stri
     m_DataParms.SetProperty(parameter, property, new VXData(value));
 }
 
-void AlgoBase::SetParmPropertyText(const std::string& parameter, const std::string& property, const char* text)
+void AlgoBase::SetParmPropertyText(const std::string& parameter, const std::string& property,
+                                   const char* text)
 {
     m_DataParms.SetProperty(parameter, property, new VXData(text));
 }
 
-void AlgoBase::SetDataParmProperties(const std::string& name, double min, double max, double def, const char* scale,
-                                     const char* unit)
+void AlgoBase::SetDataParmProperties(const std::string& name, double min, double max, double def,
+                                     const char* scale, const char* unit)
 {
     if (!std::isnan(min))
         SetParmPropertyReal(name, "Min", min);
@@ -252,7 +254,8 @@ void AlgoBase::TransmitParmReal(const std::string& name, double value)
     m_TransmitterParms.TransmitParm(name, data);
 }
 
-void AlgoBase::ConnectParm(AlgoBase* receiver, const std::string& transmitterName, const std::string& receiverName)
+void AlgoBase::ConnectParm(AlgoBase* receiver, const std::string& transmitterName,
+                           const std::string& receiverName)
 {
     if (!receiver)
         throw VXErr::kNoReceiver;
@@ -269,7 +272,8 @@ void AlgoBase::RegisterGlider(const std::string& name, Glider* glider)
     if (HasDataParm(parameter))
         return;
     RegisterDataParm(parameter, DataParmHandler<AlgoBase>(&AlgoBase::OnGliderParm, kGliderHandlerKey));
-    AddHandlerDependency(DataParmHandler<AlgoBase>(&AlgoBase::OnGliderParm, kGliderHandlerKey), SampleRateHandler());
+    AddHandlerDependency(DataParmHandler<AlgoBase>(&AlgoBase::OnGliderParm, kGliderHandlerKey),
+                         SampleRateHandler());
     SetParmPropertyReal(parameter, "IsGlider", 1.0);
     SetParmPropertyReal(parameter, "UpdateOrder", 10001.0);
 }

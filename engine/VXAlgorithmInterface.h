@@ -36,7 +36,8 @@ public:
     virtual void Process(float** in, float** out, int frames) = 0;
     virtual void ProcessDouble(double** in, double** out, int frames) = 0;
     // Takes the value over, also when it fails.
-    virtual void SetParameterDirect(const std::string& block, const std::string& parameter, VXData* value) = 0;
+    virtual void SetParameterDirect(const std::string& block, const std::string& parameter,
+                                    VXData* value) = 0;
     virtual void SetModeDirect(const std::string& mode) = 0;
     virtual void SetAlgorithmDirect(const std::string& name) = 0;
     virtual void ProcessCommandQueue() = 0;

@@ -53,8 +53,8 @@ void VXAlgorithmManager::SetDefaultModes(const ModeTableEntry* modes, size_t cou
     g_DefaultModes.store(modes);
 }
 
-VXAlgorithmManager::VXAlgorithmManager(std::unique_ptr<VXAlgorithmFactory> factory, const ModeTableEntry* modes,
-                                       size_t modeCount)
+VXAlgorithmManager::VXAlgorithmManager(std::unique_ptr<VXAlgorithmFactory> factory,
+                                       const ModeTableEntry* modes, size_t modeCount)
     : m_pAlgorithmRegistry(factory ? std::move(factory) : std::make_unique<EmptyFactory>()),
       m_pModeTable(std::make_unique<ModeTable>(modes, modeCount)),
       m_pCommandRing(std::make_unique<VXRingBuffer>(kCommandRingCapacity))
@@ -126,7 +126,8 @@ void VXAlgorithmManager::SetParameter(const std::string& block, const std::strin
     update->block = block;
     update->parameter = parameter;
     update->value = owned.release();
-    if (QueueWhileStreaming(strategy, VXCommandRecord{VXCommandRecord::kUpdateParameter, kUpdateParamName, update.get()}))
+    if (QueueWhileStreaming(
+            strategy, VXCommandRecord{VXCommandRecord::kUpdateParameter, kUpdateParamName, update.get()}))
     {
         update.release(); // the ring's consumer owns it now
         return;
@@ -136,7 +137,8 @@ void VXAlgorithmManager::SetParameter(const std::string& block, const std::strin
     SetParameterDirect(block, parameter, direct);
 }
 
-void VXAlgorithmManager::SetParameterDirect(const std::string& block, const std::string& parameter, VXData* value)
+void VXAlgorithmManager::SetParameterDirect(const std::string& block, const std::string& parameter,
+                                            VXData* value)
 {
     std::unique_ptr<VXData> owned(value);
     if (m_bAlgoExchangeLock.load() || !m_pAlgorithm)
@@ -176,7 +178,8 @@ void VXAlgorithmManager::SetModeDirect(const std::string& mode)
         if (record.blob)
             for (uint32_t sent = 0; sent < record.byteCount;)
             {
-                const uint32_t chunk = std::min<uint32_t>(record.byteCount - sent, std::numeric_limits<int32_t>::max());
+                const uint32_t chunk =
+                    std::min<uint32_t>(record.byteCount - sent, std::numeric_limits<int32_t>::max());
                 queue.SendRaw(record.blob + sent, static_cast<int32_t>(chunk));
                 sent += chunk;
             }
@@ -272,8 +275,7 @@ void VXAlgorithmManager::StopStreaming()
     m_pBlocksAux->StopBlocks(m_pAlgorithm->m_ExecutionSequence);
 }
 
-template <class Sample>
-void VXAlgorithmManager::WriteSilence(Sample** out, int frames) const
+template <class Sample> void VXAlgorithmManager::WriteSilence(Sample** out, int frames) const
 {
     if (!out || frames <= 0)
         return;

@@ -4,16 +4,18 @@
 // hands each audio buffer to the graph.
 //
 // Where graphs and modes come from. A manager is built with a factory (the graph names and
-// how to build each) and a list of mode tables:
+// how to build each) and a list of mode tables (ModeTable.h):
+//   - VXAlgorithmManager::CreateWith(factory, modes, count) builds one with its own; tests
+//     and tools use it with small graphs.
 //   - VXAlgorithmManager::Create() takes both from the process-wide defaults, which the
 //     graphs library fills in before the first Create():
 //         VXAlgorithmManager::SetDefaultFactory(&MakeAlgorithmRegistry); // VXAlgorithmFactory* ()
 //         VXAlgorithmManager::SetDefaultModes(g_Modes, std::size(g_Modes));
-//     (for example from a VXAlgorithmSourceRegistrar object at namespace scope in a source
-//     file the program is sure to link). Without defaults the manager knows no graph and
-//     no mode.
-//   - VXAlgorithmManager::CreateWith(factory, modes, count) builds one with its own; tests
-//     use it with small graphs.
+//     Without defaults a manager knows no graph and no mode. The calls can sit in a
+//     registration function that the program calls at start, or in a namespace-scope
+//     VXAlgorithmSourceRegistrar; a static library links an object file only when
+//     something refers to it, so a registrar's file must be linked whole (for example
+//     as an INTERFACE source of the library, or with $<LINK_LIBRARY:WHOLE_ARCHIVE,...>).
 //
 // Threads: every operation but Process, ProcessDouble and ProcessCommandQueue is for the
 // controlling thread; SetParameter and SetMode may also come from another thread (host
@@ -62,8 +64,8 @@ public:
     // A manager with the process-wide default factory and modes.
     static VXAlgorithmManager* Create();
     // A manager with its own factory (taken over; null: no graphs) and modes (not copied).
-    static VXAlgorithmManager* CreateWith(std::unique_ptr<VXAlgorithmFactory> factory, const ModeTableEntry* modes,
-                                          size_t modeCount);
+    static VXAlgorithmManager* CreateWith(std::unique_ptr<VXAlgorithmFactory> factory,
+                                          const ModeTableEntry* modes, size_t modeCount);
     // Destroys a manager made by Create or CreateWith; null is ignored.
     static void Destroy(VXAlgorithmInterface* manager);
 
@@ -71,7 +73,8 @@ public:
     static void SetDefaultFactory(FactoryMaker maker);
     static void SetDefaultModes(const ModeTableEntry* modes, size_t count);
 
-    VXAlgorithmManager(std::unique_ptr<VXAlgorithmFactory> factory, const ModeTableEntry* modes, size_t modeCount);
+    VXAlgorithmManager(std::unique_ptr<VXAlgorithmFactory> factory, const ModeTableEntry* modes,
+                       size_t modeCount);
     ~VXAlgorithmManager();
     VXAlgorithmManager(const VXAlgorithmManager&) = delete;
     VXAlgorithmManager& operator=(const VXAlgorithmManager&) = delete;
@@ -105,8 +108,7 @@ private:
     AlgoBase& FindBlock(const std::string& block) const;
     // Pushes the record when streaming under strategy 1; false: apply the change at once.
     bool QueueWhileStreaming(int strategy, const VXCommandRecord& record);
-    template <class Sample>
-    void WriteSilence(Sample** out, int frames) const;
+    template <class Sample> void WriteSilence(Sample** out, int frames) const;
 
     std::unique_ptr<AlgorithmBase> m_pAlgorithm;
     std::atomic<bool> m_bAlgoExchangeLock{true};
@@ -123,7 +125,8 @@ private:
 // the graphs library fills them in at program start.
 struct VXAlgorithmSourceRegistrar
 {
-    VXAlgorithmSourceRegistrar(VXAlgorithmManager::FactoryMaker maker, const ModeTableEntry* modes, size_t count)
+    VXAlgorithmSourceRegistrar(VXAlgorithmManager::FactoryMaker maker, const ModeTableEntry* modes,
+                               size_t count)
     {
         if (maker)
             VXAlgorithmManager::SetDefaultFactory(maker);

@@ -10,9 +10,7 @@ namespace
 constexpr int kMaxBlockId = 65535;
 } // namespace
 
-VXBlockAdminBase::VXBlockAdminBase() : m_Blocks(1, nullptr)
-{
-}
+VXBlockAdminBase::VXBlockAdminBase() : m_Blocks(1, nullptr) {}
 
 int VXBlockAdminBase::AddBlock(AlgoBase* block)
 {

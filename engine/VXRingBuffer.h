@@ -25,7 +25,7 @@ struct VXCommandRecord
         kUpdateParameter = 3
     };
     int32_t kind = 0;
-    std::string name;      // kSetMode: the mode name; kUpdateParameter: "CMD_UPDATEPARAM"
+    std::string name;        // kSetMode: the mode name; kUpdateParameter: "CMD_UPDATEPARAM"
     void* payload = nullptr; // kUpdateParameter: a ParameterUpdate
 };
 

@@ -129,9 +129,8 @@ VXData* VXSocket::RecvVXData()
 
 VXData* VXSocket::RecvValue(int depth)
 {
-    auto protocolError = [](const char* message) {
-        return VXStringException(VXErr::kOriginRecvVXData, message, VXErr::kEmptyDetail);
-    };
+    auto protocolError = [](const char* message)
+    { return VXStringException(VXErr::kOriginRecvVXData, message, VXErr::kEmptyDetail); };
     if (depth > kMaxNestingDepth)
         throw protocolError(VXErr::kProtocolTooDeep);
     const int32_t type = RecvLong();

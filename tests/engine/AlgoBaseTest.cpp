@@ -128,7 +128,11 @@ TEST(AlgoBaseTest, ConnectRefusals)
     std::unique_ptr<PlainBlock> src(Make<PlainBlock>(0, 2, 32));
     std::unique_ptr<PlainBlock> other(Make<PlainBlock>(0, 2, 32));
     std::unique_ptr<PlainBlock> dst(Make<PlainBlock>(3, 1, 32));
-    EXPECT_STREQ(Text([&] { dst->Connect(src.get(), {1, 2}, {1}); }), "nSourceChans must be equal to nDestinationChans.");
+    EXPECT_STREQ(Text(
+                     [&] {
+                         dst->Connect(src.get(), {1, 2}, {1});
+                     }),
+                 "nSourceChans must be equal to nDestinationChans.");
     EXPECT_EQ(dst->GetState(), AlgoBase::kConnected); // a refused first connection still counts
     const struct
     {
@@ -155,7 +159,8 @@ TEST(AlgoBaseTest, ConnectRefusals)
 TEST(AlgoBaseTest, RateConversionOfConnections)
 {
     auto sourceFrameRead = [](AlgoBase& src, AlgoBase& dst, int frame) {
-        return static_cast<int>((dst.GetInputPointer(frame, 0) - src.GetOutputBuffer()) / src.GetNumOutputs());
+        return static_cast<int>((dst.GetInputPointer(frame, 0) - src.GetOutputBuffer()) /
+                                src.GetNumOutputs());
     };
     {
         std::unique_ptr<PlainBlock> src(Make<PlainBlock>(0, 2, 32));
@@ -228,7 +233,12 @@ TEST(AlgoBaseTest, RegistrationForms)
     std::unique_ptr<FormsBlock> b(Make<FormsBlock>(0, 0, 32));
     EXPECT_STREQ(Text([&] { b->SetDataParm("Reals", new VXData("x")); }), "Data type mismatch.");
     EXPECT_STREQ(Text([&] { b->SetDataParmReal("Texts", 1.0); }), "Data type mismatch.");
-    EXPECT_STREQ(Text([&] { b->SetDataParmReal("Whole", 1.0); b->RegisterDataParm("Whole", VX_HANDLER(FormsBlock, OnWhole)); }),
+    EXPECT_STREQ(Text(
+                     [&]
+                     {
+                         b->SetDataParmReal("Whole", 1.0);
+                         b->RegisterDataParm("Whole", VX_HANDLER(FormsBlock, OnWhole));
+                     }),
                  "A data-parameter of name 'Whole' has already been registered.");
     EXPECT_EQ(b->m_pWhole, b->GetDataParm("Whole"));
 
@@ -276,7 +286,8 @@ TEST(AlgoBaseTest, GliderParameter)
 
     auto four = new VXData(std::vector<uint32_t>{4}, VXData::STRING);
     EXPECT_STREQ(Text([&] { b->SetDataParm("GLD_Gain", four); }), "Must be of data-type string, length 3.");
-    EXPECT_STREQ(Text([&] { b->SetDataParmReal("GLD_Gain", 1.0); }), "Must be of data-type string, length 3.");
+    EXPECT_STREQ(Text([&] { b->SetDataParmReal("GLD_Gain", 1.0); }),
+                 "Must be of data-type string, length 3.");
     for (const char* time : {"-1", "nan", "inf", ""})
     {
         auto bad = new VXData(std::vector<uint32_t>{2}, VXData::STRING);
@@ -307,10 +318,13 @@ TEST(AlgoBaseTest, FormattedTextsAreBoundedAndPerThread)
     EXPECT_EQ(std::strncmp(first, "The specified block (xxx", 24), 0); // the other buffer
     const char* fromThread = nullptr;
     std::string seen;
-    std::thread([&] {
-        fromThread = VXFormatText("%s", "thread");
-        seen = fromThread;
-    }).join();
+    std::thread(
+        [&]
+        {
+            fromThread = VXFormatText("%s", "thread");
+            seen = fromThread;
+        })
+        .join();
     EXPECT_NE(fromThread, first);
     EXPECT_NE(fromThread, second);
     EXPECT_EQ(seen, "thread");
@@ -341,9 +355,9 @@ TEST(AlgoBaseTest, NumberTexts)
     {
         const char* text;
         double value;
-    } cases[] = {{"1e-006", 1e-6}, {"0.1", 0.1},  {"  -2.5xyz", -2.5}, {"+3", 3.0},
-                 {"abc", 0.0},     {"+-1", 0.0}, {"1e999", HUGE_VAL},  {"-1e-999", -0.0},
-                 {"0x1p3", 8.0},   {"-0x10", -16.0}, {"0x", 0.0},        {"inf", HUGE_VAL}};
+    } cases[] = {{"1e-006", 1e-6}, {"0.1", 0.1},     {"  -2.5xyz", -2.5}, {"+3", 3.0},
+                 {"abc", 0.0},     {"+-1", 0.0},     {"1e999", HUGE_VAL}, {"-1e-999", -0.0},
+                 {"0x1p3", 8.0},   {"-0x10", -16.0}, {"0x", 0.0},         {"inf", HUGE_VAL}};
     for (const auto& c : cases)
         EXPECT_EQ(AlgoBase::StringToReal(c.text), c.value) << c.text;
     EXPECT_STREQ(Text([] { AlgoBase::StringToReal(""); }), "The text does not hold a number.");

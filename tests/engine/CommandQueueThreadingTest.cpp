@@ -22,15 +22,17 @@ TEST(CommandQueueThreadingTest, DrainsEvery128SamplesWhileAProducerPushes)
 
     constexpr int kChanges = 3000;
     std::atomic<bool> done{false};
-    std::thread producer([&] {
-        for (int i = 1; i <= kChanges; ++i)
+    std::thread producer(
+        [&]
         {
-            manager->SetParameter("Gain", "Note", new VXData(static_cast<double>(i)));
-            if (i % 64 == 0)
-                std::this_thread::yield();
-        }
-        done.store(true);
-    });
+            for (int i = 1; i <= kChanges; ++i)
+            {
+                manager->SetParameter("Gain", "Note", new VXData(static_cast<double>(i)));
+                if (i % 64 == 0)
+                    std::this_thread::yield();
+            }
+            done.store(true);
+        });
 
     std::vector<float> l(7, 0.25f), r(7, 0.25f), ol(7), orr(7);
     float* in[2] = {l.data(), r.data()};

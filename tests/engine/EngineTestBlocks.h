@@ -68,8 +68,7 @@ public:
 };
 
 // Builds a block of class T with the given channel counts and block size.
-template <class T, class... Args>
-T* Make(int inputs, int outputs, int blockSize, Args... args)
+template <class T, class... Args> T* Make(int inputs, int outputs, int blockSize, Args... args)
 {
     AlgoBase::SetConstructionParameters(inputs, outputs, blockSize);
     return new T(args...);

@@ -93,10 +93,7 @@ public:
         host->Connect(gain.get(), {1, 2}, {1, 2});
         drainSamples.reserve(1 << 16);
     }
-    ~TestGraph() override
-    {
-        ++destroyed;
-    }
+    ~TestGraph() override { ++destroyed; }
     void Reset() override
     {
         m_nFrameIndex = -32;
@@ -109,8 +106,7 @@ public:
     void Process(float** in, float** out, int frames) override { Run(in, out, frames); }
     void ProcessDouble(double** in, double** out, int frames) override { Run(in, out, frames); }
 
-    template <class Sample>
-    void Run(Sample** in, Sample** out, int frames)
+    template <class Sample> void Run(Sample** in, Sample** out, int frames)
     {
         for (int n = 0; n < frames; ++n)
         {

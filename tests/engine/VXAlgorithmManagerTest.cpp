@@ -46,7 +46,9 @@ struct TestModes
 
 struct ManagerTest : ::testing::Test
 {
-    ManagerTest() : manager(VXAlgorithmManager::CreateWith(std::make_unique<TestFactory>(), modes.entries, 3)) {}
+    ManagerTest() : manager(VXAlgorithmManager::CreateWith(std::make_unique<TestFactory>(), modes.entries, 3))
+    {
+    }
     ~ManagerTest() override { VXAlgorithmManager::Destroy(manager); }
 
     TestGraph& graph() { return *static_cast<TestGraph*>(manager->GetAlgorithm()); }
@@ -103,21 +105,29 @@ TEST_F(ManagerTest, NewManagerAnswersWithoutAGraph)
 TEST(ManagerStateTest, EveryOperationInEveryState)
 {
     using Op = std::function<void(VXAlgorithmManager&)>;
-    const char* kNoGraphParm = "ERROR: VXAlgorithmManager::SetParameter() no active (sub)algorithm has been set!";
+    const char* kNoGraphParm =
+        "ERROR: VXAlgorithmManager::SetParameter() no active (sub)algorithm has been set!";
     const char* kNoGraphMode = "ERROR: VXAlgorithmManager::SetMode() no active (sub)algorithm has been set!";
-    const char* kLockedParm = "ERROR: VXAlgorithmManager::SetParameterDirect(): m_bAlgoExchangeLock enganged. "
-                              "Parameter changes not allowed.";
-    const char* kLockedMode = "ERROR: VXAlgorithmManager::SetModeDirect() called while Algorithm is being changed";
-    const char* kAlgoStreaming = "ERROR: VXAlgorithmManager::SetAlgorithm() called while Streaming. ->Not Allowed";
-    const char* kRateStreaming = "ERROR: VXAlgorithmManager::SetSampleRate: SetSamplerate called while streaming. "
-                                 "Call StopStreaming() first. ";
-    const char* kStartExchanged = "ERROR: VXAlgorithmManager::StartStreaming() called while algorithm is exchanged";
-    const char* kStartTwice = "ERROR: VXAlgorithmManager::StartStreaming() called while already streaming. call "
-                              "StopStreaming() first!";
-    const char* kStopExchanged = "ERROR: VXAlgorithmManager::StopStreaming() called while algorithm is exchanged. "
-                                 "this is VERY unlikely to happen.";
-    const char* kStopNotStreaming =
-        "ERROR: VXAlgorithmManager::StopStreaming() called while not streaming. call started streaming before?";
+    const char* kLockedParm =
+        "ERROR: VXAlgorithmManager::SetParameterDirect(): m_bAlgoExchangeLock enganged. "
+        "Parameter changes not allowed.";
+    const char* kLockedMode =
+        "ERROR: VXAlgorithmManager::SetModeDirect() called while Algorithm is being changed";
+    const char* kAlgoStreaming =
+        "ERROR: VXAlgorithmManager::SetAlgorithm() called while Streaming. ->Not Allowed";
+    const char* kRateStreaming =
+        "ERROR: VXAlgorithmManager::SetSampleRate: SetSamplerate called while streaming. "
+        "Call StopStreaming() first. ";
+    const char* kStartExchanged =
+        "ERROR: VXAlgorithmManager::StartStreaming() called while algorithm is exchanged";
+    const char* kStartTwice =
+        "ERROR: VXAlgorithmManager::StartStreaming() called while already streaming. call "
+        "StopStreaming() first!";
+    const char* kStopExchanged =
+        "ERROR: VXAlgorithmManager::StopStreaming() called while algorithm is exchanged. "
+        "this is VERY unlikely to happen.";
+    const char* kStopNotStreaming = "ERROR: VXAlgorithmManager::StopStreaming() called while not streaming. "
+                                    "call started streaming before?";
     const struct
     {
         const char* name;
@@ -126,22 +136,29 @@ TEST(ManagerStateTest, EveryOperationInEveryState)
         const char* ready;
         const char* streaming;
     } rows[] = {
-        {"SetParameter", [](VXAlgorithmManager& m) { m.SetParameter("Gain", "Gain", new VXData(0.5)); }, kNoGraphParm,
-         nullptr, nullptr},
+        {"SetParameter", [](VXAlgorithmManager& m) { m.SetParameter("Gain", "Gain", new VXData(0.5)); },
+         kNoGraphParm, nullptr, nullptr},
         {"SetMode", [](VXAlgorithmManager& m) { m.SetMode("ModeA"); }, kNoGraphMode, nullptr, nullptr},
-        {"SetParameterDirect", [](VXAlgorithmManager& m) { m.SetParameterDirect("Gain", "Gain", new VXData(0.5)); },
-         kLockedParm, nullptr, nullptr},
-        {"SetModeDirect", [](VXAlgorithmManager& m) { m.SetModeDirect("ModeA"); }, kLockedMode, nullptr, nullptr},
-        {"SetAlgorithm", [](VXAlgorithmManager& m) { m.SetAlgorithm("TestGraph"); }, nullptr, nullptr, kAlgoStreaming},
-        {"SetSampleRate", [](VXAlgorithmManager& m) { m.SetSampleRate(48000.0); }, nullptr, nullptr, kRateStreaming},
-        {"StartStreaming", [](VXAlgorithmManager& m) { m.StartStreaming(); }, kStartExchanged, nullptr, kStartTwice},
-        {"StopStreaming", [](VXAlgorithmManager& m) { m.StopStreaming(); }, kStopExchanged, kStopNotStreaming, nullptr},
+        {"SetParameterDirect",
+         [](VXAlgorithmManager& m) { m.SetParameterDirect("Gain", "Gain", new VXData(0.5)); }, kLockedParm,
+         nullptr, nullptr},
+        {"SetModeDirect", [](VXAlgorithmManager& m) { m.SetModeDirect("ModeA"); }, kLockedMode, nullptr,
+         nullptr},
+        {"SetAlgorithm", [](VXAlgorithmManager& m) { m.SetAlgorithm("TestGraph"); }, nullptr, nullptr,
+         kAlgoStreaming},
+        {"SetSampleRate", [](VXAlgorithmManager& m) { m.SetSampleRate(48000.0); }, nullptr, nullptr,
+         kRateStreaming},
+        {"StartStreaming", [](VXAlgorithmManager& m) { m.StartStreaming(); }, kStartExchanged, nullptr,
+         kStartTwice},
+        {"StopStreaming", [](VXAlgorithmManager& m) { m.StopStreaming(); }, kStopExchanged, kStopNotStreaming,
+         nullptr},
     };
     TestModes modes;
     for (const auto& row : rows)
         for (State state : {State::Empty, State::Ready, State::Streaming})
         {
-            VXAlgorithmManager* m = VXAlgorithmManager::CreateWith(std::make_unique<TestFactory>(), modes.entries, 3);
+            VXAlgorithmManager* m =
+                VXAlgorithmManager::CreateWith(std::make_unique<TestFactory>(), modes.entries, 3);
             m->SetParameterUpdateStrategy(1);
             if (state != State::Empty)
             {
@@ -150,8 +167,9 @@ TEST(ManagerStateTest, EveryOperationInEveryState)
             }
             if (state == State::Streaming)
                 m->StartStreaming();
-            const char* expected =
-                state == State::Empty ? row.empty : state == State::Ready ? row.ready : row.streaming;
+            const char* expected = state == State::Empty   ? row.empty
+                                   : state == State::Ready ? row.ready
+                                                           : row.streaming;
             if (state == State::Empty)
             {
                 EXPECT_EQ(m->GetParameter("Gain", "Gain"), nullptr);
@@ -170,25 +188,29 @@ TEST(ManagerStateTest, EveryOperationInEveryState)
 
 TEST_F(ManagerTest, WithoutAStrategyEverythingFails)
 {
-    const char* kNoStrategy = "ERROR: VXAlgorithmManager::SetParameter() called without defining ParameterUpdate "
-                              "Strategy.";
+    const char* kNoStrategy =
+        "ERROR: VXAlgorithmManager::SetParameter() called without defining ParameterUpdate "
+        "Strategy.";
     EXPECT_STREQ(Text([&] { manager->SetAlgorithm("TestGraph"); }), kNoStrategy);
     EXPECT_STREQ(Text([&] { manager->SetMode("ModeA"); }), kNoStrategy);
     EXPECT_STREQ(Text([&] { manager->SetParameter("Gain", "Gain", new VXData(1.0)); }), kNoStrategy);
-    EXPECT_STREQ(Text([&] { manager->StartStreaming(); }),
-                 "ERROR: VXAlgorithmManager::StartStreaming() called without defining ParameterUpdate Strategy.");
+    EXPECT_STREQ(
+        Text([&] { manager->StartStreaming(); }),
+        "ERROR: VXAlgorithmManager::StartStreaming() called without defining ParameterUpdate Strategy.");
 }
 
 TEST_F(ManagerTest, FailedExchangeLeavesTheManagerEmpty)
 {
     Ready();
     const int destroyed = TestGraph::destroyed;
-    EXPECT_STREQ(Text([&] { manager->SetAlgorithm("testgraph"); }), "The specified Algorithm does not exist.");
+    EXPECT_STREQ(Text([&] { manager->SetAlgorithm("testgraph"); }),
+                 "The specified Algorithm does not exist.");
     EXPECT_EQ(TestGraph::destroyed, destroyed + 1);
     EXPECT_TRUE(manager->IsExchangeLocked());
     EXPECT_EQ(manager->GetNumOutputChannels(), -1);
-    EXPECT_STREQ(Text([&] { manager->SetAlgorithm("Broken"); }),
-                 "ERROR: VXAlgorithmManager::SetAlgorithmDirect: No Algorithm could be set with the specific name!");
+    EXPECT_STREQ(
+        Text([&] { manager->SetAlgorithm("Broken"); }),
+        "ERROR: VXAlgorithmManager::SetAlgorithmDirect: No Algorithm could be set with the specific name!");
     manager->SetAlgorithm("TestGraph");
     EXPECT_FALSE(manager->IsExchangeLocked());
     EXPECT_EQ(gain(), 1.0);
@@ -269,8 +291,9 @@ TEST_F(ManagerTest, FailingRecordsStopTheDrainAndTheRestFollowNextTime)
     manager->SetParameter("Gain", "Gain", new VXData(0.75));
     EXPECT_STREQ(Text([&] { Run(127 + 1); }), "The specified block (Nowhere) does not exist.");
     EXPECT_EQ(gain(), 1.0);
-    EXPECT_STREQ(Text([&] { manager->ProcessCommandQueue(); }),
-                 "ERROR: VXAlgorithmManager::ProcessCommandQueue(): unknown command while processing events!");
+    EXPECT_STREQ(
+        Text([&] { manager->ProcessCommandQueue(); }),
+        "ERROR: VXAlgorithmManager::ProcessCommandQueue(): unknown command while processing events!");
     EXPECT_EQ(gain(), 0.5);
     manager->ProcessCommandQueue();
     EXPECT_EQ(gain(), 0.75);
@@ -306,7 +329,8 @@ TEST_F(ManagerTest, RefusedValuesAndFullRingsFreeWhatTheyWereGiven)
     // Every path below takes the value over and frees it (AddressSanitizer finds a leak).
     EXPECT_NE(Text([&] { manager->SetParameter("Gain", "Gain", new VXData(1.0)); }), nullptr);
     Ready();
-    EXPECT_STREQ(Text([&] { manager->SetParameter("Gain", "Gain", new VXData(11.0)); }), "Data above parameter maximum.");
+    EXPECT_STREQ(Text([&] { manager->SetParameter("Gain", "Gain", new VXData(11.0)); }),
+                 "Data above parameter maximum.");
     EXPECT_STREQ(Text([&] { manager->SetParameter("Gain", "Gain", nullptr); }),
                  "ERROR: VXAlgorithmManager::SetParameter() called without a value.");
     manager->StartStreaming();
@@ -341,9 +365,39 @@ TEST_F(ManagerTest, FailedStartLeavesTheManagerReady)
 {
     Ready();
     graph().gain->notReady = "no coefficients";
-    EXPECT_STREQ(Text([&] { manager->StartStreaming(); }), "Block Gain is not ready because: no coefficients");
+    EXPECT_STREQ(Text([&] { manager->StartStreaming(); }),
+                 "Block Gain is not ready because: no coefficients");
     EXPECT_FALSE(manager->IsStreaming());
     graph().gain->notReady = nullptr;
     manager->StartStreaming();
     EXPECT_TRUE(manager->IsStreaming());
+}
+
+TEST(ManagerDefaultsTest, CreateUsesTheRegisteredFactoryAndModes)
+{
+    VXAlgorithmManager* bare = VXAlgorithmManager::Create();
+    std::vector<std::string> names;
+    bare->GetAlgorithmNames(names);
+    bare->GetModeNames(names);
+    EXPECT_TRUE(names.empty());
+    bare->SetParameterUpdateStrategy(1);
+    EXPECT_STREQ(Text([&] { bare->SetAlgorithm("TestGraph"); }), "The specified Algorithm does not exist.");
+    VXAlgorithmManager::Destroy(bare);
+
+    static TestModes modes;
+    {
+        VXAlgorithmSourceRegistrar registrar([]() -> VXAlgorithmFactory* { return new TestFactory(); },
+                                             modes.entries, 3);
+    }
+    VXAlgorithmManager* manager = VXAlgorithmManager::Create();
+    manager->GetAlgorithmNames(names);
+    manager->GetModeNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Broken", "TestGraph", "ModeA", "ModeB", "Stray"}));
+    manager->SetParameterUpdateStrategy(1);
+    manager->SetAlgorithm("TestGraph");
+    manager->SetMode("ModeB");
+    EXPECT_EQ(manager->GetParameter("Gain", "Gain")->GetRealValue(), 2.0);
+    VXAlgorithmManager::Destroy(manager);
+    VXAlgorithmManager::SetDefaultFactory(nullptr);
+    VXAlgorithmManager::SetDefaultModes(nullptr, 0);
 }

@@ -11,8 +11,12 @@ TEST(VXRingBufferTest, HoldsOneRecordLessThanItsCapacity)
     VXRingBuffer ring(10000);
     EXPECT_TRUE(ring.IsEmpty());
     for (int i = 0; i < 9999; ++i)
-        ring.push_back(VXCommandRecord{3, "CMD_UPDATEPARAM", reinterpret_cast<void*>(static_cast<intptr_t>(i + 1))});
-    EXPECT_STREQ(Text([&] { ring.push_back(VXCommandRecord{1, "Mode44100", nullptr}); }),
+        ring.push_back(
+            VXCommandRecord{3, "CMD_UPDATEPARAM", reinterpret_cast<void*>(static_cast<intptr_t>(i + 1))});
+    EXPECT_STREQ(Text(
+                     [&] {
+                         ring.push_back(VXCommandRecord{1, "Mode44100", nullptr});
+                     }),
                  "VXRingBuffer::push_back: The ring buffer is full. Data was not written.");
     for (int i = 0; i < 9999; ++i)
     {
@@ -36,5 +40,6 @@ TEST(VXRingBufferTest, KeepsOrderAcrossWrapArounds)
         EXPECT_EQ(ring.pop_front().name, std::to_string(expected++));
     }
     EXPECT_TRUE(ring.IsEmpty());
-    EXPECT_STREQ(Text([] { VXRingBuffer tiny(1); }), "VXRingBuffer: the capacity must be at least 2 records.");
+    EXPECT_STREQ(Text([] { VXRingBuffer tiny(1); }),
+                 "VXRingBuffer: the capacity must be at least 2 records.");
 }

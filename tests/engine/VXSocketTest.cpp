@@ -102,7 +102,8 @@ TEST(VXSocketTest, RefusalsAndShortReads)
     } cases[] = {
         {Stream().Num(2).Num(-1), "VXData* VXSocket::RecvVXData()", "Protocol Error: nDim < 0"},
         {Stream().Num(5).Num(0), "VXData* VXSocket::RecvVXData()", "Protocol Error: Illegal data type"},
-        {Stream().Num(2).Num(1), "VXData* VXSocket::RecvVXData()", "Protocol Error: more elements than bytes queued"},
+        {Stream().Num(2).Num(1), "VXData* VXSocket::RecvVXData()",
+         "Protocol Error: more elements than bytes queued"},
         {Stream().Num(2).Num(1).Num(4e9), "VXData* VXSocket::RecvVXData()",
          "Protocol Error: more elements than bytes queued"},
         {Stream().Num(2).Num(2).Num(65536).Num(65536), "VXData* VXSocket::RecvVXData()",

@@ -20,8 +20,14 @@ constexpr int kBuffers = 100;
 int Run()
 {
     // The mode: the gain starts at 0.25 and glides "Linear" over 50 ms.
-    const std::vector<unsigned char> glide =
-        enginetest::StreamBytes().Num(VXData::STRING).Num(1).Num(3).Str("Linear").Str("0.05").Str("1e-006").bytes;
+    const std::vector<unsigned char> glide = enginetest::StreamBytes()
+                                                 .Num(VXData::STRING)
+                                                 .Num(1)
+                                                 .Num(3)
+                                                 .Str("Linear")
+                                                 .Str("0.05")
+                                                 .Str("1e-006")
+                                                 .bytes;
     const std::vector<unsigned char> quarter = enginetest::RealBlob(0.25);
     const ModeRecord records[] = {
         {"Gain", "GLD_Level", static_cast<uint32_t>(glide.size()), glide.data()},
@@ -40,8 +46,8 @@ int Run()
     auto& graph = *static_cast<enginetest::TestGraph*>(manager->GetAlgorithm());
 
     std::printf("engine-demo: graph TestGraph, %d in / %d out, %zu blocks, %.0f Hz\n",
-                manager->GetNumInputChannels(), manager->GetNumOutputChannels(), graph.m_ExecutionSequence.size(),
-                kSampleRate);
+                manager->GetNumInputChannels(), manager->GetNumOutputChannels(),
+                graph.m_ExecutionSequence.size(), kSampleRate);
 
     std::vector<float> inL(kBufferFrames), inR(kBufferFrames), outL(kBufferFrames), outR(kBufferFrames);
     float* in[2] = {inL.data(), inR.data()};
@@ -67,8 +73,8 @@ int Run()
             automation.join();
     }
     manager->StopStreaming();
-    std::printf("engine-demo: %ld samples, %zu ring drains, final gain %.3f\n", sample, graph.drainSamples.size(),
-                graph.gain->level.GetValue());
+    std::printf("engine-demo: %ld samples, %zu ring drains, final gain %.3f\n", sample,
+                graph.drainSamples.size(), graph.gain->level.GetValue());
     VXAlgorithmManager::Destroy(manager);
     return 0;
 }
