@@ -1,0 +1,136 @@
+// CircularBuffer: one ring of doubles, the delay line under the delay, multitap and allpass blocks.
+//
+// Two addressing forms: ResizePow2 rounds the capacity up to a power of two so that a read position
+// wraps with one mask (multitap lines); Resize makes exactly the size asked for and wraps by compare
+// (fixed delays, sparse allpasses). Resizing keeps the newest samples in order.
+//
+// Threads: Resize/ResizePow2 allocate and run only where parameters are set (the controlling thread,
+// or the audio thread between two chunks). Reset and the per-sample operations are noexcept, never
+// allocate, and may run on the audio thread.
+#pragma once
+
+#include "engine/blocks/DspSupport.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vx::dsp
+{
+
+class CircularBuffer
+{
+public:
+    static constexpr const char* kAllocationFailed = "CircularBuffer: Memory allocation failed!";
+
+    CircularBuffer() noexcept = default;
+    CircularBuffer(const CircularBuffer&) = delete;
+    CircularBuffer& operator=(const CircularBuffer&) = delete;
+    CircularBuffer(CircularBuffer&& other) noexcept;
+    CircularBuffer& operator=(CircularBuffer&& other) noexcept;
+    ~CircularBuffer() = default;
+
+    // Exact capacity of `size` samples, 1 <= size <= kMaxSamples. Keeps the newest
+    // min(old, new capacity) samples, oldest first, and fills the rest with `fill`. Throws
+    // kAllocationFailed (also for a size outside the range) and then leaves the ring as it was.
+    void Resize(int32_t size, double fill);
+    // Capacity: the smallest power of two not below `requested` (at least 1); otherwise as Resize.
+    void ResizePow2(int32_t requested, double fill);
+    // Frees the storage; the ring has no capacity afterwards.
+    void Free() noexcept;
+
+    // Writes the fill value into every slot; the write index stays.
+    void Reset() noexcept;
+
+    bool HasStorage() const noexcept { return m_pData != nullptr; }
+    int32_t GetCapacity() const noexcept { return m_nCapacity; }
+    int32_t GetWriteIndex() const noexcept { return m_nWriteIndex; }
+    int32_t GetIndexBias() const noexcept { return m_nIndexBias; }
+    double GetFillValue() const noexcept { return m_dFill; }
+    const double* GetData() const noexcept { return m_pData.get(); }
+
+    // Exact form: returns the sample written capacity frames ago and stores x in its slot.
+    double Exchange(double x) noexcept
+    {
+        double* slot = m_pData.get() + m_nWriteIndex;
+        const double y = *slot;
+        *slot = x;
+        if (++m_nWriteIndex >= m_nCapacity)
+            m_nWriteIndex = 0;
+        return y;
+    }
+
+    // Exact form: the sample written `delay` frames ago (1 <= delay <= capacity).
+    double ReadBack(int32_t delay) const noexcept
+    {
+        int32_t r = m_nWriteIndex - delay;
+        if (r < 0)
+            r += m_nCapacity;
+        return m_pData[r];
+    }
+
+    // Exact form: stores x at the write index and moves it on.
+    void Write(double x) noexcept
+    {
+        m_pData[m_nWriteIndex] = x;
+        if (++m_nWriteIndex >= m_nCapacity)
+            m_nWriteIndex = 0;
+    }
+
+    // Power-of-two form: stores x and moves the write index on; the newest sample then sits at
+    // write index - 1.
+    void PushPow2(double x) noexcept
+    {
+        const uint32_t mask = static_cast<uint32_t>(m_nCapacity) - 1u;
+        m_pData[m_nWriteIndex] = x;
+        m_nWriteIndex = static_cast<int32_t>((static_cast<uint32_t>(m_nWriteIndex) + 1u) & mask);
+    }
+
+    // Power-of-two form: element (offset + write index + bias - 1) & mask, computed without
+    // overflow for any 32-bit offset (offset 0 is the newest sample, -k the sample k frames back).
+    double AtPow2(int32_t offset) const noexcept
+    {
+        const uint32_t mask = static_cast<uint32_t>(m_nCapacity) - 1u;
+        const int64_t pos = static_cast<int64_t>(offset) + m_nWriteIndex + m_nIndexBias - 1;
+        return m_pData[static_cast<uint32_t>(pos) & mask];
+    }
+
+private:
+    void ResizeTo(int32_t capacity, double fill);
+
+    std::unique_ptr<double[]> m_pData;
+    int32_t m_nCapacity = 0;
+    int32_t m_nWriteIndex = 0;
+    int32_t m_nIndexBias = 0;
+    double m_dFill = 0.0;
+};
+
+// Tap reads of a power-of-two line, for a tap value v = minus the delay in samples (the tap input
+// times minus the sample rate). Delays of a capacity or more wrap around the ring; a NaN or
+// infinite v reads the newest sample, and very large finite ones are first folded into the ring.
+inline double FoldTapValue(double v, int32_t capacity) noexcept
+{
+    if (InRange(v, -kMaxSamples, kMaxSamples))
+        return v;
+    if (!std::isfinite(v))
+        return 0.0;
+    return std::fmod(v, static_cast<double>(capacity));
+}
+
+// "Nearest": a delay of D samples read rounded half up; a delay of 0 returns the newest sample.
+inline double ReadTapNearest(const CircularBuffer& line, double v) noexcept
+{
+    v = FoldTapValue(v, line.GetCapacity());
+    const int32_t i = static_cast<int32_t>(v - 0.5);
+    return line.AtPow2(i);
+}
+
+// "Linear": between the samples floor(D) and floor(D) + 1 back.
+inline double ReadTapLinear(const CircularBuffer& line, double v) noexcept
+{
+    v = FoldTapValue(v, line.GetCapacity());
+    const int32_t i = static_cast<int32_t>(v);
+    const double fr = static_cast<double>(i) - v;
+    return (1.0 - fr) * line.AtPow2(i) + fr * line.AtPow2(i - 1);
+}
+
+} // namespace vx::dsp

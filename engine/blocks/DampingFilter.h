@@ -1,0 +1,53 @@
+// DampingFilter: the reverb's one-channel damping filter. A two-tap input filter a = C0 x + C1 x[n-1]
+// feeds two one-pole sections, lp = lpin a + lpfb lp and hp = hpin a + hpfb hp, and the output is
+// (hp + lpout lp) + dir a. All operations are noexcept and allocation-free.
+#pragma once
+
+#include <cstdint>
+
+namespace vx::dsp
+{
+
+class DampingFilter
+{
+public:
+    enum Coefficient : int32_t
+    {
+        C0 = 0,
+        C1,
+        LpIn,
+        LpFb,
+        LpOut,
+        HpIn,
+        HpFb,
+        Dir,
+        kCount
+    };
+
+    void SetCoefficient(int32_t index, double value) noexcept { m_dCoef[index] = value; }
+    double GetCoefficient(int32_t index) const noexcept { return m_dCoef[index]; }
+
+    void Reset() noexcept
+    {
+        m_dPrevInput = 0.0;
+        m_dLp = 0.0;
+        m_dHp = 0.0;
+    }
+
+    double Step(double x) noexcept
+    {
+        const double a = m_dCoef[C0] * x + m_dCoef[C1] * m_dPrevInput;
+        m_dPrevInput = x;
+        m_dLp = m_dCoef[LpIn] * a + m_dCoef[LpFb] * m_dLp;
+        m_dHp = m_dCoef[HpIn] * a + m_dCoef[HpFb] * m_dHp;
+        return (m_dHp + m_dCoef[LpOut] * m_dLp) + m_dCoef[Dir] * a;
+    }
+
+private:
+    double m_dPrevInput = 0.0;
+    double m_dLp = 0.0;
+    double m_dHp = 0.0;
+    double m_dCoef[kCount] = {};
+};
+
+} // namespace vx::dsp

@@ -1,0 +1,171 @@
+// FIR sample-rate converters by an integer factor R.
+//
+// FirDecimator filters and decimates: every input frame enters the history, and on the frames
+// whose phase is 0 one output per channel is computed, as the weighted sum ("Normal") or as the
+// largest weighted sample ("Max") of the last N inputs.
+//
+// FirInterpolator is a polyphase interpolator whose filter h is given at the output rate: output
+// frame nR + f is the sum over t of h[f + tR] x[n - t]. Its taps are kept zero-padded to M x R
+// (M = ceil(N / R)), so every phase reads inside them whatever N is.
+//
+// Threads: SetCoefficients and SetRate of the interpolator allocate (parameter handlers only) and
+// throw their failure text with the converter unchanged; the per-frame operations are noexcept and
+// allocation-free.
+#pragma once
+
+#include "engine/blocks/DspSupport.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vx::dsp
+{
+
+enum class DecimatorMode : int32_t
+{
+    Normal = 0,
+    Max = 1,
+};
+
+class FirDecimator
+{
+public:
+    explicit FirDecimator(int32_t channels) noexcept : m_nChannels(channels) {}
+    FirDecimator(const FirDecimator&) = delete;
+    FirDecimator& operator=(const FirDecimator&) = delete;
+    FirDecimator(FirDecimator&&) noexcept = default;
+    FirDecimator& operator=(FirDecimator&&) noexcept = default;
+
+    // Copies n >= 1 taps. A new length makes a new history of zeros and rewinds the write
+    // position; the same length keeps the history.
+    void SetCoefficients(const double* taps, int32_t n, const char* failureText);
+    // R >= 1; the phase restarts at 0.
+    void SetRate(int32_t rate) noexcept
+    {
+        m_nRate = rate;
+        m_nPhase = 0;
+    }
+    void SetMode(DecimatorMode mode) noexcept { m_Mode = mode; }
+
+    // Stream start: write position 0, history zeros (a restarted stream never replays audio from
+    // before the stop); phase (R - s) mod R with s the start phase truncated toward zero and the
+    // remainder taking the dividend's sign, so outputs fall on the input frames congruent to s
+    // modulo R. Any start phase is safe here (a non-finite one counts as 0).
+    void Reset(double startPhase) noexcept;
+
+    int32_t GetTaps() const noexcept { return m_nTaps; }
+    int32_t GetRate() const noexcept { return m_nRate; }
+    int32_t GetPhase() const noexcept { return m_nPhase; }
+    DecimatorMode GetMode() const noexcept { return m_Mode; }
+    bool IsReady() const noexcept { return m_nTaps > 0 && m_nRate > 0; }
+
+    // Per input frame: Write every channel, then Compute each channel when OutputDue, then Advance.
+    void Write(int32_t c, double x) noexcept { m_pHistory[c * m_nTaps + m_nPos] = x; }
+    bool OutputDue() const noexcept { return m_nPhase == 0; }
+    double Compute(int32_t c) const noexcept
+    {
+        const double* h = m_pCoef.get();
+        const double* x = m_pHistory.get() + c * m_nTaps;
+        int32_t idx = m_nPos;
+        if (m_Mode == DecimatorMode::Normal)
+        {
+            double y = 0.0;
+            for (int32_t j = 0; j < m_nTaps; ++j)
+            {
+                y = y + h[j] * x[idx];
+                if (++idx >= m_nTaps)
+                    idx = 0;
+            }
+            return y;
+        }
+        double m = -1e10;
+        for (int32_t j = 0; j < m_nTaps; ++j)
+        {
+            const double v = h[j] * x[idx];
+            m = (m > v) ? m : v;
+            if (++idx >= m_nTaps)
+                idx = 0;
+        }
+        return m;
+    }
+    void Advance() noexcept
+    {
+        if (++m_nPhase >= m_nRate)
+            m_nPhase = 0;
+        m_nPos = (m_nPos + m_nTaps - 1) % m_nTaps;
+    }
+
+private:
+    std::unique_ptr<double[]> m_pCoef;
+    int32_t m_nTaps = 0;
+    std::unique_ptr<double[]> m_pHistory;
+    int32_t m_nPos = 0;
+    int32_t m_nRate = 0;
+    int32_t m_nPhase = 0;
+    int32_t m_nChannels;
+    DecimatorMode m_Mode = DecimatorMode::Normal;
+};
+
+class FirInterpolator
+{
+public:
+    explicit FirInterpolator(int32_t channels) noexcept : m_nChannels(channels) {}
+    FirInterpolator(const FirInterpolator&) = delete;
+    FirInterpolator& operator=(const FirInterpolator&) = delete;
+    FirInterpolator(FirInterpolator&&) noexcept = default;
+    FirInterpolator& operator=(FirInterpolator&&) noexcept = default;
+
+    // Copies n >= 1 taps; once the rate is known the padded taps and the history are rebuilt.
+    void SetCoefficients(const double* taps, int32_t n, const char* failureText);
+    // R >= 1; once taps are known the padded taps and the history are rebuilt. The phase restarts.
+    void SetRate(int32_t rate, const char* failureText);
+
+    // Stream start: write position and phase 0, history zeros.
+    void Reset() noexcept;
+
+    int32_t GetTaps() const noexcept { return m_nTaps; }
+    int32_t GetRate() const noexcept { return m_nRate; }
+    int32_t GetTapsPerPhase() const noexcept { return m_nTapsPerPhase; }
+    int32_t GetPhase() const noexcept { return m_nPhase; }
+    bool HasFilter() const noexcept { return m_nTapsPerPhase > 0 && m_pPadded != nullptr; }
+
+    // Per output frame: when TakesInput, StartInput then Write every channel; then Compute each
+    // channel; then Advance.
+    bool TakesInput() const noexcept { return m_nPhase == 0; }
+    void StartInput() noexcept { m_nPos = (m_nPos + m_nTapsPerPhase - 1) % m_nTapsPerPhase; }
+    void Write(int32_t c, double x) noexcept { m_pHistory[c * m_nTapsPerPhase + m_nPos] = x; }
+    double Compute(int32_t c) const noexcept
+    {
+        const double* h = m_pPadded.get() + m_nPhase;
+        const double* x = m_pHistory.get() + c * m_nTapsPerPhase;
+        int32_t idx = m_nPos;
+        double y = 0.0;
+        for (int32_t t = 0; t < m_nTapsPerPhase; ++t)
+        {
+            y = y + h[t * m_nRate] * x[idx];
+            if (++idx >= m_nTapsPerPhase)
+                idx = 0;
+        }
+        return y;
+    }
+    void Advance() noexcept
+    {
+        if (++m_nPhase >= m_nRate)
+            m_nPhase = 0;
+    }
+
+private:
+    void Rebuild(const char* failureText);
+
+    int32_t m_nRate = 0;
+    std::unique_ptr<double[]> m_pCoef;
+    int32_t m_nPhase = 0;
+    int32_t m_nTaps = 0;
+    std::unique_ptr<double[]> m_pHistory;
+    int32_t m_nTapsPerPhase = 0;
+    int32_t m_nPos = 0;
+    int32_t m_nChannels;
+    std::unique_ptr<double[]> m_pPadded; // M x R taps, h[N..] zero
+};
+
+} // namespace vx::dsp

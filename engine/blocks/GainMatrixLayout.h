@@ -1,0 +1,41 @@
+// Gain matrix maths: how a "Matrix" value maps onto the gains of a block with I inputs and O
+// outputs, and the mixing step. The gain from input i to output o is gain o x I + i.
+//
+// Threads: MapGainMatrix runs in parameter handlers; MixFrame is noexcept and allocation-free.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vx::dsp
+{
+
+// Checks the shape of a matrix value for I inputs and O outputs. On success returns null and
+// the element of the value that gain g takes is elementOf(g) (see GainElementIndex); otherwise
+// returns the refusal text. A vector is allowed only for mono input or output and lists the gains
+// in gain order; a 2-D value is O x I with the first index fastest.
+const char* CheckGainMatrixShape(const std::vector<uint32_t>& dims, int32_t inputs, int32_t outputs) noexcept;
+
+// The element of an accepted matrix value that feeds gain o x I + i.
+inline uint32_t GainElementIndex(std::size_t dimCount, int32_t inputs, int32_t outputs, int32_t o,
+                                 int32_t i) noexcept
+{
+    if (dimCount == 1)
+        return static_cast<uint32_t>(o * inputs + i);
+    return static_cast<uint32_t>(o + i * outputs);
+}
+
+// One frame: out(o) := sum over i in order of in(i) x gain(o x I + i), starting from 0.0.
+template <class In, class Gain, class Out>
+inline void MixFrame(int32_t inputs, int32_t outputs, const In& in, const Gain& gain, const Out& out) noexcept
+{
+    for (int32_t o = 0; o < outputs; ++o)
+    {
+        double acc = 0.0;
+        for (int32_t i = 0; i < inputs; ++i)
+            acc = acc + in(i) * gain(o * inputs + i);
+        out(o, acc);
+    }
+}
+
+} // namespace vx::dsp

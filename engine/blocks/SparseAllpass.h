@@ -1,0 +1,78 @@
+// SparseAllpass: the allpass (z^-d - G) / (1 - G z^-d) on an exact-size delay line of d samples.
+//
+// Two computation forms with the same transfer function: Ordinary keeps v = x + G v[n-d] in the
+// line, Alternative the smaller (1 - G^2) x + G v[n-d].
+//
+// Threads: SetDelay allocates (parameter handlers only); everything else is noexcept and may run on
+// the audio thread.
+#pragma once
+
+#include "engine/blocks/CircularBuffer.h"
+
+#include <cstdint>
+
+namespace vx::dsp
+{
+
+enum class AllpassForm : int32_t
+{
+    Ordinary = 0,
+    Alternative = 1,
+};
+
+class SparseAllpass
+{
+public:
+    void SetGain(double g) noexcept
+    {
+        m_dG = g;
+        m_dOneMinusG2 = 1.0 - g * g;
+    }
+    // Resizes the line to d samples (1 <= d <= kMaxSamples), keeping the newest samples; d is
+    // taken only once the line has it. Throws CircularBuffer::kAllocationFailed, line unchanged.
+    void SetDelay(int32_t d)
+    {
+        m_Line.Resize(d, 0.0);
+        m_nDelay = d;
+    }
+    void SetForm(AllpassForm form) noexcept { m_Form = form; }
+
+    double GetGain() const noexcept { return m_dG; }
+    int32_t GetDelay() const noexcept { return m_nDelay; }
+    AllpassForm GetForm() const noexcept { return m_Form; }
+    bool HasLine() const noexcept { return m_Line.HasStorage(); }
+    const CircularBuffer& GetLine() const noexcept { return m_Line; }
+
+    void Reset() noexcept { m_Line.Reset(); }
+
+    // One sample. Without a line (no delay yet) the output is silent.
+    double Step(double x) noexcept
+    {
+        if (m_nDelay < 1)
+            return 0.0;
+        const double s = m_Line.ReadBack(m_nDelay);
+        double v;
+        double y;
+        if (m_Form == AllpassForm::Ordinary)
+        {
+            v = s * m_dG + x;
+            y = s - v * m_dG;
+        }
+        else
+        {
+            v = x * m_dOneMinusG2 + s * m_dG;
+            y = s - x * m_dG;
+        }
+        m_Line.Write(v);
+        return y;
+    }
+
+private:
+    double m_dOneMinusG2 = 0.0;
+    double m_dG = 0.0;
+    int32_t m_nDelay = 0;
+    CircularBuffer m_Line;
+    AllpassForm m_Form = AllpassForm::Ordinary;
+};
+
+} // namespace vx::dsp

@@ -1,0 +1,48 @@
+// VXAllpassSparse_1in_1out: the single-channel allpass (z^-d - G) / (1 - G z^-d), d = N x rate
+// rounded to the nearest sample, in the "Ordinary" or "Alternative" computation form.
+//
+// "G" is a real scalar gain (any sign); "N" the delay in seconds, applied once the sample rate is
+// known and again after each change (the line keeps its newest samples); "Function" the form.
+//
+// Threads: constructor and handlers on the controlling thread, or on the audio thread between two
+// chunks; Step on the audio thread, allocation-free.
+#pragma once
+
+#include "engine/AlgoBase.h"
+#include "engine/blocks/SparseAllpass.h"
+
+#include <map>
+#include <string>
+
+class VXAllpassSparse_1in_1out : public AlgoBase
+{
+public:
+    static constexpr const char* kVersion = "AllpassSparse, version 2009-02-09.";
+    static constexpr const char* kGainNotSet = "The gain has not been set.";
+    static constexpr const char* kDelayNotSet = "The delay time (i.e., filter order) has not been set.";
+    static constexpr const char* kGainNotScalar = "Gain must be a scalar.";
+    static constexpr const char* kGainNotFinite = "Gain must be a finite number.";
+    static constexpr const char* kBadDelay = "The delay time must be a positive number.";
+    static constexpr const char* kUnknownFunction = "Unknown Function selected. Not changed.";
+
+    VXAllpassSparse_1in_1out();
+    ~VXAllpassSparse_1in_1out() override;
+
+    const char* NotReadyReason() override;
+    void Reset() override;
+
+    void Step() noexcept { SetOutputSample(0, m_Allpass.Step(GetInputSample(0))); }
+
+    void SetGain(DataParmEntry* entry, VXData* value);
+    void SetDelay(DataParmEntry* entry, VXData* value);
+    void SetFunction(DataParmEntry* entry, VXData* value);
+
+    const vx::dsp::SparseAllpass& GetAllpass() const noexcept { return m_Allpass; }
+
+private:
+    bool m_bGainSet = false;
+    double* m_pN = nullptr;
+    VXData* m_pFunction = nullptr;
+    vx::dsp::SparseAllpass m_Allpass;
+    std::map<std::string, vx::dsp::AllpassForm> m_Forms;
+};

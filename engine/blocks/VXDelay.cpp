@@ -1,0 +1,53 @@
+#include "engine/blocks/VXDelay.h"
+
+#include "engine/blocks/BlockTexts.h"
+#include "engine/blocks/DspSupport.h"
+
+#include <utility>
+
+using namespace vx::blocks;
+
+VXDelay_1in_1out::VXDelay_1in_1out() : AlgoBase(1, 1024, 1, 1024, kVersion), m_nChannels(GetNumInputs())
+{
+    if (GetNumInputs() != GetNumOutputs())
+        throw kChannelsDiffer;
+    RegisterDataParmArray("DelayTime", &m_pDelayTime, VX_HANDLER(VXDelay_1in_1out, SetDelayTime));
+    SetParmPropertyReal("DelayTime", "Min", 0.0);
+    AddHandlerDependency(VX_HANDLER(VXDelay_1in_1out, SetDelayTime), SampleRateHandler());
+}
+
+VXDelay_1in_1out::~VXDelay_1in_1out() = default;
+
+const char* VXDelay_1in_1out::NotReadyReason()
+{
+    return GetDataParm("DelayTime") == nullptr ? kNotSet : nullptr;
+}
+
+void VXDelay_1in_1out::Reset()
+{
+    if (m_pRings)
+        for (int32_t c = 0; c < m_nChannels; ++c)
+            m_pRings[c].Reset();
+}
+
+void VXDelay_1in_1out::SetDelayTime(DataParmEntry*, VXData* value)
+{
+    if (value->GetElementCount() < 1)
+        throw kBadDelayTime;
+    // Truncated toward zero: the delay is never longer than the time asked for.
+    const double n = GetSampleRate() * m_pDelayTime[0];
+    if (!vx::dsp::InRange(n, -vx::dsp::kMaxSamples, vx::dsp::kMaxSamples))
+        throw kBadDelayTime;
+    const int32_t samples = vx::dsp::TruncToInt(n);
+    if (samples < 1)
+    {
+        m_pRings.reset();
+        return;
+    }
+    // All new rings are made before the old ones go, so a failure keeps the delay as it was.
+    auto rings = vx::dsp::AllocateArray<vx::dsp::CircularBuffer>(static_cast<std::size_t>(m_nChannels),
+                                                                 vx::dsp::CircularBuffer::kAllocationFailed);
+    for (int32_t c = 0; c < m_nChannels; ++c)
+        rings[c].Resize(samples, 0.0);
+    m_pRings = std::move(rings);
+}

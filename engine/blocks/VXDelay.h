@@ -1,0 +1,54 @@
+// VXDelay_1in_1out: a fixed delay of the same number of samples on every channel.
+//
+// "DelayTime" (seconds, REAL, "Min" 0) waits for the sample rate; n = rate x time truncated
+// toward zero. With n >= 1 every channel gets a silent ring of n samples; with n < 1 the block
+// passes its input through. A new time (or rate) always restarts the delay silent.
+//
+// Threads: the constructor and the handlers run on the controlling thread, or on the audio thread
+// between two chunks; Step runs on the audio thread and allocates nothing.
+#pragma once
+
+#include "engine/AlgoBase.h"
+#include "engine/blocks/CircularBuffer.h"
+
+#include <cstdint>
+#include <memory>
+
+class VXDelay_1in_1out : public AlgoBase
+{
+public:
+    static constexpr const char* kVersion = "Delay, version 2006-07-11.";
+    static constexpr const char* kNotSet = "The delay time has not been set.";
+    static constexpr const char* kBadDelayTime = "DelayTime must be a finite duration of at most 2^24 samples.";
+
+    VXDelay_1in_1out();
+    ~VXDelay_1in_1out() override;
+
+    const char* NotReadyReason() override;
+    void Reset() override;
+
+    // One frame at the current frame.
+    void Step() noexcept
+    {
+        if (m_pRings)
+        {
+            for (int32_t c = 0; c < m_nChannels; ++c)
+                SetOutputSample(c, m_pRings[c].Exchange(GetInputSample(c)));
+        }
+        else
+        {
+            for (int32_t c = 0; c < m_nChannels; ++c)
+                SetOutputSample(c, GetInputSample(c));
+        }
+    }
+
+    void SetDelayTime(DataParmEntry* entry, VXData* value);
+
+    // The ring length of every channel, 0 when the block passes its input through.
+    int32_t GetDelaySamples() const noexcept { return m_pRings ? m_pRings[0].GetCapacity() : 0; }
+
+private:
+    int32_t m_nChannels;
+    double* m_pDelayTime = nullptr;
+    std::unique_ptr<vx::dsp::CircularBuffer[]> m_pRings;
+};

@@ -1,0 +1,46 @@
+#include "engine/blocks/VXGainMatrix.h"
+
+#include "engine/blocks/BlockTexts.h"
+#include "engine/blocks/DspSupport.h"
+
+using namespace vx::blocks;
+
+VXGainMatrixBase::VXGainMatrixBase() : AlgoBase(1, 256, 1, 256, kVersion)
+{
+    RegisterDataParm("Matrix", VX_HANDLER(VXGainMatrixBase, SetMatrix));
+    m_nInputs = GetNumInputs();
+    m_nOutputs = GetNumOutputs();
+    const auto count = static_cast<std::size_t>(m_nInputs) * static_cast<std::size_t>(m_nOutputs);
+    m_pGliders = vx::dsp::AllocateArray<Glider>(count, kAllocationFailed);
+    for (std::size_t k = 0; k < count; ++k)
+        m_pGliders[k].SetTarget(0.0, 1);
+    RegisterGlider(kGliderName, &m_pGliders[0]);
+    for (std::size_t k = 1; k < count; ++k)
+        m_pGliders[k].SetGroupMaster(&m_pGliders[0]);
+}
+
+VXGainMatrixBase::~VXGainMatrixBase() = default;
+
+const char* VXGainMatrixBase::NotReadyReason()
+{
+    return nullptr;
+}
+
+void VXGainMatrixBase::SetMatrix(DataParmEntry*, VXData* value)
+{
+    // All checks come before the first target, so a refused matrix leaves every gain as it was.
+    if (value->GetType() != VXData::REAL)
+        throw kDataTypeMismatch;
+    const auto& dims = value->GetDims();
+    if (const char* error = vx::dsp::CheckGainMatrixShape(dims, m_nInputs, m_nOutputs))
+        throw error;
+    if (!AllFinite(*value))
+        throw kNotFinite;
+    const double* v = value->GetRealArray();
+    for (int32_t o = 0; o < m_nOutputs; ++o)
+        for (int32_t i = 0; i < m_nInputs; ++i)
+        {
+            Glider& g = m_pGliders[o * m_nInputs + i];
+            g.SetTarget(v[vx::dsp::GainElementIndex(dims.size(), m_nInputs, m_nOutputs, o, i)], g.IsRegistered() ? 0 : 1);
+        }
+}

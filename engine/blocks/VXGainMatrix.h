@@ -1,0 +1,58 @@
+// VXGainMatrix_3in_1out and VXGainMatrix_2in_1out: mix the input channels into the output channels
+// through a matrix of gains, one glider per element (group "GainMatrixGlider"); the gain from input
+// i to output o is glider o x inputs + i. The two classes are the same code with different channel
+// counts. Until "Matrix" arrives every gain is 0.0.
+//
+// "Matrix" is a REAL [outputs, inputs] value (first index fastest), or for mono input or output a
+// vector in glider order.
+//
+// Threads: constructor and handlers on the controlling thread, or on the audio thread between two
+// chunks; Step on the audio thread, allocation-free.
+#pragma once
+
+#include "engine/AlgoBase.h"
+#include "engine/blocks/GainMatrixLayout.h"
+
+#include <cstdint>
+#include <memory>
+
+class VXGainMatrixBase : public AlgoBase
+{
+public:
+    static constexpr const char* kVersion = "GainMatrix, version 2008-07-17.";
+    static constexpr const char* kGliderName = "GainMatrixGlider";
+    static constexpr const char* kNotFinite = "Matrix elements must be finite numbers.";
+    static constexpr const char* kAllocationFailed = "GainMatrix: Memory allocation failed!";
+
+    const char* NotReadyReason() override;
+
+    void Step() noexcept
+    {
+        const Glider* g = m_pGliders.get();
+        vx::dsp::MixFrame(
+            m_nInputs, m_nOutputs, [this](int32_t i) { return GetInputSample(i); },
+            [g](int32_t k) { return g[k].GetValue(); }, [this](int32_t o, double y) { SetOutputSample(o, y); });
+    }
+
+    void SetMatrix(DataParmEntry* entry, VXData* value);
+
+    // Glider of the gain from input i to output o.
+    const Glider& GetGainGlider(int32_t o, int32_t i) const noexcept { return m_pGliders[o * m_nInputs + i]; }
+
+protected:
+    VXGainMatrixBase();
+    ~VXGainMatrixBase() override;
+
+private:
+    std::unique_ptr<Glider[]> m_pGliders;
+    int32_t m_nInputs;
+    int32_t m_nOutputs;
+};
+
+class VXGainMatrix_3in_1out : public VXGainMatrixBase
+{
+};
+
+class VXGainMatrix_2in_1out : public VXGainMatrixBase
+{
+};

@@ -1,0 +1,67 @@
+// VXMemoryStream_2in_2out: the block through which a graph trades audio with the code that drives
+// it. The input chunk (host to graph, K frames of `outputs` doubles) is played out on the block's
+// outputs; the output chunk (graph to host, K frames of `inputs` doubles) is filled from its
+// inputs. Frame f, channel c of a chunk sits at f x channels + c.
+//
+// "ChunkSize" K (a positive integer, 1 from construction) cannot change while the block runs.
+//
+// Threads: constructor and handler on the controlling thread; the process entry of the graph reads
+// and writes the chunks and calls Step on the audio thread, one after the other, allocation-free.
+#pragma once
+
+#include "engine/AlgoBase.h"
+
+#include <cstdint>
+#include <memory>
+
+class VXMemoryStream_2in_2out : public AlgoBase
+{
+public:
+    static constexpr const char* kVersion = "MemoryStream, version 2008-03-11.";
+    static constexpr const char* kRunning = "ChunkSize cannot be changed while processing.";
+    static constexpr const char* kBadChunkSize = "ChunkSize must be a positive integer.";
+    static constexpr const char* kAllocationFailed = "MemoryStream: Memory allocation failed!";
+
+    VXMemoryStream_2in_2out();
+    ~VXMemoryStream_2in_2out() override;
+
+    const char* NotReadyReason() override;
+    void Reset() override;
+
+    void Step() noexcept
+    {
+        for (int32_t c = 0; c < m_nInputs; ++c)
+            *m_pWrite++ = GetInputSample(c);
+        for (int32_t c = 0; c < m_nOutputs; ++c)
+            SetOutputSample(c, *m_pRead++);
+        if (++m_nFrameCounter > m_nChunkSize)
+            Rewind();
+    }
+
+    void SetChunkSize(DataParmEntry* entry, VXData* value);
+
+    int32_t GetChunkSize() const noexcept { return m_nChunkSize; }
+    // Host to graph: frame f, channel c at f x outputs + c.
+    double* GetInputChunk() noexcept { return m_pInputChunk.get(); }
+    // Graph to host: frame f, channel c at f x inputs + c.
+    double* GetOutputChunk() noexcept { return m_pOutputChunk.get(); }
+    const double* GetOutputChunk() const noexcept { return m_pOutputChunk.get(); }
+    int32_t GetFrameCounter() const noexcept { return m_nFrameCounter; }
+
+private:
+    void Rewind() noexcept
+    {
+        m_nFrameCounter = 1;
+        m_pRead = m_pInputChunk.get();
+        m_pWrite = m_pOutputChunk.get();
+    }
+
+    std::unique_ptr<double[]> m_pInputChunk;
+    std::unique_ptr<double[]> m_pOutputChunk;
+    int32_t m_nChunkSize = 0;
+    int32_t m_nInputs;
+    int32_t m_nOutputs;
+    int32_t m_nFrameCounter = 1;
+    double* m_pRead = nullptr;
+    double* m_pWrite = nullptr;
+};

@@ -1,0 +1,37 @@
+// VXReverbFilter_1in_1out: the reverb's one-channel damping filter (see DampingFilter) with the
+// eight scalar coefficients "C0", "C1", "lpin", "lpfb", "lpout", "hpin", "hpfb", "dir". The block
+// is ready once all eight hold values; a change acts from the next frame, unsmoothed.
+//
+// Threads: constructor and handlers on the controlling thread, or on the audio thread between two
+// chunks; Step on the audio thread, allocation-free.
+#pragma once
+
+#include "engine/AlgoBase.h"
+#include "engine/blocks/DampingFilter.h"
+
+class VXReverbFilter_1in_1out : public AlgoBase
+{
+public:
+    static constexpr const char* kVersion = "ReverbFilter, version 2008-04-14.";
+    static constexpr const char* kNotSet = "The coefficients have not been set.";
+    static constexpr const char* kNotScalar = "Parameter must be a scalar.";
+    static constexpr const char* kNotFinite = "Parameter must be a finite number.";
+    static constexpr const char* kNames[vx::dsp::DampingFilter::kCount] = {"C0",    "C1",   "lpin", "lpfb",
+                                                                           "lpout", "hpin", "hpfb", "dir"};
+
+    VXReverbFilter_1in_1out();
+    ~VXReverbFilter_1in_1out() override;
+
+    const char* NotReadyReason() override;
+    void Reset() override;
+
+    void Step() noexcept { SetOutputSample(0, m_Filter.Step(GetInputSample(0))); }
+
+    void SetCoefficient(DataParmEntry* entry, VXData* value);
+
+    const vx::dsp::DampingFilter& GetFilter() const noexcept { return m_Filter; }
+
+private:
+    vx::dsp::DampingFilter m_Filter;
+    double* m_pBindings[vx::dsp::DampingFilter::kCount] = {};
+};

@@ -1,0 +1,89 @@
+#include "engine/blocks/BiquadCascade.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using vx::dsp::BiquadLayout;
+using vx::dsp::ParseBiquadLayout;
+
+TEST(BiquadCascade, LayoutsOfCoefficientData)
+{
+    struct Case
+    {
+        std::vector<uint32_t> dims;
+        const char* error;
+        int32_t biquads;
+        int32_t channels;
+    };
+    const char* kFormat = "Illegal format of coefficient data.";
+    const char* kSix = "Coefficient data must contain 6 reals per biquad.";
+    const std::vector<Case> cases{
+        {{6}, nullptr, 1, 1},        {{2, 6}, nullptr, 2, 1}, {{3, 6, 2}, nullptr, 3, 2},
+        {{5}, kSix, 0, 0},           {{2, 5}, kSix, 0, 0},    {{1, 6, 1, 1}, kFormat, 0, 0},
+        {{}, kFormat, 0, 0},         {{0, 6}, kFormat, 0, 0}, {{0, 6, 1}, kFormat, 0, 0},
+        {{1, 6, 0}, kFormat, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        BiquadLayout layout;
+        const char* error = ParseBiquadLayout(c.dims, layout);
+        if (c.error == nullptr)
+        {
+            EXPECT_EQ(error, nullptr);
+            EXPECT_EQ(layout.biquads, c.biquads);
+            EXPECT_EQ(layout.channels, c.channels);
+        }
+        else
+        {
+            ASSERT_NE(error, nullptr) << c.dims.size();
+            EXPECT_STREQ(error, c.error);
+        }
+    }
+}
+
+TEST(BiquadCascade, ElementOrderListsAllB0First)
+{
+    BiquadLayout layout;
+    ASSERT_EQ(ParseBiquadLayout({2, 6, 3}, layout), nullptr);
+    EXPECT_EQ(layout.ElementIndex(0, 0, 0), 0u); // b0 of section 0
+    EXPECT_EQ(layout.ElementIndex(0, 1, 0), 1u); // b0 of section 1
+    EXPECT_EQ(layout.ElementIndex(0, 0, 1), 2u); // b1 of section 0
+    EXPECT_EQ(layout.ElementIndex(2, 1, 5), 1u + 5 * 2 + 2 * 6 * 2);
+    ASSERT_EQ(ParseBiquadLayout({6}, layout), nullptr);
+    EXPECT_EQ(layout.ElementIndex(0, 0, 4), 4u);
+}
+
+namespace
+{
+
+// Runs x through a cascade with coefficients c[b][k].
+std::vector<double> RunCascade(const std::vector<std::vector<double>>& c, const std::vector<double>& x)
+{
+    const auto biquads = static_cast<int32_t>(c.size());
+    std::vector<double> s(2 * c.size() + 2, 0.0);
+    std::vector<double> y;
+    for (double v : x)
+        y.push_back(vx::dsp::BiquadCascadeStep(v, s.data(), biquads, [&](int32_t b, int32_t k) { return c[b][k]; }));
+    return y;
+}
+
+} // namespace
+
+TEST(BiquadCascade, IdentityIgnoresA0)
+{
+    const std::vector<double> x{1.0, -0.5, 0.25, 3.0};
+    EXPECT_EQ(RunCascade({{1, 0, 0, 1, 0, 0}}, x), x);
+    EXPECT_EQ(RunCascade({{1, 0, 0, 2, 0, 0}}, x), x);
+}
+
+TEST(BiquadCascade, DirectFormOneWithSharedHistory)
+{
+    // Section 0: FIR 1 + 2 z^-1 + z^-2; section 1: one pole y = x + 0.5 y[n-1].
+    const auto y = RunCascade({{1, 2, 1, 1, 0, 0}, {1, 0, 0, 1, -0.5, 0}}, {1, 0, 0, 0, 0});
+    // FIR gives 1, 2, 1, 0, 0; the pole then gives 1, 2.5, 2.25, 1.125, 0.5625.
+    EXPECT_EQ(y, (std::vector<double>{1, 2.5, 2.25, 1.125, 0.5625}));
+    // A second-order recursion on its own: y = x - a1 y1 - a2 y2.
+    const auto r = RunCascade({{1, 0, 0, 1, -1, 0.5}}, {1, 0, 0, 0});
+    EXPECT_EQ(r, (std::vector<double>{1, 1, 0.5, 0}));
+}

@@ -1,0 +1,169 @@
+// A small rig for the block tests: a test source block feeds the block under test through real
+// audio connections; the rig runs both chunk by chunk, as a graph's schedule does, ticks a glider
+// manager once per frame, and collects the block's output buffer.
+#pragma once
+
+#include "engine/AlgoBase.h"
+#include "tests/engine/EngineTestBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace blocktest
+{
+
+using Signal = std::vector<double>;
+using Signals = std::vector<Signal>;
+
+// The text a call throws, or null when it throws nothing.
+using enginetest::Text;
+
+template <class T> std::unique_ptr<T> Make(int inputs, int outputs, int blockSize = 32)
+{
+    AlgoBase::SetConstructionParameters(inputs, outputs, blockSize);
+    return std::make_unique<T>();
+}
+
+inline VXData* Real(std::initializer_list<double> values)
+{
+    return new VXData(std::vector<double>(values));
+}
+
+// A REAL value of the given shape, elements in order (first index fastest).
+inline VXData* Shaped(std::vector<uint32_t> dims, std::initializer_list<double> values)
+{
+    auto* v = new VXData(dims, VXData::REAL);
+    uint32_t i = 0;
+    for (double x : values)
+        v->SetRealAt(&x, i++);
+    return v;
+}
+
+inline VXData* Texts(std::initializer_list<const char*> texts)
+{
+    auto* v = new VXData(std::vector<uint32_t>{static_cast<uint32_t>(texts.size())}, VXData::STRING);
+    for (const char* t : texts)
+        v->AppendString(t);
+    return v;
+}
+
+// Plays one sequence per output channel, then zeros.
+class TestSource : public AlgoBase
+{
+public:
+    TestSource() : AlgoBase(0, 0, 1, 64, "TestSource, version 2026-01-01.") {}
+    const char* NotReadyReason() override { return nullptr; }
+    void Step()
+    {
+        for (int c = 0; c < GetNumOutputs(); ++c)
+        {
+            const auto ch = static_cast<std::size_t>(c);
+            SetOutputSample(c, ch < signal.size() && position < signal[ch].size() ? signal[ch][position] : 0.0);
+        }
+        ++position;
+    }
+    Signals signal;
+    std::size_t position = 0;
+};
+
+template <class T> class Rig
+{
+public:
+    // The block under test with `inputs` and `outputs` channels, every input fed by the source.
+    Rig(int inputs, int outputs, double sampleRate = 44100.0, int blockSize = 32)
+    {
+        AlgoBase::SetConstructionParameters(0, inputs > 0 ? inputs : 1, blockSize);
+        source = std::make_unique<TestSource>();
+        block = Make<T>(inputs, outputs, blockSize);
+        source->SetBlockId(1);
+        source->SetName("Source", "TestSource");
+        block->SetBlockId(2);
+        block->SetName("UnderTest", "Block");
+        gliders.SetIntervals(8, 1000);
+        block->SetGliderManager(&gliders);
+        if (inputs > 0)
+        {
+            std::vector<int> channels;
+            for (int c = 1; c <= inputs; ++c)
+                channels.push_back(c);
+            block->Connect(source.get(), channels, channels);
+        }
+        if (sampleRate > 0.0)
+            SetSampleRate(sampleRate);
+    }
+
+    void SetSampleRate(double rate)
+    {
+        source->SetSampleRate(rate);
+        block->SetSampleRate(rate);
+    }
+
+    // Stream start: the block must be ready; Reset, then running.
+    void Start()
+    {
+        ASSERT_EQ(block->NotReadyReason(), nullptr) << block->NotReadyReason();
+        source->position = 0;
+        block->Reset();
+        gliders.SetIntervals(8, 1000);
+        block->SetState(AlgoBase::kRunning);
+    }
+    void Stop() { block->SetState(AlgoBase::kStopped); }
+
+    // Runs whole chunks covering `frames` frames of input; returns each output channel's samples.
+    // `hold` holds sparsely written outputs to the chunk end, as the graph does for such blocks.
+    Signals Run(const Signals& input, std::size_t frames, bool hold = false)
+    {
+        source->signal = input;
+        source->position = 0;
+        return Continue(frames, hold);
+    }
+    // Runs on from where the source stands.
+    Signals Continue(std::size_t frames, bool hold = false)
+    {
+        const int perCall = block->GetFramesPerCall();
+        const int outputs = block->GetNumOutputs();
+        Signals out(static_cast<std::size_t>(outputs));
+        for (std::size_t done = 0; done < frames; done += static_cast<std::size_t>(perCall))
+        {
+            for (int f = 0; f < perCall; ++f)
+            {
+                source->SetCurrentFrame(f);
+                source->Step();
+            }
+            for (int f = 0; f < perCall; ++f)
+            {
+                block->SetCurrentFrame(f);
+                block->Step();
+            }
+            if (hold)
+                block->HoldOutputsToChunkEnd();
+            const double* buffer = block->GetOutputBuffer();
+            for (int f = 0; f < perCall && done + static_cast<std::size_t>(f) < frames; ++f)
+                for (int c = 0; c < outputs; ++c)
+                    out[static_cast<std::size_t>(c)].push_back(buffer[f * outputs + c]);
+            for (int f = 0; f < perCall; ++f)
+                gliders.Tick();
+        }
+        return out;
+    }
+
+    // A unit impulse on input channel `channel`, zeros elsewhere.
+    static Signals Impulse(int inputs, int channel = 0, double height = 1.0)
+    {
+        Signals s(static_cast<std::size_t>(inputs));
+        s[static_cast<std::size_t>(channel)] = {height};
+        return s;
+    }
+
+    GliderManager gliders;
+    std::unique_ptr<TestSource> source;
+    std::unique_ptr<T> block;
+};
+
+} // namespace blocktest

@@ -1,0 +1,28 @@
+#include "engine/blocks/NoiseGenerator.h"
+
+#include <gtest/gtest.h>
+
+TEST(NoiseGenerator, FirstValuesAfterReset)
+{
+    vx::dsp::NoiseGenerator noise;
+    noise.SetState(1);
+    noise.Reset();
+    EXPECT_EQ(noise.GetState(), 22222u);
+    EXPECT_EQ(noise.Next(), -0.49735093116760254);
+    EXPECT_EQ(noise.Next(), 0.43420612812042236);
+    EXPECT_EQ(noise.Next(), -0.3218097686767578);
+    EXPECT_EQ(noise.Next(), 0.17172563076019287);
+    noise.Reset();
+    EXPECT_EQ(noise.Next(), -0.49735093116760254);
+}
+
+TEST(NoiseGenerator, StaysInsideHalfUnitInterval)
+{
+    vx::dsp::NoiseGenerator noise;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const double n = noise.Next();
+        ASSERT_GE(n, -0.5);
+        ASSERT_LT(n, 0.5);
+    }
+}

@@ -1,0 +1,101 @@
+#include "engine/blocks/SparseAllpass.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using vx::dsp::AllpassForm;
+using vx::dsp::SparseAllpass;
+
+namespace
+{
+
+std::vector<double> Impulse(SparseAllpass& ap, int frames)
+{
+    std::vector<double> out;
+    for (int f = 0; f < frames; ++f)
+        out.push_back(ap.Step(f == 0 ? 1.0 : 0.0));
+    return out;
+}
+
+} // namespace
+
+TEST(SparseAllpass, ImpulseResponseIsTheSameInBothForms)
+{
+    const std::vector<double> expected{-0.5, 0, 0, 0.75, 0, 0, 0.375, 0, 0, 0.1875};
+    for (AllpassForm form : {AllpassForm::Ordinary, AllpassForm::Alternative})
+    {
+        SparseAllpass ap;
+        ap.SetGain(0.5);
+        ap.SetDelay(3);
+        ap.SetForm(form);
+        EXPECT_EQ(Impulse(ap, 10), expected) << static_cast<int>(form);
+    }
+}
+
+TEST(SparseAllpass, ZeroGainIsAPureDelay)
+{
+    for (AllpassForm form : {AllpassForm::Ordinary, AllpassForm::Alternative})
+    {
+        SparseAllpass ap;
+        ap.SetGain(0.0);
+        ap.SetDelay(5);
+        ap.SetForm(form);
+        const auto out = Impulse(ap, 8);
+        for (int f = 0; f < 8; ++f)
+            EXPECT_EQ(out[f], f == 5 ? 1.0 : 0.0);
+    }
+}
+
+TEST(SparseAllpass, NegativeGainAndStateScaling)
+{
+    // Same output, different line contents: Ordinary keeps x + G s, Alternative (1 - G^2) x + G s.
+    SparseAllpass ordinary;
+    SparseAllpass alternative;
+    for (SparseAllpass* ap : {&ordinary, &alternative})
+    {
+        ap->SetGain(-0.46000009298325695);
+        ap->SetDelay(7);
+    }
+    alternative.SetForm(AllpassForm::Alternative);
+    for (int f = 0; f < 50; ++f)
+    {
+        const double x = (f % 5 == 0) ? 1.0 : -0.25;
+        EXPECT_NEAR(ordinary.Step(x), alternative.Step(x), 1e-12) << f;
+    }
+    EXPECT_NE(ordinary.GetLine().GetData()[0], alternative.GetLine().GetData()[0]);
+}
+
+TEST(SparseAllpass, RefusedDelayKeepsDelayAndLine)
+{
+    SparseAllpass ap;
+    ap.SetGain(0.5);
+    ap.SetDelay(3);
+    EXPECT_THROW(ap.SetDelay(0), const char*);
+    EXPECT_THROW(ap.SetDelay(16777217), const char*);
+    EXPECT_EQ(ap.GetDelay(), 3);
+    EXPECT_EQ(ap.GetLine().GetCapacity(), 3);
+    EXPECT_EQ(Impulse(ap, 4)[3], 0.75);
+}
+
+TEST(SparseAllpass, WithoutALineTheStepIsSilent)
+{
+    SparseAllpass ap;
+    ap.SetGain(0.5);
+    EXPECT_FALSE(ap.HasLine());
+    EXPECT_EQ(ap.Step(1.0), 0.0);
+}
+
+TEST(SparseAllpass, ResetSilencesTheLine)
+{
+    SparseAllpass ap;
+    ap.SetGain(0.5);
+    ap.SetDelay(3);
+    ap.Step(1.0);
+    ap.Reset();
+    const auto out = Impulse(ap, 1);
+    EXPECT_EQ(out[0], -0.5);
+    EXPECT_EQ(ap.Step(0.0), 0.0);
+    EXPECT_EQ(ap.Step(0.0), 0.0);
+    EXPECT_EQ(ap.Step(0.0), 0.75);
+}

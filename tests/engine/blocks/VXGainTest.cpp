@@ -1,0 +1,65 @@
+#include "engine/blocks/VXGain.h"
+
+#include "BlockTestKit.h"
+
+#include <cmath>
+
+using namespace blocktest;
+
+TEST(VXGain, ValueBeforeTheSampleRateTakesEffectAtOnce)
+{
+    Rig<VXGain_4in_4out> rig(4, 4, 0.0);
+    EXPECT_EQ(rig.block->GetGainFactor().GetValue(), 0.0);
+    rig.block->SetDataParmReal("GainDb", 12.0);
+    EXPECT_EQ(rig.block->GetGainFactor().GetValue(), std::pow(10.0, 12.0 / 20.0));
+    EXPECT_EQ(rig.block->GetGainFactor().GetType(), 0); // Step until the rate arrives
+    rig.SetSampleRate(44100.0);
+    EXPECT_EQ(rig.block->GetGainFactor().GetType(), 1); // Linear
+    EXPECT_EQ(rig.block->GetGainFactor().GetTime(), 0.1);
+    rig.Start();
+    const auto out = rig.Run({{1.0}, {2.0}, {0.0}, {-1.0}}, 1);
+    EXPECT_NEAR(out[0][0], 3.981, 1e-3);
+    EXPECT_EQ(out[1][0], 2.0 * std::pow(10.0, 0.6));
+    EXPECT_EQ(out[3][0], -std::pow(10.0, 0.6));
+}
+
+TEST(VXGain, LaterChangesGlideLinearlyOverATenthOfASecond)
+{
+    Rig<VXGain_4in_4out> rig(1, 1, 0.0);
+    rig.block->SetDataParmReal("GainDb", 0.0);
+    rig.SetSampleRate(800.0); // N = 800 x 0.1 / 8 = 10 steps
+    rig.block->SetDataParmReal("GainDb", 20.0 * std::log10(2.0));
+    rig.Start();
+    const auto out = rig.Run({Signal(128, 1.0)}, 128);
+    EXPECT_EQ(out[0][0], 1.0);
+    EXPECT_NEAR(out[0][32], 1.5, 1e-12);  // 5 of 10 steps
+    EXPECT_NEAR(out[0][64], 1.9, 1e-12);  // 9 of 10
+    EXPECT_NEAR(out[0][96], 2.0, 1e-12);  // settled, never past it
+}
+
+TEST(VXGain, RefusedGains)
+{
+    Rig<VXGain_4in_4out> rig(2, 2);
+    rig.block->SetDataParmReal("GainDb", -6.0);
+    EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("GainDb", -121.0); }), "Data below parameter minimum.");
+    EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("GainDb", std::nan("")); }), VXGain_4in_4out::kNotFinite);
+    EXPECT_STREQ(Text([&] { rig.block->SetDataParm("GainDb", Texts({"0"})); }), "Data type mismatch.");
+    EXPECT_EQ(rig.block->GetGainFactor().GetTarget(), std::pow(10.0, -6.0 / 20.0));
+    EXPECT_EQ(*rig.block->GetParmProperty("GainDb", "Unit")->GetFirstString(), "dB");
+    EXPECT_STREQ(Text([] { Make<VXGain_4in_4out>(4, 2); }),
+                 "The number of input and output channels must be the same.");
+}
+
+TEST(VXGain, GlideStepsCountAtTheBlocksOwnRate)
+{
+    // A half-rate block of an 800 Hz graph has the rate 400: 0.1 s is 5 manager steps there,
+    // though the manager ticks at the graph's frame rate, so it arrives twice as fast.
+    Rig<VXGain_4in_4out> rig(1, 1, 0.0);
+    rig.block->SetDataParmReal("GainDb", 0.0);
+    rig.SetSampleRate(400.0);
+    rig.block->SetDataParmReal("GainDb", 20.0 * std::log10(2.0));
+    rig.Start();
+    const auto out = rig.Run({Signal(64, 1.0)}, 64);
+    EXPECT_EQ(out[0][0], 1.0);
+    EXPECT_NEAR(out[0][32], 2.0, 1e-12); // all 5 steps at ticks 1, 8, 16, 24, 32
+}
