@@ -242,7 +242,7 @@ constexpr int FramesPerRun(Member m, const GraphKind& g)
 
 // One audio connection: output sourceChannel of source feeds input destinationChannel
 // of destination (channels from 1). In the order in which the constructor makes them.
-struct AudioConnection
+struct AudioWire
 {
     Member source;
     int sourceChannel;
@@ -254,7 +254,7 @@ struct AudioConnection
 // data-parameter receiverParm of receiver. In the order in which the constructor makes them:
 // the coefficient block's outputs by the byte order of their names (a name with two
 // receivers in table order), then the combiner outputs in the order of kCombiners.
-struct ParmConnection
+struct ParmWire
 {
     Member transmitter;
     const char* transmitterParm;
@@ -278,7 +278,7 @@ namespace wiring
 {
 using M = Member;
 
-inline constexpr std::array<AudioConnection, 108> kAudioConnections = {{
+inline constexpr std::array<AudioWire, 108> kAudioConnections = {{
     {M::MemoryIO, 1, M::NoiseInjection, 1},          // 1
     {M::MemoryIO, 2, M::NoiseInjection, 2},          // 2
     {M::NoiseInjection, 1, M::Downsample, 1},        // 3
@@ -389,7 +389,7 @@ inline constexpr std::array<AudioConnection, 108> kAudioConnections = {{
     {M::Upsample, 2, M::MemoryIO, 2},                // 108
 }};
 
-inline constexpr std::array<ParmConnection, 170> kParmConnections = {{
+inline constexpr std::array<ParmWire, 170> kParmConnections = {{
     {M::CoeffComput, "AP1_Left_Dly", M::AP1_L, "N"},
     {M::CoeffComput, "AP1_Left_Gain", M::AP1_L, "G"},
     {M::CoeffComput, "AP1_Right_Dly", M::AP1_R, "N"},

@@ -181,7 +181,7 @@ TEST(H6KGraphData, EveryAudioInputIsFedExactlyOnce)
 {
     std::map<std::pair<int, int>, int> fed;
     std::set<std::pair<int, int>> usedOutputs;
-    for (const AudioConnection& c : kAudioConnections)
+    for (const AudioWire& c : kAudioConnections)
     {
         ASSERT_GE(c.sourceChannel, 1);
         ASSERT_LE(c.sourceChannel, ClassOf(c.source).outputs) << NameOf(c.source);
@@ -212,7 +212,7 @@ TEST(H6KGraphData, EveryAudioInputIsFedExactlyOnce)
 TEST(H6KGraphData, ExactlySixConnectionsRunBackward)
 {
     std::vector<std::string> backward;
-    for (const AudioConnection& c : kAudioConnections)
+    for (const AudioWire& c : kAudioConnections)
         if (Index(c.source) > Index(c.destination))
             backward.push_back(NameOf(c.source) + " " + std::to_string(c.sourceChannel) + " -> " +
                                NameOf(c.destination) + " " + std::to_string(c.destinationChannel));
@@ -227,14 +227,14 @@ TEST(H6KGraphData, RightAudioWiringMirrorsTheLeft)
     std::map<std::tuple<std::string, int, std::string, int>, int> index;
     for (int k = 0; k < static_cast<int>(kAudioConnections.size()); ++k)
     {
-        const AudioConnection& c = kAudioConnections[k];
+        const AudioWire& c = kAudioConnections[k];
         index[{NameOf(c.source), c.sourceChannel, NameOf(c.destination), c.destinationChannel}] = k;
     }
     ASSERT_EQ(index.size(), 108u) << "a connection is made twice";
     std::set<int> paired;
     for (int k = 0; k < static_cast<int>(kAudioConnections.size()); ++k)
     {
-        const AudioConnection& c = kAudioConnections[k];
+        const AudioWire& c = kAudioConnections[k];
         const std::string s = MirrorBlock(NameOf(c.source)), d = MirrorBlock(NameOf(c.destination));
         const auto twin = index.find({s, MirrorChannel(NameOf(c.source), c.sourceChannel), d,
                                       MirrorChannel(NameOf(c.destination), c.destinationChannel)});
@@ -256,7 +256,7 @@ TEST(H6KGraphData, ParameterConnectionsFromTheCoefficientBlock)
     std::string previous;
     for (int k = 0; k < static_cast<int>(kParmConnections.size()); ++k)
     {
-        const ParmConnection& c = kParmConnections[k];
+        const ParmWire& c = kParmConnections[k];
         if (k < 142)
         {
             ASSERT_EQ(c.transmitter, Member::CoeffComput) << k;
@@ -308,7 +308,7 @@ TEST(H6KGraphData, ParameterConnectionsFromTheCoefficientBlock)
 TEST(H6KGraphData, NoParameterReceiverHasTwoSources)
 {
     std::map<std::pair<int, std::string>, int> sources;
-    for (const ParmConnection& c : kParmConnections)
+    for (const ParmWire& c : kParmConnections)
         EXPECT_EQ(++sources[std::make_pair(Index(c.receiver), std::string(c.receiverParm))], 1)
             << NameOf(c.receiver) << "." << c.receiverParm;
 }
@@ -325,7 +325,7 @@ TEST(H6KGraphData, CombinerLayout)
 
         // Its output goes to the block named by the combiner's name without "_COMB", in the
         // order of this table.
-        const ParmConnection& out = kParmConnections[142 + k];
+        const ParmWire& out = kParmConnections[142 + k];
         EXPECT_EQ(out.transmitter, layout.combiner);
         ASSERT_TRUE(EndsWith(name, "_COMB"));
         const std::string target = name.substr(0, name.size() - 5);
@@ -376,7 +376,7 @@ TEST(H6KGraphData, CombinerLayout)
 TEST(H6KGraphData, ReverbFilterCoefficientsThatTheConnectionsSet)
 {
     std::map<std::string, std::set<std::string>> set;
-    for (const ParmConnection& c : kParmConnections)
+    for (const ParmWire& c : kParmConnections)
         if (ClassOf(c.receiver).className == std::string("VXReverbFilter_1in_1out"))
             set[NameOf(c.receiver)].insert(c.receiverParm);
     const std::set<std::string> three = {"dir", "hpfb", "hpin"};
@@ -403,7 +403,7 @@ TEST(H6KGraphData, RightParameterWiringMirrorsTheLeft)
     std::map<std::string, int> index;
     for (int k = 0; k < static_cast<int>(kParmConnections.size()); ++k)
     {
-        const ParmConnection& c = kParmConnections[k];
+        const ParmWire& c = kParmConnections[k];
         index[key(NameOf(c.transmitter), c.transmitterParm, NameOf(c.receiver), c.receiverParm)] = k;
     }
     ASSERT_EQ(index.size(), 170u);
@@ -411,7 +411,7 @@ TEST(H6KGraphData, RightParameterWiringMirrorsTheLeft)
     int oscillator = 0, pairs = 0;
     for (int k = 0; k < static_cast<int>(kParmConnections.size()); ++k)
     {
-        const ParmConnection& c = kParmConnections[k];
+        const ParmWire& c = kParmConnections[k];
         const std::string rx = NameOf(c.receiver), tx = NameOf(c.transmitter);
         if (rx.rfind("MOD3", 0) == 0 || rx.rfind("MOD4", 0) == 0)
         {
