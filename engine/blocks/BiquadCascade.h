@@ -45,8 +45,8 @@ inline double BiquadCascadeStep(double v, double* s, int32_t biquads, const Coef
     for (int32_t b = 0; b < biquads; ++b)
     {
         double* h = s + 2 * b;
-        const double w = coef(b, 0) * v + coef(b, 1) * h[0] + coef(b, 2) * h[1] - coef(b, 4) * h[2] -
-                         coef(b, 5) * h[3];
+        const double w =
+            coef(b, 0) * v + coef(b, 1) * h[0] + coef(b, 2) * h[1] - coef(b, 4) * h[2] - coef(b, 5) * h[3];
         h[1] = h[0];
         h[0] = v;
         v = w;

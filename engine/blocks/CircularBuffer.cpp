@@ -8,8 +8,8 @@ namespace vx::dsp
 
 CircularBuffer::CircularBuffer(CircularBuffer&& other) noexcept
     : m_pData(std::move(other.m_pData)), m_nCapacity(std::exchange(other.m_nCapacity, 0)),
-      m_nWriteIndex(std::exchange(other.m_nWriteIndex, 0)), m_nIndexBias(std::exchange(other.m_nIndexBias, 0)),
-      m_dFill(other.m_dFill)
+      m_nWriteIndex(std::exchange(other.m_nWriteIndex, 0)),
+      m_nIndexBias(std::exchange(other.m_nIndexBias, 0)), m_dFill(other.m_dFill)
 {
 }
 

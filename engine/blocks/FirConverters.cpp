@@ -95,8 +95,8 @@ void FirInterpolator::Reset() noexcept
     m_nPos = 0;
     m_nPhase = 0;
     if (m_pHistory)
-        std::fill(m_pHistory.get(), m_pHistory.get() + static_cast<std::size_t>(m_nTapsPerPhase) * m_nChannels,
-                  0.0);
+        std::fill(m_pHistory.get(),
+                  m_pHistory.get() + static_cast<std::size_t>(m_nTapsPerPhase) * m_nChannels, 0.0);
 }
 
 } // namespace vx::dsp

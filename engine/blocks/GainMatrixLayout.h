@@ -1,19 +1,20 @@
 // Gain matrix maths: how a "Matrix" value maps onto the gains of a block with I inputs and O
 // outputs, and the mixing step. The gain from input i to output o is gain o x I + i.
 //
-// Threads: MapGainMatrix runs in parameter handlers; MixFrame is noexcept and allocation-free.
+// Threads: CheckGainMatrixShape runs in parameter handlers; MixFrame is noexcept and allocation-free.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace vx::dsp
 {
 
-// Checks the shape of a matrix value for I inputs and O outputs. On success returns null and
-// the element of the value that gain g takes is elementOf(g) (see GainElementIndex); otherwise
-// returns the refusal text. A vector is allowed only for mono input or output and lists the gains
-// in gain order; a 2-D value is O x I with the first index fastest.
+// Checks the shape of a matrix value for I inputs and O outputs: null when it is accepted (then
+// GainElementIndex tells which element feeds each gain), else the refusal text. A vector is allowed
+// only for mono input or output and lists the gains in gain order; a 2-D value is O x I with the
+// first index fastest.
 const char* CheckGainMatrixShape(const std::vector<uint32_t>& dims, int32_t inputs, int32_t outputs) noexcept;
 
 // The element of an accepted matrix value that feeds gain o x I + i.
@@ -33,7 +34,7 @@ inline void MixFrame(int32_t inputs, int32_t outputs, const In& in, const Gain& 
     {
         double acc = 0.0;
         for (int32_t i = 0; i < inputs; ++i)
-            acc = acc + in(i) * gain(o * inputs + i);
+            acc = acc + in(i)*gain(o * inputs + i);
         out(o, acc);
     }
 }

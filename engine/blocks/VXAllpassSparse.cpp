@@ -8,8 +8,8 @@
 using namespace vx::blocks;
 
 VXAllpassSparse_1in_1out::VXAllpassSparse_1in_1out()
-    : AlgoBase(1, 1, 1, 1, kVersion),
-      m_Forms{{"Ordinary", vx::dsp::AllpassForm::Ordinary}, {"Alternative", vx::dsp::AllpassForm::Alternative}}
+    : AlgoBase(1, 1, 1, 1, kVersion), m_Forms{{"Ordinary", vx::dsp::AllpassForm::Ordinary},
+                                              {"Alternative", vx::dsp::AllpassForm::Alternative}}
 {
     RegisterDataParm("G", VX_HANDLER(VXAllpassSparse_1in_1out, SetGain));
     RegisterDataParmArray("N", &m_pN, VX_HANDLER(VXAllpassSparse_1in_1out, SetDelay));

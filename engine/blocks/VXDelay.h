@@ -19,7 +19,8 @@ class VXDelay_1in_1out : public AlgoBase
 public:
     static constexpr const char* kVersion = "Delay, version 2006-07-11.";
     static constexpr const char* kNotSet = "The delay time has not been set.";
-    static constexpr const char* kBadDelayTime = "DelayTime must be a finite duration of at most 2^24 samples.";
+    static constexpr const char* kBadDelayTime =
+        "DelayTime must be a finite duration of at most 2^24 samples.";
 
     VXDelay_1in_1out();
     ~VXDelay_1in_1out() override;

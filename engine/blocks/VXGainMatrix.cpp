@@ -41,6 +41,7 @@ void VXGainMatrixBase::SetMatrix(DataParmEntry*, VXData* value)
         for (int32_t i = 0; i < m_nInputs; ++i)
         {
             Glider& g = m_pGliders[o * m_nInputs + i];
-            g.SetTarget(v[vx::dsp::GainElementIndex(dims.size(), m_nInputs, m_nOutputs, o, i)], g.IsRegistered() ? 0 : 1);
+            g.SetTarget(v[vx::dsp::GainElementIndex(dims.size(), m_nInputs, m_nOutputs, o, i)],
+                        g.IsRegistered() ? 0 : 1);
         }
 }

@@ -31,7 +31,8 @@ public:
         const Glider* g = m_pGliders.get();
         vx::dsp::MixFrame(
             m_nInputs, m_nOutputs, [this](int32_t i) { return GetInputSample(i); },
-            [g](int32_t k) { return g[k].GetValue(); }, [this](int32_t o, double y) { SetOutputSample(o, y); });
+            [g](int32_t k) { return g[k].GetValue(); },
+            [this](int32_t o, double y) { SetOutputSample(o, y); });
     }
 
     void SetMatrix(DataParmEntry* entry, VXData* value);

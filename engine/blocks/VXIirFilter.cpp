@@ -28,7 +28,8 @@ const char* VXIirFilter_1in_1out::NotReadyReason()
 void VXIirFilter_1in_1out::ClearStates() noexcept
 {
     if (m_pStates)
-        std::fill(m_pStates.get(), m_pStates.get() + (2 * m_nBiquads + 2) * std::max(m_nCoefChannels, 0), 0.0);
+        std::fill(m_pStates.get(), m_pStates.get() + (2 * m_nBiquads + 2) * std::max(m_nCoefChannels, 0),
+                  0.0);
 }
 
 void VXIirFilter_1in_1out::Reset()
@@ -64,8 +65,10 @@ void VXIirFilter_1in_1out::SetCoefficients(DataParmEntry*, VXData* value)
     if (layout.biquads != m_nBiquads)
     {
         const auto gliderCount = static_cast<std::size_t>(vx::dsp::kBiquadCoefficients) *
-                                 static_cast<std::size_t>(layout.biquads) * static_cast<std::size_t>(layout.channels);
-        const auto stateCount = static_cast<std::size_t>(2 * layout.biquads + 2) * static_cast<std::size_t>(layout.channels);
+                                 static_cast<std::size_t>(layout.biquads) *
+                                 static_cast<std::size_t>(layout.channels);
+        const auto stateCount =
+            static_cast<std::size_t>(2 * layout.biquads + 2) * static_cast<std::size_t>(layout.channels);
         auto gliders = vx::dsp::AllocateArray<Glider>(gliderCount, kAllocationFailed);
         auto states = vx::dsp::AllocateArray<double>(stateCount, kAllocationFailed);
         // The old gliders (or the placeholder) leave the bank, last to first, before the new group

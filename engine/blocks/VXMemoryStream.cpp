@@ -25,8 +25,10 @@ const char* VXMemoryStream_2in_2out::NotReadyReason()
 
 void VXMemoryStream_2in_2out::Reset()
 {
-    std::fill(m_pInputChunk.get(), m_pInputChunk.get() + static_cast<std::size_t>(m_nOutputs) * m_nChunkSize, 0.0);
-    std::fill(m_pOutputChunk.get(), m_pOutputChunk.get() + static_cast<std::size_t>(m_nInputs) * m_nChunkSize, 0.0);
+    std::fill(m_pInputChunk.get(), m_pInputChunk.get() + static_cast<std::size_t>(m_nOutputs) * m_nChunkSize,
+              0.0);
+    std::fill(m_pOutputChunk.get(), m_pOutputChunk.get() + static_cast<std::size_t>(m_nInputs) * m_nChunkSize,
+              0.0);
     Rewind();
 }
 

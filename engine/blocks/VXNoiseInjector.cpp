@@ -6,7 +6,8 @@
 
 using namespace vx::blocks;
 
-VXNoiseInjector_2in_2out::VXNoiseInjector_2in_2out() : AlgoBase(0, 1024, 0, 1024, kVersion), m_nChannels(GetNumInputs())
+VXNoiseInjector_2in_2out::VXNoiseInjector_2in_2out()
+    : AlgoBase(0, 1024, 0, 1024, kVersion), m_nChannels(GetNumInputs())
 {
     if (GetNumInputs() != GetNumOutputs())
         throw kChannelsDiffer;

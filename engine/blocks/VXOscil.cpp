@@ -21,7 +21,8 @@ VXOscil_0in_2out::VXOscil_0in_2out() : AlgoBase(0, 2, 1, 1024, kVersion)
     m_Osc.SetSineTable(kAllocationFailed);
 
     SetDataParmProperties("Freq", 0.0, 20000.0, 1000.0, "log", "Hz");
-    AddHandlerDependency(VX_HANDLER(VXOscil_0in_2out, SetFreq), VX_HANDLER(VXOscil_0in_2out, SampleRateChanged));
+    AddHandlerDependency(VX_HANDLER(VXOscil_0in_2out, SetFreq),
+                         VX_HANDLER(VXOscil_0in_2out, SampleRateChanged));
 
     const auto outputs = static_cast<std::size_t>(GetNumOutputs());
     SetDataParm("Ampl", new VXData(std::vector<double>(outputs, 1.0)));
@@ -51,7 +52,8 @@ void VXOscil_0in_2out::Reset()
 
 bool VXOscil_0in_2out::IsPerOutputVector(const VXData& value) const
 {
-    return value.GetType() == VXData::REAL && value.GetElementCount() == static_cast<uint32_t>(GetNumOutputs());
+    return value.GetType() == VXData::REAL &&
+           value.GetElementCount() == static_cast<uint32_t>(GetNumOutputs());
 }
 
 void VXOscil_0in_2out::UpdateIncrement() noexcept

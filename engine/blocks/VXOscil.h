@@ -19,9 +19,12 @@ class VXOscil_0in_2out : public AlgoBase
 {
 public:
     static constexpr const char* kVersion = "Oscil, version 2008-07-29.";
-    static constexpr const char* kBadAmpl = "Illegal number of Amplitude values - must be a vector of length nOutputs.";
-    static constexpr const char* kBadOffset = "Illegal number of offset values - must be a vector of length nOutputs.";
-    static constexpr const char* kBadStartPhase = "Illegal value for StartPhase - must be a vector of length nOutputs.";
+    static constexpr const char* kBadAmpl =
+        "Illegal number of Amplitude values - must be a vector of length nOutputs.";
+    static constexpr const char* kBadOffset =
+        "Illegal number of offset values - must be a vector of length nOutputs.";
+    static constexpr const char* kBadStartPhase =
+        "Illegal value for StartPhase - must be a vector of length nOutputs.";
     static constexpr const char* kBadWavetable = "WaveTable parameter must be a real vector.";
     static constexpr const char* kUnknownWaveform = "Waveform not impl.";
     static constexpr const char* kAmplNotFinite = "Amplitude values must be finite numbers.";

@@ -11,8 +11,10 @@ using namespace vx::blocks;
 namespace
 {
 // The texts the registries give for the same refusals.
-constexpr const char* kInputHasValue = "A data-parameter may not be unregistered, after it has been given a value.";
-constexpr const char* kOutputConnected = "A transmit-parameter may not be unregistered, while connections exist.";
+constexpr const char* kInputHasValue =
+    "A data-parameter may not be unregistered, after it has been given a value.";
+constexpr const char* kOutputConnected =
+    "A transmit-parameter may not be unregistered, while connections exist.";
 } // namespace
 
 VXParmCombiner_0in_0out::VXParmCombiner_0in_0out() : AlgoBase(0, 0, 0, 0, kVersion)
@@ -27,7 +29,8 @@ VXParmCombiner_0in_0out::VXParmCombiner_0in_0out() : AlgoBase(0, 0, 0, 0, kVersi
     for (int32_t k = 0; k < kMaxPorts; ++k)
     {
         m_InputNames[k] = "InputParm" + std::to_string(k + 1);
-        RegisterDataParmBound(m_InputNames[k], &m_pInputs[k], VX_HANDLER(VXParmCombiner_0in_0out, OnInputParm));
+        RegisterDataParmBound(m_InputNames[k], &m_pInputs[k],
+                              VX_HANDLER(VXParmCombiner_0in_0out, OnInputParm));
         SetParmPropertyReal(m_InputNames[k], "UpdateOrder", 5000.0);
     }
 }
@@ -81,7 +84,8 @@ void VXParmCombiner_0in_0out::SetCombinerRatio(DataParmEntry*, VXData* value)
     std::unique_ptr<VXData> output;
     try
     {
-        output = std::make_unique<VXData>(std::vector<uint32_t>{static_cast<uint32_t>(splitting ? 1 : n)}, VXData::REAL);
+        output = std::make_unique<VXData>(std::vector<uint32_t>{static_cast<uint32_t>(splitting ? 1 : n)},
+                                          VXData::REAL);
     }
     catch (const std::bad_alloc&)
     {

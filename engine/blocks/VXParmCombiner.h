@@ -26,7 +26,8 @@ public:
     static constexpr const char* kSetRatioFirst = "CombinerRatio must be set first.";
     static constexpr const char* kRatioFixed = "CombinerRatio must not change value once set.";
     static constexpr const char* kBadRatio = "CombinerRatio must lie in [1/256, 1) or (1, 256].";
-    static constexpr const char* kShortVector = "The input vector holds fewer elements than the combiner splits into.";
+    static constexpr const char* kShortVector =
+        "The input vector holds fewer elements than the combiner splits into.";
     static constexpr const char* kAllocationFailed = "ParmCombiner: Memory allocation failed!";
 
     VXParmCombiner_0in_0out();

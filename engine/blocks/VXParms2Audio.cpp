@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-VXParms2Audio_0in_2out::VXParms2Audio_0in_2out() : AlgoBase(0, 0, 1, 256, kVersion), m_nChannels(GetNumOutputs())
+VXParms2Audio_0in_2out::VXParms2Audio_0in_2out()
+    : AlgoBase(0, 0, 1, 256, kVersion), m_nChannels(GetNumOutputs())
 {
     for (int32_t k = 1; k <= m_nChannels; ++k)
     {

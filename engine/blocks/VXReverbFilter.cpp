@@ -5,7 +5,8 @@
 VXReverbFilter_1in_1out::VXReverbFilter_1in_1out() : AlgoBase(1, 1, 1, 1, kVersion)
 {
     for (int32_t k = 0; k < vx::dsp::DampingFilter::kCount; ++k)
-        RegisterDataParmArray(kNames[k], &m_pBindings[k], VX_HANDLER(VXReverbFilter_1in_1out, SetCoefficient));
+        RegisterDataParmArray(kNames[k], &m_pBindings[k],
+                              VX_HANDLER(VXReverbFilter_1in_1out, SetCoefficient));
 }
 
 VXReverbFilter_1in_1out::~VXReverbFilter_1in_1out() = default;

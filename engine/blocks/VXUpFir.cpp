@@ -36,7 +36,8 @@ void VXUpFir_2in_2out::SetCoefficients(DataParmEntry*, VXData* value)
 {
     if (const char* error = CheckFirTaps(*value))
         throw error;
-    m_Fir.SetCoefficients(value->GetRealArray(), static_cast<int32_t>(value->GetElementCount()), kAllocationFailed);
+    m_Fir.SetCoefficients(value->GetRealArray(), static_cast<int32_t>(value->GetElementCount()),
+                          kAllocationFailed);
 }
 
 void VXUpFir_2in_2out::SetUpsamplingRate(DataParmEntry*, VXData* value)

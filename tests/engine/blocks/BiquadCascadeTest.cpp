@@ -19,9 +19,9 @@ TEST(BiquadCascade, LayoutsOfCoefficientData)
     const char* kFormat = "Illegal format of coefficient data.";
     const char* kSix = "Coefficient data must contain 6 reals per biquad.";
     const std::vector<Case> cases{
-        {{6}, nullptr, 1, 1},        {{2, 6}, nullptr, 2, 1}, {{3, 6, 2}, nullptr, 3, 2},
-        {{5}, kSix, 0, 0},           {{2, 5}, kSix, 0, 0},    {{1, 6, 1, 1}, kFormat, 0, 0},
-        {{}, kFormat, 0, 0},         {{0, 6}, kFormat, 0, 0}, {{0, 6, 1}, kFormat, 0, 0},
+        {{6}, nullptr, 1, 1},       {{2, 6}, nullptr, 2, 1}, {{3, 6, 2}, nullptr, 3, 2},
+        {{5}, kSix, 0, 0},          {{2, 5}, kSix, 0, 0},    {{1, 6, 1, 1}, kFormat, 0, 0},
+        {{}, kFormat, 0, 0},        {{0, 6}, kFormat, 0, 0}, {{0, 6, 1}, kFormat, 0, 0},
         {{1, 6, 0}, kFormat, 0, 0},
     };
     for (const Case& c : cases)
@@ -64,7 +64,8 @@ std::vector<double> RunCascade(const std::vector<std::vector<double>>& c, const 
     std::vector<double> s(2 * c.size() + 2, 0.0);
     std::vector<double> y;
     for (double v : x)
-        y.push_back(vx::dsp::BiquadCascadeStep(v, s.data(), biquads, [&](int32_t b, int32_t k) { return c[b][k]; }));
+        y.push_back(
+            vx::dsp::BiquadCascadeStep(v, s.data(), biquads, [&](int32_t b, int32_t k) { return c[b][k]; }));
     return y;
 }
 

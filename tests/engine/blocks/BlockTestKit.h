@@ -64,7 +64,8 @@ public:
         for (int c = 0; c < GetNumOutputs(); ++c)
         {
             const auto ch = static_cast<std::size_t>(c);
-            SetOutputSample(c, ch < signal.size() && position < signal[ch].size() ? signal[ch][position] : 0.0);
+            SetOutputSample(c,
+                            ch < signal.size() && position < signal[ch].size() ? signal[ch][position] : 0.0);
         }
         ++position;
     }

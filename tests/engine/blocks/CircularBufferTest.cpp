@@ -120,8 +120,8 @@ TEST(CircularBuffer, NearestTapRoundsHalfUp)
         double delay;
         double expected;
     };
-    for (const Case c : {Case{0.0, 20}, Case{0.4, 20}, Case{0.5, 19}, Case{2.4999, 18}, Case{2.5, 17},
-                         Case{3.0, 17}})
+    for (const Case c :
+         {Case{0.0, 20}, Case{0.4, 20}, Case{0.5, 19}, Case{2.4999, 18}, Case{2.5, 17}, Case{3.0, 17}})
         EXPECT_EQ(vx::dsp::ReadTapNearest(line, -c.delay), c.expected) << c.delay;
 }
 
@@ -141,7 +141,8 @@ TEST(CircularBuffer, TapsWrapAroundAndSurviveAbsurdDelays)
     EXPECT_EQ(vx::dsp::ReadTapNearest(line, -18.0), 38.0);
     EXPECT_EQ(vx::dsp::ReadTapLinear(line, -18.0), 38.0);
     // Non-finite taps read the newest sample; huge ones fold into the ring (no overflow).
-    for (double v : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+    for (double v :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
     {
         EXPECT_EQ(vx::dsp::ReadTapNearest(line, v), 40.0);
         EXPECT_EQ(vx::dsp::ReadTapLinear(line, v), 40.0);

@@ -34,7 +34,7 @@ TEST(DampingFilter, InputTapAndHighpassSection)
     f.SetCoefficient(DampingFilter::C1, 0.25); // a = 0.5 x + 0.25 x[n-1]
     f.SetCoefficient(DampingFilter::HpIn, 1.0);
     f.SetCoefficient(DampingFilter::HpFb, -0.5);
-    EXPECT_EQ(f.Step(1.0), 0.5);             // hp = 0.5
-    EXPECT_EQ(f.Step(0.0), 0.25 - 0.25);     // a = 0.25, hp = 0.25 - 0.25
+    EXPECT_EQ(f.Step(1.0), 0.5);         // hp = 0.5
+    EXPECT_EQ(f.Step(0.0), 0.25 - 0.25); // a = 0.25, hp = 0.25 - 0.25
     EXPECT_EQ(f.Step(0.0), 0.0);
 }

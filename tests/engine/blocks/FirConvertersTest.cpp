@@ -87,13 +87,15 @@ TEST(FirConverters, DecimatorStartPhaseChoosesTheOutputFrames)
     FirDecimator odd = MakeDecimator({0.5, 0.5}, 2, 1.0);
     const auto y = Decimate(odd, kRamp);
     EXPECT_TRUE(std::isnan(y[0]));
-    EXPECT_EQ(std::vector<double>(y.begin() + 1, y.end()), (std::vector<double>{1.5, 1.5, 3.5, 3.5, 5.5, 5.5, 7.5}));
+    EXPECT_EQ(std::vector<double>(y.begin() + 1, y.end()),
+              (std::vector<double>{1.5, 1.5, 3.5, 3.5, 5.5, 5.5, 7.5}));
     // Start phases congruent modulo the rate give the same frames, whatever their sign or size.
     for (double start : {3.0, -1.0, 5.9, -7.2})
     {
         FirDecimator other = MakeDecimator({0.5, 0.5}, 2, start);
         const auto z = Decimate(other, kRamp);
-        EXPECT_EQ(std::vector<double>(z.begin() + 1, z.end()), std::vector<double>(y.begin() + 1, y.end())) << start;
+        EXPECT_EQ(std::vector<double>(z.begin() + 1, z.end()), std::vector<double>(y.begin() + 1, y.end()))
+            << start;
     }
     // Non-finite or absurd start phases are safe and count as some phase.
     for (double start : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300, -1e300})

@@ -56,7 +56,8 @@ TEST(GainMatrixLayout, MixFrameSumsInInputOrder)
     const double in[] = {1.0, 2.0, 4.0};
     const double gains[] = {0.5, 0.25, 1.0};
     double out = -1.0;
-    vx::dsp::MixFrame(3, 1, [&](int32_t i) { return in[i]; }, [&](int32_t g) { return gains[g]; },
-                      [&](int32_t, double y) { out = y; });
+    vx::dsp::MixFrame(
+        3, 1, [&](int32_t i) { return in[i]; }, [&](int32_t g) { return gains[g]; },
+        [&](int32_t, double y) { out = y; });
     EXPECT_EQ(out, 0.5 * 1.0 + 0.25 * 2.0 + 4.0);
 }

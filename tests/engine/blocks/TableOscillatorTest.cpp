@@ -120,7 +120,7 @@ TEST(TableOscillator, PhasesWrapAtAndAboveTheSampleRate)
         osc.SetFrequencyInput(0.0);
         osc.InitPhases();
         osc.SetSampleRate(44100.0);
-    osc.SetFrequency(freq);
+        osc.SetFrequency(freq);
         for (int f = 0; f < 100; ++f)
         {
             osc.Advance();

@@ -84,7 +84,8 @@ TEST(VXAllpassSparse, RefusedGainsAndForms)
     std::unique_ptr<Rig<VXAllpassSparse_1in_1out>> rig(MakeAllpass(0.5, 0.003, 1000.0, "Alternative"));
     EXPECT_STREQ(Text([&] { rig->block->SetDataParm("G", Real({0.1, 0.2})); }), "Gain must be a scalar.");
     EXPECT_STREQ(Text([&] { rig->block->SetDataParm("G", Texts({"0.1"})); }), "Gain must be a scalar.");
-    EXPECT_STREQ(Text([&] { rig->block->SetDataParmReal("G", std::nan("")); }), "Gain must be a finite number.");
+    EXPECT_STREQ(Text([&] { rig->block->SetDataParmReal("G", std::nan("")); }),
+                 "Gain must be a finite number.");
     EXPECT_EQ(rig->block->GetAllpass().GetGain(), 0.5);
     EXPECT_STREQ(Text([&] { rig->block->SetDataParmText("Function", "Other"); }),
                  "Unknown Function selected. Not changed.");

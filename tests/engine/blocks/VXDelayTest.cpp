@@ -68,6 +68,11 @@ TEST(VXDelay, ANewTimeRestartsTheDelaySilent)
     rig.Run({{1, 1, 1, 1, 1, 1}}, 6);
     rig.block->SetDataParmReal("DelayTime", 0.003);
     EXPECT_EQ(rig.Continue(4)[0], (Signal{0, 0, 0, 0}));
+    // So does a new sample rate.
+    rig.Run({{1, 1, 1, 1, 1, 1}}, 6);
+    rig.SetSampleRate(2000.0);
+    EXPECT_EQ(rig.block->GetDelaySamples(), 6);
+    EXPECT_EQ(rig.Continue(6)[0], Signal(6, 0.0));
 }
 
 TEST(VXDelay, RefusedTimesKeepTheRings)
@@ -82,9 +87,10 @@ TEST(VXDelay, RefusedTimesKeepTheRings)
         const char* text;
     };
     const double inf = std::numeric_limits<double>::infinity();
-    for (const Case& c : {Case{Real({-1.0}), "Data below parameter minimum."}, Case{Real({std::nan("")}), kBadTime},
-                          Case{Real({inf}), kBadTime}, Case{Real({1e6}), kBadTime},
-                          Case{new VXData(std::vector<double>{}), kBadTime}, Case{Texts({"x"}), "Data type mismatch."}})
+    for (const Case& c :
+         {Case{Real({-1.0}), "Data below parameter minimum."}, Case{Real({std::nan("")}), kBadTime},
+          Case{Real({inf}), kBadTime}, Case{Real({1e6}), kBadTime},
+          Case{new VXData(std::vector<double>{}), kBadTime}, Case{Texts({"x"}), "Data type mismatch."}})
         EXPECT_STREQ(Text([&] { rig.block->SetDataParm("DelayTime", c.value); }), c.text);
     EXPECT_EQ(rig.block->GetDelaySamples(), 4);
     EXPECT_EQ(rig.block->GetDataParm("DelayTime")->GetRealValue(), 0.004);
@@ -108,5 +114,6 @@ TEST(VXDelay, ChannelCountsMustMatch)
 {
     EXPECT_STREQ(Text([] { Make<VXDelay_1in_1out>(2, 1); }),
                  "The number of input and output channels must be the same.");
-    EXPECT_STREQ(Text([] { Make<VXDelay_1in_1out>(1025, 1025); }), "Number of input/output channels out of range.");
+    EXPECT_STREQ(Text([] { Make<VXDelay_1in_1out>(1025, 1025); }),
+                 "Number of input/output channels out of range.");
 }

@@ -140,7 +140,8 @@ TEST(VXDownFir, ReadinessAndRefusals)
     const double inf = std::numeric_limits<double>::infinity();
     for (double bad : {0.5, 0.0, -2.0, std::nan(""), inf, 1e10})
         EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("DownsamplingRate", bad); }), kRate) << bad;
-    EXPECT_STREQ(Text([&] { rig.block->SetDataParm("DownsamplingRate", Texts({"2"})); }), "Data type mismatch.");
+    EXPECT_STREQ(Text([&] { rig.block->SetDataParm("DownsamplingRate", Texts({"2"})); }),
+                 "Data type mismatch.");
     EXPECT_EQ(rig.block->GetFir().GetRate(), 2);
 
     struct Case

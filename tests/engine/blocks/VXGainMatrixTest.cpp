@@ -21,7 +21,11 @@ TEST(VXGainMatrix, MixesThreeInputsIntoOne)
 TEST(VXGainMatrix, TwoByTwoElementOrder)
 {
     Rig<VXGainMatrix_2in_1out> rig(2, 2);
-    EXPECT_STREQ(Text([&] { rig.block->SetDataParm("Matrix", Real({1, 2, 3, 4})); }), "A 2D matrix is expected.");
+    EXPECT_STREQ(Text(
+                     [&] {
+                         rig.block->SetDataParm("Matrix", Real({1, 2, 3, 4}));
+                     }),
+                 "A 2D matrix is expected.");
     // In order: input 0 -> output 0, input 0 -> output 1, input 1 -> output 0, input 1 -> output 1.
     rig.block->SetDataParm("Matrix", Shaped({2, 2}, {1, 2, 3, 4}));
     EXPECT_EQ(rig.block->GetGainGlider(1, 0).GetValue(), 2.0);

@@ -32,17 +32,19 @@ TEST(VXGain, LaterChangesGlideLinearlyOverATenthOfASecond)
     rig.Start();
     const auto out = rig.Run({Signal(128, 1.0)}, 128);
     EXPECT_EQ(out[0][0], 1.0);
-    EXPECT_NEAR(out[0][32], 1.5, 1e-12);  // 5 of 10 steps
-    EXPECT_NEAR(out[0][64], 1.9, 1e-12);  // 9 of 10
-    EXPECT_NEAR(out[0][96], 2.0, 1e-12);  // settled, never past it
+    EXPECT_NEAR(out[0][32], 1.5, 1e-12); // 5 of 10 steps
+    EXPECT_NEAR(out[0][64], 1.9, 1e-12); // 9 of 10
+    EXPECT_NEAR(out[0][96], 2.0, 1e-12); // settled, never past it
 }
 
 TEST(VXGain, RefusedGains)
 {
     Rig<VXGain_4in_4out> rig(2, 2);
     rig.block->SetDataParmReal("GainDb", -6.0);
-    EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("GainDb", -121.0); }), "Data below parameter minimum.");
-    EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("GainDb", std::nan("")); }), VXGain_4in_4out::kNotFinite);
+    EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("GainDb", -121.0); }),
+                 "Data below parameter minimum.");
+    EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("GainDb", std::nan("")); }),
+                 VXGain_4in_4out::kNotFinite);
     EXPECT_STREQ(Text([&] { rig.block->SetDataParm("GainDb", Texts({"0"})); }), "Data type mismatch.");
     EXPECT_EQ(rig.block->GetGainFactor().GetTarget(), std::pow(10.0, -6.0 / 20.0));
     EXPECT_EQ(*rig.block->GetParmProperty("GainDb", "Unit")->GetFirstString(), "dB");

@@ -41,7 +41,10 @@ TEST(VXIirFilter, MatrixMakesCascadedSections)
 TEST(VXIirFilter, ChannelsOfTheCoefficients)
 {
     IirRig stereo(2, 2);
-    EXPECT_STREQ(Text([&] { stereo.block->SetDataParm("Coefficients", Real({1, 0, 0, 1, 0, 0})); }),
+    EXPECT_STREQ(Text(
+                     [&] {
+                         stereo.block->SetDataParm("Coefficients", Real({1, 0, 0, 1, 0, 0}));
+                     }),
                  "The number of channels of the block and in the coefficient matrix don't match.");
     // [1, 6, 2]: channel 1 gets twice the gain of channel 0.
     stereo.block->SetDataParm("Coefficients", Shaped({1, 6, 2}, {1, 0, 0, 1, 0, 0, 2, 0, 0, 1, 0, 0}));
@@ -52,7 +55,10 @@ TEST(VXIirFilter, ChannelsOfTheCoefficients)
 
     IirRig mono(1, 1);
     mono.block->SetDataParm("Coefficients", Real({1, 0, 0, 1, 0, 0}));
-    EXPECT_STREQ(Text([&] { mono.block->SetDataParm("Coefficients", Shaped({2, 6, 2}, {})); }),
+    EXPECT_STREQ(Text(
+                     [&] {
+                         mono.block->SetDataParm("Coefficients", Shaped({2, 6, 2}, {}));
+                     }),
                  "The number of channels can not change (create a new block-instance instead).");
 }
 
@@ -122,7 +128,8 @@ TEST(VXIirFilter, GliderSettingBeforeAnyCoefficientsIsHarmless)
     IirRig early(1, 1, 0.0);
     early.block->SetGlider(VXIirFilter_1in_1out::kGliderName, 1, 0.1, 1e-6);
     EXPECT_EQ(Text([&] { early.SetSampleRate(44100.0); }), nullptr);
-    EXPECT_EQ(Text([&] { early.block->SetGlider(VXIirFilter_1in_1out::kGliderName, 2, 0.2, 1e-6); }), nullptr);
+    EXPECT_EQ(Text([&] { early.block->SetGlider(VXIirFilter_1in_1out::kGliderName, 2, 0.2, 1e-6); }),
+              nullptr);
     early.block->SetDataParm("Coefficients", Real({1, 0, 0, 1, 0, 0}));
     EXPECT_EQ(early.block->GetCoefficientGlider(0, 0, 0)->GetType(), 0);
     early.Start();

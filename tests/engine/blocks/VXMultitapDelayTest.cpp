@@ -101,7 +101,8 @@ TEST(VXMultitapDelay, RefusedValuesChangeNothing)
 
     const char* kMethod = "Unknown/unimplemented interpolation method";
     EXPECT_STREQ(Text([&] { rig.block->SetDataParmText("InterpolationMethod", "nearest"); }), kMethod);
-    EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("InterpolationMethod", 0.0); }), "Data type mismatch.");
+    EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("InterpolationMethod", 0.0); }),
+                 "Data type mismatch.");
     EXPECT_EQ(rig.block->GetInterpolation(), VXMultitapDelayBase::Interpolation::Linear);
 }
 

@@ -59,7 +59,8 @@ TEST(VXNoiseInjector, ParametersAndTheirLimits)
         EXPECT_EQ(rig.block->GetParmProperty(name, "Max")->GetRealValue(), 1000.0);
         EXPECT_EQ(*rig.block->GetParmProperty(name, "Scale")->GetFirstString(), "lin");
         EXPECT_FALSE(rig.block->HasParmProperty(name, "Unit"));
-        EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal(name, 1001.0); }), "Data above parameter maximum.");
+        EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal(name, 1001.0); }),
+                     "Data above parameter maximum.");
         EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal(name, std::nan("")); }),
                      VXNoiseInjector_2in_2out::kNotFinite);
     }

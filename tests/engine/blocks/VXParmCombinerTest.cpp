@@ -97,7 +97,8 @@ TEST(VXParmCombiner, RatiosAndTheirCounts)
     for (double bad : {300.0, 0.001, 1.0, 0.0, -2.0, std::nan("")})
     {
         CombinerFixture fx;
-        EXPECT_STREQ(Text([&] { fx.combiner->SetDataParmReal("CombinerRatio", bad); }), VXParmCombiner_0in_0out::kBadRatio);
+        EXPECT_STREQ(Text([&] { fx.combiner->SetDataParmReal("CombinerRatio", bad); }),
+                     VXParmCombiner_0in_0out::kBadRatio);
         EXPECT_STREQ(fx.combiner->NotReadyReason(), "CombinerRatio must first be set.");
         // Still usable: a good ratio is taken afterwards.
         fx.combiner->SetDataParmReal("CombinerRatio", 2.0);
@@ -115,7 +116,8 @@ TEST(VXParmCombiner, RatioIsSetOnce)
     EXPECT_STREQ(Text([&] { fx.combiner->SetDataParmReal("CombinerRatio", 3.0); }),
                  "CombinerRatio must not change value once set.");
     EXPECT_EQ(fx.combiner->GetCount(), 2);
-    EXPECT_STREQ(Text([&] { fx.combiner->SetDataParm("CombinerRatio", Texts({"2"})); }), "Data type mismatch.");
+    EXPECT_STREQ(Text([&] { fx.combiner->SetDataParm("CombinerRatio", Texts({"2"})); }),
+                 "Data type mismatch.");
 }
 
 TEST(VXParmCombiner, RefusedRatioChangesNothing)

@@ -31,7 +31,10 @@ TEST(VXParms2Audio, RefusedValues)
 {
     Rig<VXParms2Audio_0in_2out> rig(0, 2);
     rig.block->SetDataParmReal("Chan1", 0.125);
-    EXPECT_STREQ(Text([&] { rig.block->SetDataParm("Chan1", Real({1.0, 2.0})); }),
+    EXPECT_STREQ(Text(
+                     [&] {
+                         rig.block->SetDataParm("Chan1", Real({1.0, 2.0}));
+                     }),
                  "The parameter can only accept a scalar value.");
     EXPECT_STREQ(Text([&] { rig.block->SetDataParm("Chan1", Texts({"1"})); }),
                  "The parameter can only accept a scalar value.");

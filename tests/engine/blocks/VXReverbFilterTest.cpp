@@ -50,8 +50,13 @@ TEST(VXReverbFilter, RefusedCoefficientsKeepTheOldOnes)
 {
     Rig<VXReverbFilter_1in_1out> rig(1, 1);
     SetAll(*rig.block, {{"C0", 1.0}, {"lpin", 0.25}});
-    EXPECT_STREQ(Text([&] { rig.block->SetDataParm("lpin", Real({1.0, 2.0})); }), "Parameter must be a scalar.");
-    EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("lpin", std::nan("")); }), "Parameter must be a finite number.");
+    EXPECT_STREQ(Text(
+                     [&] {
+                         rig.block->SetDataParm("lpin", Real({1.0, 2.0}));
+                     }),
+                 "Parameter must be a scalar.");
+    EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("lpin", std::nan("")); }),
+                 "Parameter must be a finite number.");
     EXPECT_STREQ(Text([&] { rig.block->SetDataParm("lpin", Texts({"1"})); }), "Data type mismatch.");
     EXPECT_EQ(rig.block->GetFilter().GetCoefficient(vx::dsp::DampingFilter::LpIn), 0.25);
     rig.block->SetDataParmReal("hpfb", 0.75);

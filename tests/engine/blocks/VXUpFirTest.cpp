@@ -90,8 +90,12 @@ TEST(VXUpFir, ReadinessAndRefusals)
     const char* kRate = "UpsamplingRate must be an integer >= 1.";
     for (double bad : {0.5, std::nan(""), std::numeric_limits<double>::infinity(), 1e12})
         EXPECT_STREQ(Text([&] { rig.block->SetDataParmReal("UpsamplingRate", bad); }), kRate) << bad;
-    EXPECT_STREQ(Text([&] { rig.block->SetDataParm("UpsamplingRate", Texts({"2"})); }), "Data type mismatch.");
-    EXPECT_STREQ(Text([&] { rig.block->SetDataParm("Coefficients", Shaped({1, 2}, {1, 1})); }),
+    EXPECT_STREQ(Text([&] { rig.block->SetDataParm("UpsamplingRate", Texts({"2"})); }),
+                 "Data type mismatch.");
+    EXPECT_STREQ(Text(
+                     [&] {
+                         rig.block->SetDataParm("Coefficients", Shaped({1, 2}, {1, 1}));
+                     }),
                  "Coefficients must be a vector.");
     EXPECT_STREQ(Text([&] { rig.block->SetDataParm("Coefficients", new VXData(std::vector<double>{})); }),
                  "Coefficients must hold at least one tap.");
