@@ -1,0 +1,150 @@
+// DataParms: a block's registry of named data-parameters, their properties and the
+// handlers that turn values into the block's working state, run in dependency order.
+//
+// Threads: a registry is used by one thread at a time: the controlling thread while the
+// graph does not stream, the audio thread between two chunks while it streams. Setting a
+// value allocates; it never runs inside a block's per-frame step.
+//
+// Handlers are identified by an explicit key (DataParmFunctor.h), never by the address of
+// a member function: equal keys on the same block are the same handler.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/VXData.h"
+
+class DataParmEntry;
+
+// The identity of a handler within one block: the name of the member function it calls
+// (VX_HANDLER in DataParmFunctor.h fills it in). Two handlers of one block with equal keys
+// are one handler.
+using HandlerKey = std::string;
+
+// The reserved keys of the block base's own handlers.
+inline constexpr const char* kSampleRateHandlerKey = "SampleRateChanged";
+inline constexpr const char* kGliderHandlerKey = "OnGliderParm";
+
+class DataParmFunctorBase
+{
+public:
+    virtual ~DataParmFunctorBase() = default;
+    // Runs the handler; a refusal is a thrown text.
+    virtual void operator()(DataParmEntry* entry, VXData* value) = 0;
+    virtual bool operator==(const DataParmFunctorBase& other) const = 0;
+    virtual bool operator!=(const DataParmFunctorBase& other) const = 0;
+    virtual bool operator<(const DataParmFunctorBase& other) const = 0;
+
+    virtual const HandlerKey& GetKey() const = 0;
+    virtual const void* GetBlock() const = 0;
+};
+
+// The typed array variable a data-parameter keeps pointing at its value's elements.
+struct DataParmArrayBinding
+{
+    enum class Kind
+    {
+        None,
+        Real,
+        Complex,
+        String
+    };
+    DataParmArrayBinding() = default;
+    DataParmArrayBinding(std::nullptr_t) {}
+    DataParmArrayBinding(double** var) : kind(var ? Kind::Real : Kind::None), real(var) {}
+    DataParmArrayBinding(VXComplex** var) : kind(var ? Kind::Complex : Kind::None), complex(var) {}
+    DataParmArrayBinding(std::string** var) : kind(var ? Kind::String : Kind::None), strings(var) {}
+
+    Kind kind = Kind::None;
+    double** real = nullptr;
+    VXComplex** complex = nullptr;
+    std::string** strings = nullptr;
+};
+
+// One registered data-parameter, or one property record (name and value only).
+class DataParmEntry
+{
+public:
+    // A property record.
+    explicit DataParmEntry(const std::string& name);
+    // A data-parameter; the entry takes the handler over (null: no handler). Each bound
+    // variable given is set to null at once.
+    DataParmEntry(const std::string& name, VXData** valueVar, DataParmArrayBinding arrayVar,
+                  DataParmFunctorBase* handler);
+    ~DataParmEntry();
+    DataParmEntry(const DataParmEntry&) = delete;
+    DataParmEntry& operator=(const DataParmEntry&) = delete;
+
+    bool HasBinding() const { return m_ppValueVar != nullptr || m_ArrayVar.kind != DataParmArrayBinding::Kind::None; }
+    bool IsInput() const { return m_pHandler && HasBinding(); }
+
+    std::string m_Name;
+    VXData* m_pCurrent = nullptr;
+    VXData* m_pPrevious = nullptr;
+    VXData** m_ppValueVar = nullptr;
+    DataParmArrayBinding m_ArrayVar;
+    DataParmFunctorBase* m_pHandler = nullptr;
+    bool m_bDirty = false;
+    uint64_t m_nSerial = 0; // registration order; orders a handler's inputs
+};
+
+class DataParms
+{
+public:
+    DataParms();
+    ~DataParms();
+    DataParms(const DataParms&) = delete;
+    DataParms& operator=(const DataParms&) = delete;
+
+    // Takes the entry over, also when it fails.
+    void RegisterDataParm(const std::string& name, DataParmEntry* entry);
+    void UnregisterDataParm(const std::string& name);
+    bool IsRegistered(const std::string& name) const;
+    // A depends on B. Takes both objects over, also when it fails; a dependency that would
+    // form a cycle is refused.
+    void AddDependency(DataParmFunctorBase* a, DataParmFunctorBase* b);
+
+    // Takes the value over, also when it fails.
+    void SetProperty(const std::string& parameter, const std::string& property, VXData* value);
+    bool HasProperty(const std::string& parameter, const std::string& property) const;
+    // The stored value itself.
+    VXData* GetProperty(const std::string& parameter, const std::string& property) const;
+
+    // Validates, stores and runs every ready handler. Takes the value over, also when it
+    // fails (a refused value is freed).
+    void SetDataParm(const std::string& name, VXData* value);
+    // The current value itself (null when none has arrived); the caller does not free it.
+    VXData* GetDataParm(const std::string& name) const;
+    // The entry is dirty or has no value.
+    bool IsPending(const std::string& name) const;
+
+    // Lookup for the block base and tests; null when not registered.
+    DataParmEntry* FindEntry(const std::string& name) const;
+
+private:
+    using InputSet = std::set<DataParmEntry*, bool (*)(const DataParmEntry*, const DataParmEntry*)>;
+
+    void ValidateData(const DataParmEntry& entry, const VXData& value) const;
+    static void UpdateBindings(DataParmEntry& entry);
+    void SetDirty(DataParmEntry* entry, bool flag);
+    void MarkHandlerDirty(const HandlerKey& key);
+    bool IsFunctorInputMissing(const HandlerKey& key) const;
+    bool IsFunctorReady(const HandlerKey& key) const;
+    bool RunReadyFunctors();
+    void Evaluate(DataParmEntry* entry);
+    bool DependsOn(const HandlerKey& a, const HandlerKey& b) const;
+    InputSet& InputsOf(const HandlerKey& key);
+
+    std::map<std::string, std::unique_ptr<DataParmEntry>> m_Entries;
+    std::map<std::string, std::unique_ptr<DataParmEntry>> m_Properties;
+    std::map<HandlerKey, InputSet> m_HandlerInputs;
+    std::map<HandlerKey, std::set<HandlerKey>> m_Upstream;
+    std::map<HandlerKey, std::set<HandlerKey>> m_Downstream;
+    bool m_bBusy = false;
+    std::list<DataParmEntry*> m_DirtyList;
+    uint64_t m_nNextSerial = 0;
+};

@@ -1,0 +1,272 @@
+#include "engine/VXData.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+int32_t VXSaturatingToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+VXData::VXData(const std::vector<uint32_t>& dims, int32_t type)
+{
+    Allocate(dims, type);
+}
+
+VXData::VXData(double value)
+{
+    Allocate({1}, REAL);
+    SetRealAt(&value, 0);
+    m_nFill = 1;
+}
+
+VXData::VXData(const std::vector<double>& values)
+{
+    Allocate({static_cast<uint32_t>(values.size())}, REAL);
+    if (m_nElements > 0)
+        SetReals(values.data());
+}
+
+VXData::VXData(const char* text) : VXData(std::string(text ? text : ""))
+{
+}
+
+VXData::VXData(const std::string& text)
+{
+    Allocate({1}, STRING);
+    SetStringAt(text, 0);
+    m_nFill = 1;
+}
+
+VXData::VXData(const VXData& other)
+{
+    Assign(other);
+}
+
+VXData::VXData(VXData&& other) noexcept
+    : m_Dims(std::move(other.m_Dims)), m_nElements(other.m_nElements), m_nFill(other.m_nFill),
+      m_nType(other.m_nType), m_pElements(other.m_pElements)
+{
+    other.m_Dims.clear();
+    other.m_nElements = 0;
+    other.m_nFill = 0;
+    other.m_pElements = nullptr;
+}
+
+VXData& VXData::operator=(const VXData& other)
+{
+    if (this != &other)
+    {
+        VXData copy(other); // other may be nested inside this value: copy before releasing
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+VXData& VXData::operator=(VXData&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        m_Dims = std::move(other.m_Dims);
+        m_nElements = other.m_nElements;
+        m_nFill = other.m_nFill;
+        m_nType = other.m_nType;
+        m_pElements = other.m_pElements;
+        other.m_Dims.clear();
+        other.m_nElements = 0;
+        other.m_nFill = 0;
+        other.m_pElements = nullptr;
+    }
+    return *this;
+}
+
+VXData::~VXData()
+{
+    Release();
+}
+
+void VXData::Allocate(const std::vector<uint32_t>& dims, int32_t type)
+{
+    m_Dims = dims;
+    m_nType = type;
+    m_nFill = 0;
+    uint32_t count = dims.empty() ? 0u : 1u;
+    for (uint32_t d : dims)
+        count *= d;
+    m_nElements = count;
+    m_pElements = nullptr;
+    if (count == 0)
+        return;
+    switch (type)
+    {
+    case REAL:
+        m_pElements = new double[count]();
+        break;
+    case COMPLEX:
+        m_pElements = new VXComplex[count]();
+        break;
+    case NESTED:
+        m_pElements = new VXData*[count]();
+        break;
+    case STRING:
+        m_pElements = new std::string[count];
+        break;
+    default:
+        break;
+    }
+}
+
+void VXData::Release()
+{
+    if (!m_pElements)
+        return;
+    switch (m_nType)
+    {
+    case STRING:
+        delete[] GetStringArray();
+        break;
+    case REAL:
+        delete[] GetRealArray();
+        break;
+    case COMPLEX:
+        delete[] GetComplexArray();
+        break;
+    case NESTED:
+    {
+        VXData** nested = GetNestedArray();
+        for (uint32_t i = 0; i < m_nElements; ++i)
+        {
+            delete nested[i];
+            nested[i] = nullptr;
+        }
+        delete[] nested;
+        break;
+    }
+    default:
+        break;
+    }
+    m_pElements = nullptr;
+}
+
+void VXData::Assign(const VXData& other)
+{
+    Allocate(other.m_Dims, other.m_nType);
+    if (m_nElements == 0 || !m_pElements)
+        return;
+    switch (m_nType)
+    {
+    case REAL:
+        SetReals(other.GetRealArray());
+        break;
+    case COMPLEX:
+        SetComplexes(other.GetComplexArray());
+        break;
+    case STRING:
+        SetStrings(other.GetStringArray());
+        break;
+    case NESTED:
+        try
+        {
+            SetNestedAll(other.GetNestedArray());
+        }
+        catch (...)
+        {
+            Release();
+            throw;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool VXData::IsRealScalar() const
+{
+    return m_nType == REAL && m_Dims.size() == 1 && m_Dims[0] == 1;
+}
+
+void VXData::SetRealAt(const double* value, uint32_t index)
+{
+    GetRealArray()[index] = *value;
+}
+
+void VXData::AppendReal(const double* value)
+{
+    SetRealAt(value, m_nFill);
+    ++m_nFill;
+}
+
+void VXData::SetComplexAt(const VXComplex* value, uint32_t index)
+{
+    GetComplexArray()[index] = *value;
+}
+
+void VXData::AppendComplex(const VXComplex* value)
+{
+    SetComplexAt(value, m_nFill);
+    ++m_nFill;
+}
+
+void VXData::SetStringAt(const std::string& value, uint32_t index)
+{
+    GetStringArray()[index] = value;
+}
+
+void VXData::AppendString(const std::string& value)
+{
+    SetStringAt(value, m_nFill);
+    ++m_nFill;
+}
+
+void VXData::SetNested(const VXData* value, uint32_t index)
+{
+    VXData* copy = value ? new VXData(*value) : nullptr;
+    VXData*& slot = GetNestedArray()[index];
+    delete slot;
+    slot = copy;
+}
+
+void VXData::AppendNested(const VXData* value)
+{
+    SetNested(value, m_nFill);
+    ++m_nFill;
+}
+
+void VXData::SetReals(const double* values)
+{
+    double* elements = GetRealArray();
+    for (uint32_t i = 0; i < m_nElements; ++i)
+        elements[i] = values[i];
+    m_nFill = m_nElements;
+}
+
+void VXData::SetComplexes(const VXComplex* values)
+{
+    VXComplex* elements = GetComplexArray();
+    for (uint32_t i = 0; i < m_nElements; ++i)
+        elements[i] = values[i];
+    m_nFill = m_nElements;
+}
+
+void VXData::SetStrings(const std::string* values)
+{
+    std::string* elements = GetStringArray();
+    for (uint32_t i = 0; i < m_nElements; ++i)
+        elements[i] = values[i];
+    m_nFill = m_nElements;
+}
+
+void VXData::SetNestedAll(const VXData* const* values)
+{
+    for (uint32_t i = 0; i < m_nElements; ++i)
+        SetNested(values[i], i);
+    m_nFill = m_nElements;
+}

@@ -1,0 +1,337 @@
+#include "engine/AlgoBase.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "EngineTestBlocks.h"
+
+using enginetest::GlideBlock;
+using enginetest::Make;
+using enginetest::PlainBlock;
+using enginetest::Text;
+
+namespace
+{
+// A block whose handlers record their runs, with the registration forms blocks use.
+class FormsBlock : public AlgoBase
+{
+public:
+    FormsBlock() : AlgoBase(0, 2, 0, 2, "Forms, version 2026-01-01.")
+    {
+        RegisterDataParmArray("Reals", &m_pReals, VX_HANDLER(FormsBlock, OnReals));
+        RegisterDataParmStringArray("Texts", &m_pTexts, VX_HANDLER(FormsBlock, OnTexts));
+        RegisterDataParmArrayNoHandler("Plain", &m_pPlain);
+        RegisterDataParmBound("Whole", &m_pWhole, VX_HANDLER(FormsBlock, OnWhole));
+        RegisterDataParm("Rated", VX_HANDLER(FormsBlock, OnRated));
+        AddHandlerDependency(VX_HANDLER(FormsBlock, OnReals), SampleRateHandler());
+        AddHandlerDependency(VX_HANDLER(FormsBlock, OnRated), VX_HANDLER(FormsBlock, SampleRateChanged));
+    }
+    const char* NotReadyReason() override { return nullptr; }
+    void SampleRateChanged(DataParmEntry*, VXData* value) override { log.push_back("rate"); }
+    void OnReals(DataParmEntry*, VXData*) { log.push_back("reals"); }
+    void OnTexts(DataParmEntry*, VXData*) { log.push_back("texts:" + m_pTexts[0]); }
+    void OnWhole(DataParmEntry*, VXData*) { log.push_back("whole"); }
+    void OnRated(DataParmEntry*, VXData*) { log.push_back("rated"); }
+
+    std::vector<std::string> log;
+    double* m_pReals = nullptr;
+    std::string* m_pTexts = nullptr;
+    double* m_pPlain = nullptr;
+    VXData* m_pWhole = nullptr;
+};
+} // namespace
+
+TEST(AlgoBaseTest, ChannelLimitsAndConstructionParameters)
+{
+    AlgoBase::SetConstructionParameters(2, 2, 32);
+    EXPECT_STREQ(Text([] { PlainBlock b(1, 1, 1, 1); }), "Number of input/output channels out of range.");
+    AlgoBase::SetConstructionParameters(1, 1, 0);
+    EXPECT_STREQ(Text([] { PlainBlock b; }), "The block size must be a positive number of frames.");
+    // The parameters belong to the thread; a thread that never set them has -1.
+    const char* text = nullptr;
+    std::thread([&] { text = Text([] { PlainBlock b; }); }).join();
+    EXPECT_STREQ(text, "Number of input/output channels out of range.");
+}
+
+TEST(AlgoBaseTest, NewBlockDefaults)
+{
+    std::unique_ptr<PlainBlock> b(Make<PlainBlock>(2, 3, 32));
+    EXPECT_EQ(b->GetState(), AlgoBase::kNew);
+    EXPECT_EQ(b->GetSampleRate(), -1.0);
+    EXPECT_EQ(b->GetExecutionRate(), 1.0);
+    EXPECT_EQ(b->GetBlockId(), -1);
+    EXPECT_EQ(b->GetName(), "");
+    EXPECT_EQ(b->GetTypeName(), "");
+    EXPECT_EQ(b->GetFramesPerCall(), 32);
+    for (int f = 0; f < 32; ++f)
+    {
+        b->SetCurrentFrame(f);
+        EXPECT_EQ(b->GetInputSample(1), 0.0);
+        EXPECT_EQ(b->GetOutputSample(2), 0.0);
+    }
+    EXPECT_FALSE(b->IsInfrastructureReady());
+    b->SetBlockId(4);
+    EXPECT_FALSE(b->IsInfrastructureReady());
+    b->SetSampleRate(44100.0);
+    EXPECT_TRUE(b->IsInfrastructureReady());
+
+    std::unique_ptr<PlainBlock> empty(Make<PlainBlock>(0, 0, 32));
+    empty->SetBlockId(1);
+    empty->SetSampleRate(48000.0);
+    EXPECT_TRUE(empty->IsInfrastructureReady());
+}
+
+TEST(AlgoBaseTest, ExecutionRatesAndFramesPerCall)
+{
+    const struct
+    {
+        double rate;
+        int blockSize;
+        int frames;
+    } cases[] = {{0.5, 32, 32}, {2.0, 32, 64}, {1.5, 3, 5}, {1.0, 32, 32}};
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<PlainBlock> b(Make<PlainBlock>(1, 1, c.blockSize));
+        b->SetExecutionRate(c.rate);
+        EXPECT_EQ(b->GetFramesPerCall(), c.frames) << c.rate;
+    }
+    std::unique_ptr<PlainBlock> b(Make<PlainBlock>(1, 1, 32));
+    for (double bad : {0.0, -1.0, double(NAN), double(INFINITY), 1e9})
+        EXPECT_STREQ(Text([&] { b->SetExecutionRate(bad); }), "Invalid execution-rate.") << bad;
+}
+
+TEST(AlgoBaseTest, ExecutionRateIsFixedOnceConnected)
+{
+    std::unique_ptr<PlainBlock> src(Make<PlainBlock>(0, 2, 32));
+    std::unique_ptr<PlainBlock> dst(Make<PlainBlock>(2, 2, 32));
+    std::unique_ptr<PlainBlock> lone(Make<PlainBlock>(0, 2, 32));
+    dst->Connect(src.get(), {1}, {1});
+    EXPECT_STREQ(Text([&] { dst->SetExecutionRate(0.5); }),
+                 "Cannot set the execution-rate after making audio-connection(s).");
+    // A block that feeds others keeps its rate too: their input pointers point into it.
+    EXPECT_STREQ(Text([&] { src->SetExecutionRate(2.0); }),
+                 "Cannot set the execution-rate after making audio-connection(s).");
+    lone->SetExecutionRate(2.0);
+    EXPECT_EQ(lone->GetFramesPerCall(), 64);
+}
+
+TEST(AlgoBaseTest, ConnectRefusals)
+{
+    std::unique_ptr<PlainBlock> src(Make<PlainBlock>(0, 2, 32));
+    std::unique_ptr<PlainBlock> other(Make<PlainBlock>(0, 2, 32));
+    std::unique_ptr<PlainBlock> dst(Make<PlainBlock>(3, 1, 32));
+    EXPECT_STREQ(Text([&] { dst->Connect(src.get(), {1, 2}, {1}); }), "nSourceChans must be equal to nDestinationChans.");
+    EXPECT_EQ(dst->GetState(), AlgoBase::kConnected); // a refused first connection still counts
+    const struct
+    {
+        std::vector<int> s, d;
+        const char* text;
+    } cases[] = {{{3}, {1}, "Source channel out of range."},
+                 {{0}, {1}, "Source channel out of range."},
+                 {{1}, {4}, "Destination channel out of range."},
+                 {{1, 2}, {2, 2}, "The specified destination is already connected (at least one channel)."}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(Text([&] { dst->Connect(src.get(), c.s, c.d); }), c.text);
+    EXPECT_STREQ(Text([&] { dst->Connect(nullptr, {1}, {1}); }), "An AlgoBase pointer must be provided.");
+    dst->Connect(src.get(), {1}, {1});
+    EXPECT_STREQ(Text([&] { dst->Connect(src.get(), {1}, {1}); }),
+                 "The specified connection already exists (at least one channel).");
+    EXPECT_STREQ(Text([&] { dst->Connect(other.get(), {1}, {1}); }),
+                 "The specified destination is already connected (at least one channel).");
+    // Refused pairs made nothing: input 2 is still free.
+    EXPECT_EQ(dst->GetInputConnection(1), nullptr);
+    dst->Connect(src.get(), {2, 1}, {2, 3});
+    EXPECT_EQ(dst->GetInputConnection(2)->sourceChannel, 1);
+}
+
+TEST(AlgoBaseTest, RateConversionOfConnections)
+{
+    auto sourceFrameRead = [](AlgoBase& src, AlgoBase& dst, int frame) {
+        return static_cast<int>((dst.GetInputPointer(frame, 0) - src.GetOutputBuffer()) / src.GetNumOutputs());
+    };
+    {
+        std::unique_ptr<PlainBlock> src(Make<PlainBlock>(0, 2, 32));
+        std::unique_ptr<PlainBlock> dst(Make<PlainBlock>(1, 1, 32));
+        dst->SetExecutionRate(0.5);
+        dst->Connect(src.get(), {2}, {1});
+        for (int f = 0; f < 16; ++f)
+            EXPECT_EQ(sourceFrameRead(*src, *dst, f), 2 * f);
+        EXPECT_EQ(dst->GetInputPointer(0, 0), src->GetOutputBuffer() + 1);
+    }
+    {
+        std::unique_ptr<PlainBlock> src(Make<PlainBlock>(0, 1, 32));
+        std::unique_ptr<PlainBlock> dst(Make<PlainBlock>(1, 1, 32));
+        src->SetExecutionRate(0.5);
+        dst->Connect(src.get(), {1}, {1});
+        for (int f = 0; f < 32; ++f)
+            EXPECT_EQ(sourceFrameRead(*src, *dst, f), f / 2);
+    }
+    {
+        // Ratio 1/3: p reaches 1.9999999999999998 at frame 6; the 1e-9 lifts it to 2.
+        std::unique_ptr<PlainBlock> src(Make<PlainBlock>(0, 1, 32));
+        std::unique_ptr<PlainBlock> dst(Make<PlainBlock>(1, 1, 32));
+        dst->SetExecutionRate(3.0);
+        dst->Connect(src.get(), {1}, {1});
+        EXPECT_EQ(sourceFrameRead(*src, *dst, 6), 2);
+        // Frames beyond the source's buffer keep reading the zero sample.
+        EXPECT_EQ(*dst->GetInputPointer(95, 0), 0.0);
+    }
+}
+
+TEST(AlgoBaseTest, SparseOutputsAreHeldToTheChunkEnd)
+{
+    std::unique_ptr<PlainBlock> b(Make<PlainBlock>(0, 1, 32));
+    const double* out = b->GetOutputBuffer();
+    b->SetCurrentFrame(2);
+    b->PutOutputSample(0, 1.0);
+    b->SetCurrentFrame(5);
+    b->PutOutputSample(0, 2.0);
+    b->HoldOutputsToChunkEnd();
+    EXPECT_EQ(out[1], 0.0);
+    EXPECT_EQ(out[3], 1.0);
+    EXPECT_EQ(out[4], 1.0);
+    for (int f = 5; f < 32; ++f)
+        EXPECT_EQ(out[f], 2.0);
+    b->SetCurrentFrame(1);
+    b->PutOutputSample(0, 3.0);
+    EXPECT_EQ(out[0], 2.0);
+    EXPECT_EQ(out[1], 3.0);
+    // A write at the same frame in a later chunk fills the whole chunk first.
+    b->HoldOutputsToChunkEnd();
+    b->SetCurrentFrame(31);
+    b->PutOutputSample(0, 4.0);
+    EXPECT_EQ(out[0], 3.0);
+    EXPECT_EQ(out[31], 4.0);
+}
+
+TEST(AlgoBaseTest, PropertiesFromNumbersAndTexts)
+{
+    std::unique_ptr<FormsBlock> b(Make<FormsBlock>(0, 0, 32));
+    b->SetDataParmProperties("Reals", NAN, 1.0, NAN, "", "dB");
+    EXPECT_FALSE(b->HasParmProperty("Reals", "Min"));
+    EXPECT_TRUE(b->HasParmProperty("Reals", "Max"));
+    EXPECT_FALSE(b->HasParmProperty("Reals", "Default"));
+    EXPECT_FALSE(b->HasParmProperty("Reals", "Scale"));
+    EXPECT_EQ(b->GetParmProperty("Reals", "Unit")->GetStringAt(0), "dB");
+}
+
+TEST(AlgoBaseTest, RegistrationForms)
+{
+    std::unique_ptr<FormsBlock> b(Make<FormsBlock>(0, 0, 32));
+    EXPECT_STREQ(Text([&] { b->SetDataParm("Reals", new VXData("x")); }), "Data type mismatch.");
+    EXPECT_STREQ(Text([&] { b->SetDataParmReal("Texts", 1.0); }), "Data type mismatch.");
+    EXPECT_STREQ(Text([&] { b->SetDataParmReal("Whole", 1.0); b->RegisterDataParm("Whole", VX_HANDLER(FormsBlock, OnWhole)); }),
+                 "A data-parameter of name 'Whole' has already been registered.");
+    EXPECT_EQ(b->m_pWhole, b->GetDataParm("Whole"));
+
+    EXPECT_TRUE(b->IsDataParmPending("Plain"));
+    b->SetDataParmReal("Plain", 3.0);
+    EXPECT_FALSE(b->IsDataParmPending("Plain"));
+    EXPECT_EQ(b->m_pPlain[0], 3.0);
+
+    b->SetDataParmText("Texts", "hello");
+    EXPECT_EQ(b->log.back(), "texts:hello");
+
+    // Both dependency forms hold their handlers back until "$SampleRate" has run.
+    b->log.clear();
+    b->SetDataParmReal("Reals", 1.0);
+    b->SetDataParmReal("Rated", 1.0);
+    EXPECT_TRUE(b->log.empty());
+    b->SetSampleRate(44100.0);
+    EXPECT_EQ(b->log, (std::vector<std::string>{"rate", "reals", "rated"}));
+    // The same rate again runs the rate handler and its dependent inputs once more.
+    b->log.clear();
+    b->SetSampleRate(44100.0);
+    EXPECT_EQ(b->log, (std::vector<std::string>{"rate", "reals"}));
+    for (double bad : {0.0, -1.0, double(NAN), double(INFINITY)})
+        EXPECT_STREQ(Text([&] { b->SetSampleRate(bad); }), "Invalid sample-rate.");
+    EXPECT_EQ(b->GetSampleRate(), 44100.0);
+}
+
+TEST(AlgoBaseTest, GliderParameter)
+{
+    GliderManager manager;
+    manager.SetIntervals(8, 1000);
+    std::unique_ptr<GlideBlock> b(Make<GlideBlock>(0, 1, 32));
+    b->SetGliderManager(&manager);
+    EXPECT_TRUE(b->HasDataParm("GLD_Gain"));
+    EXPECT_EQ(b->GetParmProperty("GLD_Gain", "UpdateOrder")->GetRealValue(), 10001.0);
+    auto two = new VXData(std::vector<uint32_t>{2}, VXData::STRING);
+    two->AppendString("Linear");
+    two->AppendString("0.1");
+    b->SetDataParm("GLD_Gain", two);
+    EXPECT_EQ(b->gain.GetType(), Glider::STEP); // waits for the sample rate
+    b->SetSampleRate(44100.0);
+    EXPECT_EQ(b->gain.GetType(), Glider::LINEAR);
+    EXPECT_EQ(b->gain.GetTime(), 0.1);
+    EXPECT_EQ(b->gain.GetThreshold(), 1e-6);
+
+    auto four = new VXData(std::vector<uint32_t>{4}, VXData::STRING);
+    EXPECT_STREQ(Text([&] { b->SetDataParm("GLD_Gain", four); }), "Must be of data-type string, length 3.");
+    EXPECT_STREQ(Text([&] { b->SetDataParmReal("GLD_Gain", 1.0); }), "Must be of data-type string, length 3.");
+    for (const char* time : {"-1", "nan", "inf", ""})
+    {
+        auto bad = new VXData(std::vector<uint32_t>{2}, VXData::STRING);
+        bad->AppendString("Linear");
+        bad->AppendString(time);
+        EXPECT_NE(Text([&] { b->SetDataParm("GLD_Gain", bad); }), nullptr) << time;
+    }
+    auto unknown = new VXData(std::vector<uint32_t>{2}, VXData::STRING);
+    unknown->AppendString("linear");
+    unknown->AppendString("0.1");
+    EXPECT_STREQ(Text([&] { b->SetDataParm("GLD_Gain", unknown); }), "Unknown glider type.");
+
+    b->SetGlider("Gain", Glider::EXP2, 0.1, 1e-6);
+    const VXData* written = b->GetDataParm("GLD_Gain");
+    EXPECT_EQ(written->GetStringAt(0), "Exp2");
+    EXPECT_EQ(written->GetStringAt(1), "0.1");
+    EXPECT_EQ(written->GetStringAt(2), "1e-06");
+    EXPECT_EQ(b->gain.GetType(), Glider::EXP2);
+}
+
+TEST(AlgoBaseTest, ConnectParmNeedsTheReceiverParameter)
+{
+    std::unique_ptr<PlainBlock> tx(Make<PlainBlock>(0, 0, 32));
+    std::unique_ptr<FormsBlock> rx(Make<FormsBlock>(0, 0, 32));
+    tx->RegisterTransmitterParm("Out");
+    EXPECT_STREQ(Text([&] { tx->ConnectParm(rx.get(), "Out", "Missing"); }),
+                 "The destination data-parameter does not exist.");
+    EXPECT_TRUE(tx->GetTransmitterParms().GetConnections("Out")->empty());
+    tx->ConnectParm(rx.get(), "Out", "Plain");
+    tx->TransmitParmReal("Out", 0.5);
+    EXPECT_EQ(rx->m_pPlain[0], 0.5);
+}
+
+TEST(AlgoBaseTest, NumberTexts)
+{
+    EXPECT_EQ(AlgoBase::RealToString(0.1), "0.1");
+    EXPECT_EQ(AlgoBase::RealToString(1e-6), "1e-06");
+    EXPECT_EQ(AlgoBase::RealToString(1.0), "1");
+    EXPECT_EQ(AlgoBase::RealToString(1e16), "1e+16");
+    EXPECT_EQ(AlgoBase::RealToString(123456.5), "123456.5");
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {{"1e-006", 1e-6}, {"0.1", 0.1},  {"  -2.5xyz", -2.5}, {"+3", 3.0},
+                 {"abc", 0.0},     {"+-1", 0.0}, {"1e999", HUGE_VAL},  {"-1e-999", -0.0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AlgoBase::StringToReal(c.text), c.value) << c.text;
+    EXPECT_STREQ(Text([] { AlgoBase::StringToReal(""); }), "The text does not hold a number.");
+    EXPECT_STREQ(Text([] { AlgoBase::StringToReal(" \t"); }), "The text does not hold a number.");
+}
+
+TEST(AlgoBaseTest, NumberTextsIgnoreADecimalCommaLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    EXPECT_EQ(AlgoBase::RealToString(0.1), "0.1");
+    EXPECT_EQ(AlgoBase::StringToReal("0.25"), 0.25);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}

@@ -1,0 +1,264 @@
+#include "engine/DataParms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/DataParmFunctor.h"
+
+namespace
+{
+// A stand-in block: handlers record which entry they ran with and refuse on request.
+struct Recorder
+{
+    virtual ~Recorder() = default;
+    std::vector<std::string> calls;
+    std::vector<double> seen;
+    double refuseAbove = INFINITY;
+    DataParms* parms = nullptr;
+
+    void OnInput(DataParmEntry* entry, VXData* value)
+    {
+        calls.push_back(entry->m_Name);
+        if (value->m_nType == VXData::REAL)
+        {
+            seen.push_back(value->GetRealValue());
+            if (value->GetRealValue() > refuseAbove)
+                throw "refused";
+        }
+    }
+    void OnRate(DataParmEntry* entry, VXData*) { calls.push_back("rate:" + entry->m_Name); }
+    void OnTrigger(DataParmEntry* entry, VXData*) { calls.push_back("trigger:" + entry->m_Name); }
+    void SetsOther(DataParmEntry* entry, VXData*)
+    {
+        calls.push_back("outer-begin");
+        parms->SetDataParm("other", new VXData(1.0));
+        calls.push_back("outer-end");
+    }
+    void OnOther(DataParmEntry*, VXData*) { calls.push_back("other"); }
+};
+
+DataParmFunctorBase* Handler(Recorder& r, DataParmHandler<Recorder>::Function f, const char* key)
+{
+    return new DataParmFunctor<Recorder>(&r, f, key);
+}
+
+const char* Text(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const char* text)
+    {
+        return text;
+    }
+    return nullptr;
+}
+
+class DataParmsTest : public ::testing::Test
+{
+protected:
+    void AddInput(const std::string& name, double** var)
+    {
+        parms.RegisterDataParm(name, new DataParmEntry(name, nullptr, var, Handler(rec, &Recorder::OnInput, "OnInput")));
+    }
+    Recorder rec;
+    DataParms parms;
+};
+} // namespace
+
+TEST_F(DataParmsTest, ValidationAgainstProperties)
+{
+    double* bound = nullptr;
+    AddInput("x", &bound);
+    parms.SetProperty("x", "Min", new VXData(0.0));
+    parms.SetProperty("x", "Max", new VXData(1.0));
+    parms.SetDataParm("x", new VXData(std::vector<double>{0.0, 1.0, NAN}));
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound[1], 1.0);
+    const double* before = bound;
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("x", new VXData(std::vector<double>{0.5, 1.5})); }),
+                 "Data above parameter maximum.");
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("x", new VXData(-0.1)); }), "Data below parameter minimum.");
+    EXPECT_EQ(bound, before);
+    EXPECT_EQ(parms.GetDataParm("x")->m_nElements, 3u);
+    EXPECT_EQ(rec.calls.size(), 1u);
+
+    parms.RegisterDataParm("typed", new DataParmEntry("typed"));
+    parms.SetProperty("typed", "DataType", new VXData(2.9));
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("typed", new VXData("s")); }), "Data type mismatch.");
+    parms.SetDataParm("typed", new VXData(3.0));
+
+    parms.RegisterDataParm("bounded", new DataParmEntry("bounded"));
+    parms.SetProperty("bounded", "Min", new VXData(0.0));
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("bounded", new VXData("s")); }),
+                 "Property 'Min' is not valid for non-REAL data types.");
+    parms.RegisterDataParm("capped", new DataParmEntry("capped"));
+    parms.SetProperty("capped", "Max", new VXData(0.0));
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("capped", new VXData("s")); }),
+                 "Property 'Max' is not valid for non-REAL data types.");
+
+    // A value of another element type never reaches a typed array variable.
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("x", new VXData("s")); }), "Data type mismatch.");
+}
+
+TEST_F(DataParmsTest, OneHandlerWithThreeInputsRunsOncePerInputInDirtyOrder)
+{
+    double *a = nullptr, *b = nullptr, *c = nullptr;
+    AddInput("a", &a);
+    AddInput("b", &b);
+    AddInput("c", &c);
+    parms.SetDataParm("a", new VXData(1.0));
+    parms.SetDataParm("b", new VXData(2.0));
+    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_TRUE(parms.IsPending("a"));
+    EXPECT_EQ(parms.GetDataParm("b")->GetRealValue(), 2.0);
+    parms.SetDataParm("c", new VXData(3.0));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_FALSE(parms.IsPending("a"));
+    rec.calls.clear();
+    parms.SetDataParm("b", new VXData(5.0));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"b", "a", "c"}));
+}
+
+TEST_F(DataParmsTest, RefusedFirstValueLeavesTheEntryEmptyAndPending)
+{
+    double* x = nullptr;
+    AddInput("x", &x);
+    rec.refuseAbove = 0.0;
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("x", new VXData(1.0)); }), "refused");
+    EXPECT_EQ(parms.GetDataParm("x"), nullptr);
+    EXPECT_EQ(x, nullptr);
+    EXPECT_TRUE(parms.IsPending("x"));
+    EXPECT_EQ(parms.FindEntry("x")->m_bDirty, true);
+}
+
+TEST_F(DataParmsTest, RefusedLaterValueRestoresTheEarlierOneAndRunsItAgain)
+{
+    double* x = nullptr;
+    AddInput("x", &x);
+    parms.RegisterDataParm("y", new DataParmEntry("y", nullptr, nullptr, Handler(rec, &Recorder::OnTrigger, "OnTrigger")));
+    parms.SetDataParm("x", new VXData(0.25));
+    rec.refuseAbove = 0.5;
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("x", new VXData(0.75)); }), "refused");
+    EXPECT_EQ(parms.GetDataParm("x")->GetRealValue(), 0.25);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x[0], 0.25);
+    EXPECT_TRUE(parms.IsPending("x"));
+    rec.seen.clear();
+    parms.SetDataParm("y", new VXData(1.0)); // any set on the block runs the waiting handler
+    EXPECT_EQ(rec.seen, std::vector<double>{0.25});
+    EXPECT_FALSE(parms.IsPending("x"));
+}
+
+TEST_F(DataParmsTest, DependentTriggerWaitsForTheSampleRateHandler)
+{
+    double* rate = nullptr;
+    parms.RegisterDataParm("$SampleRate",
+                           new DataParmEntry("$SampleRate", nullptr, &rate, Handler(rec, &Recorder::OnRate, "SampleRateChanged")));
+    parms.RegisterDataParm("GLD_G", new DataParmEntry("GLD_G", nullptr, nullptr, Handler(rec, &Recorder::OnTrigger, "OnTrigger")));
+    double* dep = nullptr;
+    AddInput("dep", &dep);
+    parms.AddDependency(Handler(rec, &Recorder::OnTrigger, "OnTrigger"), Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
+    parms.AddDependency(Handler(rec, &Recorder::OnInput, "OnInput"), Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
+    parms.SetDataParm("GLD_G", new VXData("Linear"));
+    parms.SetDataParm("dep", new VXData(1.0));
+    EXPECT_TRUE(rec.calls.empty());
+    EXPECT_TRUE(parms.IsPending("GLD_G"));
+    parms.SetDataParm("$SampleRate", new VXData(44100.0));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"rate:$SampleRate", "trigger:GLD_G", "dep"}));
+    rec.calls.clear();
+    parms.SetDataParm("$SampleRate", new VXData(48000.0));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"rate:$SampleRate", "dep"}));
+}
+
+TEST_F(DataParmsTest, HandlerSettingItsOwnBlockRunsTheOtherHandlerAfterwards)
+{
+    rec.parms = &parms;
+    parms.RegisterDataParm("outer", new DataParmEntry("outer", nullptr, nullptr, Handler(rec, &Recorder::SetsOther, "SetsOther")));
+    parms.RegisterDataParm("other", new DataParmEntry("other", nullptr, nullptr, Handler(rec, &Recorder::OnOther, "OnOther")));
+    parms.SetDataParm("outer", new VXData(1.0));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"outer-begin", "outer-end", "other"}));
+}
+
+TEST_F(DataParmsTest, UnregisteringLeavesNoDanglingHandler)
+{
+    double *a = nullptr, *b = nullptr;
+    AddInput("a", &a);
+    AddInput("b", &b);
+    parms.SetDataParm("a", new VXData(1.0)); // marks "b" dirty while it has no value
+    ::testing::internal::CaptureStderr();
+    parms.UnregisterDataParm("b");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Warning in DataParms::UnregisterDataParm() : Unregistering parameter 'b' which is dirty.\n");
+    EXPECT_FALSE(parms.IsRegistered("b"));
+    // The handler key stays in the maps as a value; "a" is now its only input.
+    EXPECT_TRUE(rec.calls.empty());
+    parms.SetDataParm("a", new VXData(2.0));
+    EXPECT_EQ(rec.calls, std::vector<std::string>{"a"});
+    EXPECT_STREQ(Text([&] { parms.UnregisterDataParm("a"); }),
+                 "A data-parameter may not be unregistered, after it has been given a value.");
+    EXPECT_STREQ(Text([&] { parms.UnregisterDataParm("b"); }), "A data-parameter of this name has not been registered.");
+}
+
+TEST_F(DataParmsTest, FailureTexts)
+{
+    parms.RegisterDataParm("p", new DataParmEntry("p"));
+    const struct
+    {
+        std::function<void()> call;
+        const char* text;
+    } cases[] = {
+        {[&] { parms.RegisterDataParm("p", new DataParmEntry("p")); },
+         "A data-parameter of name 'p' has already been registered."},
+        {[&] { parms.SetProperty("p", "Min", nullptr); }, "NULL-valued parameter-property is not allowed (p.Min)."},
+        {[&] { parms.SetProperty("p", "X", new VXData(std::vector<uint32_t>{1}, VXData::COMPLEX)); },
+         "Illegal data-type for parameter properies."},
+        {[&] { parms.SetProperty("p", "X", new VXData(std::vector<uint32_t>{2, 2}, VXData::REAL)); },
+         "Dimension > 1 not allowed for parameter properies."},
+        {[&] { parms.SetProperty("p", "Min", new VXData(std::vector<double>{})); },
+         "Property 'Min' must be a REAL value with at least one element."},
+        {[&] { parms.SetProperty("p", "DataType", new VXData("2")); },
+         "Property 'DataType' must be a REAL value with at least one element."},
+        {[&] { parms.GetProperty("Freq", "Min"); }, "No parameter-property of name 'Freq$Min' has been registered."},
+        {[&] { parms.SetDataParm("q", new VXData(1.0)); }, "No data-parameter named 'q' has been registered."},
+        {[&] { parms.SetDataParm("p", nullptr); }, "NULL-valued data-parameter is not allowed (p)."},
+        {[&] { parms.GetDataParm("q"); }, "No parameter of name 'q' has been registered."},
+        {[&] { parms.IsPending("q"); }, "No parameter of name 'q' has been registered."},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(Text(c.call), c.text);
+    // A vector property is accepted and replaced by a second one.
+    parms.SetProperty("p", "Max", new VXData(std::vector<double>{1.0, 2.0, 3.0}));
+    parms.SetProperty("p", "Max", new VXData(5.0));
+    EXPECT_EQ(parms.GetProperty("p", "Max")->GetRealValue(), 5.0);
+    EXPECT_TRUE(parms.HasProperty("p", "Max"));
+}
+
+TEST_F(DataParmsTest, DependencyCyclesAreRefused)
+{
+    parms.RegisterDataParm("a", new DataParmEntry("a", nullptr, nullptr, Handler(rec, &Recorder::OnInput, "A")));
+    parms.RegisterDataParm("b", new DataParmEntry("b", nullptr, nullptr, Handler(rec, &Recorder::OnTrigger, "B")));
+    parms.AddDependency(Handler(rec, &Recorder::OnInput, "A"), Handler(rec, &Recorder::OnTrigger, "B"));
+    EXPECT_STREQ(Text([&] { parms.AddDependency(Handler(rec, &Recorder::OnTrigger, "B"), Handler(rec, &Recorder::OnInput, "A")); }),
+                 "A handler dependency may not form a cycle.");
+    EXPECT_STREQ(Text([&] { parms.AddDependency(Handler(rec, &Recorder::OnInput, "A"), Handler(rec, &Recorder::OnInput, "A")); }),
+                 "A handler dependency may not form a cycle.");
+}
+
+TEST(DataParmFunctorTest, HandlersAreEqualByBlockAndKey)
+{
+    Recorder r1, r2;
+    DataParmFunctor<Recorder> a(&r1, &Recorder::OnInput, "OnInput");
+    DataParmFunctor<Recorder> a2(&r1, &Recorder::OnInput, "OnInput");
+    DataParmFunctor<Recorder> b(&r1, &Recorder::OnRate, "OnRate");
+    DataParmFunctor<Recorder> other(&r2, &Recorder::OnInput, "OnInput");
+    EXPECT_TRUE(a == a2);
+    EXPECT_FALSE(a < a2 || a2 < a);
+    EXPECT_TRUE(a != b);
+    EXPECT_TRUE((a < b) != (b < a));
+    EXPECT_TRUE(a != other);
+    EXPECT_TRUE((a < other) != (other < a));
+}
