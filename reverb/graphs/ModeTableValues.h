@@ -31,7 +31,7 @@ struct Value {
     const double* longReals = nullptr;    // count > kInline: a constant array elsewhere
     std::array<const char*, 3> strings{}; // STRING elements
 
-    constexpr double Real(std::size_t i) const { return longReals ? longReals[i] : reals[i]; }
+    constexpr double Real(std::size_t i) const { return count > kInline ? longReals[i] : reals[i]; }
 };
 
 constexpr Value Real(double v)
@@ -53,6 +53,7 @@ constexpr Value Reals(std::initializer_list<double> vs)
 template <std::size_t N>
 constexpr Value Reals(const double (&vs)[N])
 {
+    static_assert(N > Value::kInline, "short vectors are written inline");
     Value value;
     value.count = N;
     value.longReals = vs;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -93,9 +94,9 @@ const std::array<std::vector<Decoded>, kModeCount>& Tables()
 
 bool SameValue(const Decoded& a, const Decoded& b)
 {
+    auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
     return a.type == b.type && a.dims == b.dims && a.strings == b.strings &&
-           std::memcmp(a.reals.data(), b.reals.data(), a.reals.size() * sizeof(double)) == 0 &&
-           a.reals.size() == b.reals.size();
+           std::ranges::equal(a.reals, b.reals, {}, bits, bits);
 }
 
 std::string Key(int i) { return std::string(kRecords[i].block) + "/" + kRecords[i].parameter; }
