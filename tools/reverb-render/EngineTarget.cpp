@@ -2,6 +2,7 @@
 // plug-in's bridge uses: strategy 1, graph, mode, sample rate, inputs, start streaming.
 #include "engine/VXAlgorithmManager.h"
 #include "engine/VXData.h"
+#include "engine/VXSocket.h"
 #include "tools/reverb-render/RenderTarget.h"
 
 #include <string>
