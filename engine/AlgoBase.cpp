@@ -19,8 +19,8 @@ thread_local int t_nConstructBlockSize = -1;
 // Every unconnected input reads this sample.
 const double g_ZeroSample = 0.0;
 
-// Frames per call above this are refused as an execution rate.
-constexpr double kMaxFramesPerCall = 1 << 20;
+// Frames per call above this are refused (block size and execution rate).
+constexpr int kMaxFramesPerCall = 1 << 16;
 } // namespace
 
 void AlgoBase::SetConstructionParameters(int numInputs, int numOutputs, int blockSize)
@@ -36,10 +36,10 @@ AlgoBase::AlgoBase(int minInputs, int maxInputs, int minOutputs, int maxOutputs,
 {
     const int inputs = t_nConstructInputs;
     const int outputs = t_nConstructOutputs;
-    if (inputs < minInputs || inputs > maxInputs || outputs < minOutputs || outputs > maxOutputs || inputs < 0 ||
-        outputs < 0)
+    if (inputs < minInputs || inputs > maxInputs || outputs < minOutputs || outputs > maxOutputs ||
+        inputs < 0 || outputs < 0)
         throw VXErr::kChannelsOutOfRange;
-    if (t_nConstructBlockSize < 1)
+    if (t_nConstructBlockSize < 1 || t_nConstructBlockSize > kMaxFramesPerCall)
         throw VXErr::kInvalidBlockSize;
     m_nInputs = inputs;
     m_nOutputs = outputs;
@@ -66,8 +66,8 @@ bool AlgoBase::IsInfrastructureReady() const
 
 void AlgoBase::AllocateBuffers()
 {
-    m_nFramesPerCall = m_dExecutionRate <= 1.0 ? m_nBlockSize
-                                               : static_cast<int>(m_dExecutionRate * m_nBlockSize + 0.5);
+    m_nFramesPerCall =
+        m_dExecutionRate <= 1.0 ? m_nBlockSize : static_cast<int>(m_dExecutionRate * m_nBlockSize + 0.5);
     const size_t frames = static_cast<size_t>(m_nFramesPerCall);
     m_InputPointers.assign(frames * static_cast<size_t>(m_nInputs), &g_ZeroSample);
     m_OutputBuffer.assign(frames * static_cast<size_t>(m_nOutputs), 0.0);
@@ -80,7 +80,7 @@ void AlgoBase::SetExecutionRate(double rate)
 {
     if ((m_nState != kNew && m_nBlockSize != 1) || m_nOutputConnections > 0)
         throw VXErr::kExecRateAfterConnect;
-    if (!std::isfinite(rate) || !(rate > 0.0) || rate * m_nBlockSize > kMaxFramesPerCall)
+    if (!std::isfinite(rate) || !(rate > 0.0) || rate * m_nBlockSize + 0.5 > kMaxFramesPerCall)
         throw VXErr::kInvalidExecutionRate;
     m_dExecutionRate = rate;
     if (m_nBlockSize != 1)
@@ -113,7 +113,8 @@ void AlgoBase::CheckConnectionChannels(AlgoBase* destination, const std::vector<
 bool AlgoBase::HasConnection(AlgoBase* destination, int sourceChannel, int destinationChannel) const
 {
     const AudioConnection* connection = destination->m_InputConnections[destinationChannel - 1].get();
-    return connection && connection->sourceBlockId == m_nBlockId && connection->sourceChannel == sourceChannel &&
+    return connection && connection->sourceBlockId == m_nBlockId &&
+           connection->sourceChannel == sourceChannel &&
            connection->sourceSamples == &m_OutputBuffer[sourceChannel - 1];
 }
 
@@ -226,13 +227,14 @@ void AlgoBase::SetParmPropertyReal(const std::string& parameter, const std::stri
     m_DataParms.SetProperty(parameter, property, new VXData(value));
 }
 
-void AlgoBase::SetParmPropertyText(const std::string& parameter, const std::string& property, const char* text)
+void AlgoBase::SetParmPropertyText(const std::string& parameter, const std::string& property,
+                                   const char* text)
 {
     m_DataParms.SetProperty(parameter, property, new VXData(text));
 }
 
-void AlgoBase::SetDataParmProperties(const std::string& name, double min, double max, double def, const char* scale,
-                                     const char* unit)
+void AlgoBase::SetDataParmProperties(const std::string& name, double min, double max, double def,
+                                     const char* scale, const char* unit)
 {
     if (!std::isnan(min))
         SetParmPropertyReal(name, "Min", min);
@@ -252,7 +254,8 @@ void AlgoBase::TransmitParmReal(const std::string& name, double value)
     m_TransmitterParms.TransmitParm(name, data);
 }
 
-void AlgoBase::ConnectParm(AlgoBase* receiver, const std::string& transmitterName, const std::string& receiverName)
+void AlgoBase::ConnectParm(AlgoBase* receiver, const std::string& transmitterName,
+                           const std::string& receiverName)
 {
     if (!receiver)
         throw VXErr::kNoReceiver;
@@ -269,7 +272,8 @@ void AlgoBase::RegisterGlider(const std::string& name, Glider* glider)
     if (HasDataParm(parameter))
         return;
     RegisterDataParm(parameter, DataParmHandler<AlgoBase>(&AlgoBase::OnGliderParm, kGliderHandlerKey));
-    AddHandlerDependency(DataParmHandler<AlgoBase>(&AlgoBase::OnGliderParm, kGliderHandlerKey), SampleRateHandler());
+    AddHandlerDependency(DataParmHandler<AlgoBase>(&AlgoBase::OnGliderParm, kGliderHandlerKey),
+                         SampleRateHandler());
     SetParmPropertyReal(parameter, "IsGlider", 1.0);
     SetParmPropertyReal(parameter, "UpdateOrder", 10001.0);
 }
@@ -289,6 +293,8 @@ void AlgoBase::OnGliderParm(DataParmEntry* entry, VXData* value)
 
 void AlgoBase::SetGlider(const std::string& name, int lawIndex, double time, double threshold)
 {
+    if (lawIndex < 0 || lawIndex >= Glider::kTypeCount)
+        throw VXErr::kUnknownGliderType;
     auto* value = new VXData(std::vector<uint32_t>{3}, VXData::STRING);
     value->AppendString(Glider::GetTypeName(lawIndex));
     value->AppendString(RealToString(time));
@@ -322,6 +328,13 @@ double AlgoBase::StringToReal(const std::string& text)
             return 0.0;
     }
     double value = 0.0;
+    if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+    {
+        // A hexadecimal number, as "%lf" reads it; "0x" with no digits is the number 0.
+        const auto hex = std::from_chars(p + 2, end, value, std::chars_format::hex);
+        if (hex.ec == std::errc())
+            return negative ? -value : value;
+    }
     const auto result = std::from_chars(p, end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
     {

@@ -39,7 +39,7 @@
 struct AudioConnection
 {
     int32_t sourceBlockId;
-    int32_t sourceChannel;      // from 1
+    int32_t sourceChannel;       // from 1
     const double* sourceSamples; // the source's output sample of that channel at frame 0
 };
 
@@ -162,8 +162,7 @@ public:
 
     // Registration templates, called by a block class T from its constructor.
     // A trigger: the handler gets the value as its argument.
-    template <class T>
-    void RegisterDataParm(const std::string& name, const DataParmHandler<T>& handler)
+    template <class T> void RegisterDataParm(const std::string& name, const DataParmHandler<T>& handler)
     {
         Register(name, nullptr, nullptr, MakeFunctor(handler));
     }
@@ -211,9 +210,15 @@ public:
 
     // ---- transmitter-parameters (TransmitterParms)
     void RegisterTransmitterParm(const std::string& name) { m_TransmitterParms.RegisterTransmitParm(name); }
-    void UnregisterTransmitterParm(const std::string& name) { m_TransmitterParms.UnregisterTransmitParm(name); }
+    void UnregisterTransmitterParm(const std::string& name)
+    {
+        m_TransmitterParms.UnregisterTransmitParm(name);
+    }
     bool HasTransmitterParm(const std::string& name) const { return m_TransmitterParms.IsRegistered(name); }
-    void TransmitParm(const std::string& name, const VXData& value) { m_TransmitterParms.TransmitParm(name, value); }
+    void TransmitParm(const std::string& name, const VXData& value)
+    {
+        m_TransmitterParms.TransmitParm(name, value);
+    }
     void TransmitParmReal(const std::string& name, double value);
     // Called on the transmitting block.
     void ConnectParm(AlgoBase* receiver, const std::string& transmitterName, const std::string& receiverName);
@@ -237,8 +242,7 @@ public:
     static double StringToReal(const std::string& text);
 
 private:
-    template <class T>
-    DataParmFunctorBase* MakeFunctor(const DataParmHandler<T>& handler)
+    template <class T> DataParmFunctorBase* MakeFunctor(const DataParmHandler<T>& handler)
     {
         return new DataParmFunctor<T>(static_cast<T*>(this), handler);
     }
@@ -275,8 +279,7 @@ private:
 
 // Constructs a block of class T in place with the given channel counts and a block size of
 // 32 (the graphs' own step of building a member block).
-template <class T>
-T* ConstructBlock(void* memory, int numInputs, int numOutputs, int blockSize = 32)
+template <class T> T* ConstructBlock(void* memory, int numInputs, int numOutputs, int blockSize = 32)
 {
     AlgoBase::SetConstructionParameters(numInputs, numOutputs, blockSize);
     return new (memory) T();
@@ -285,8 +288,7 @@ T* ConstructBlock(void* memory, int numInputs, int numOutputs, int blockSize = 3
 // A graph member block of class T built with In inputs and Out outputs: the construction
 // parameters are set by a base that is constructed before T.
 //     VXBlockMember<VXDelay_1in_1out, 1, 1> m_Delay2L;
-template <int In, int Out, int BlockSize = 32>
-struct VXConstructionParameters
+template <int In, int Out, int BlockSize = 32> struct VXConstructionParameters
 {
     VXConstructionParameters() { AlgoBase::SetConstructionParameters(In, Out, BlockSize); }
 };

@@ -18,8 +18,7 @@
 
 #include "engine/DataParms.h"
 
-template <class T>
-struct DataParmHandler
+template <class T> struct DataParmHandler
 {
     using Function = void (T::*)(DataParmEntry* entry, VXData* value);
     DataParmHandler(Function f, HandlerKey k) : function(f), key(std::move(k)) {}
@@ -30,8 +29,7 @@ struct DataParmHandler
 // A handler of class Class calling Class::Function, keyed by the function's name.
 #define VX_HANDLER(Class, Function) (::DataParmHandler<Class>(&Class::Function, #Function))
 
-template <class T>
-class DataParmFunctor : public DataParmFunctorBase
+template <class T> class DataParmFunctor : public DataParmFunctorBase
 {
 public:
     using Function = typename DataParmHandler<T>::Function;

@@ -19,9 +19,7 @@ std::string PropertyKey(const std::string& parameter, const std::string& propert
 }
 } // namespace
 
-DataParmEntry::DataParmEntry(const std::string& name) : m_Name(name)
-{
-}
+DataParmEntry::DataParmEntry(const std::string& name) : m_Name(name) {}
 
 DataParmEntry::DataParmEntry(const std::string& name, VXData** valueVar, DataParmArrayBinding arrayVar,
                              DataParmFunctorBase* handler)
@@ -63,6 +61,7 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
         throw VXErr::kNullHandler;
     if (m_Entries.count(name))
         throw VXFormatText(VXErr::kParmAlreadyRegisteredFmt, name.c_str());
+    entry->m_Name = name; // properties and messages go by the registered name
     entry->m_nSerial = m_nNextSerial++;
     if (entry->m_pHandler)
     {
@@ -185,7 +184,8 @@ void DataParms::ValidateData(const DataParmEntry& entry, const VXData& value) co
         (kind == Kind::String && value.m_nType != VXData::STRING))
         throw VXErr::kDataTypeMismatch;
     // Every element is tested; a NaN element passes both bounds.
-    auto checkBound = [&](const char* property, const char* notRealText, const char* outsideText, bool isMax) {
+    auto checkBound = [&](const char* property, const char* notRealText, const char* outsideText, bool isMax)
+    {
         if (!HasProperty(name, property))
             return;
         const double bound = GetProperty(name, property)->GetRealValue();
@@ -334,19 +334,32 @@ bool DataParms::RunReadyFunctors()
 
 void DataParms::Evaluate(DataParmEntry* entry)
 {
+    VXData* const evaluated = entry->m_pCurrent;
     try
     {
-        (*entry->m_pHandler)(entry, entry->m_pCurrent);
+        (*entry->m_pHandler)(entry, evaluated);
     }
     catch (...)
     {
-        // The refused value goes; the one it replaced is current again, still dirty.
-        delete entry->m_pCurrent;
-        entry->m_pCurrent = entry->m_pPrevious;
-        entry->m_pPrevious = nullptr;
-        UpdateBindings(*entry);
+        if (entry->m_pCurrent == evaluated)
+        {
+            // The refused value goes; the one it replaced is current again, still dirty.
+            delete entry->m_pCurrent;
+            entry->m_pCurrent = entry->m_pPrevious;
+            entry->m_pPrevious = nullptr;
+            UpdateBindings(*entry);
+        }
+        else if (entry->m_pPrevious == evaluated)
+        {
+            // The handler stored a newer value of its own entry before it refused this one.
+            delete entry->m_pPrevious;
+            entry->m_pPrevious = nullptr;
+        }
         throw;
     }
+    // A handler that stored a newer value of its own entry leaves it dirty for the next run.
+    if (entry->m_pCurrent != evaluated)
+        return;
     SetDirty(entry, false);
     delete entry->m_pPrevious;
     entry->m_pPrevious = nullptr;

@@ -79,7 +79,10 @@ public:
     DataParmEntry(const DataParmEntry&) = delete;
     DataParmEntry& operator=(const DataParmEntry&) = delete;
 
-    bool HasBinding() const { return m_ppValueVar != nullptr || m_ArrayVar.kind != DataParmArrayBinding::Kind::None; }
+    bool HasBinding() const
+    {
+        return m_ppValueVar != nullptr || m_ArrayVar.kind != DataParmArrayBinding::Kind::None;
+    }
     bool IsInput() const { return m_pHandler && HasBinding(); }
 
     std::string m_Name;

@@ -7,7 +7,8 @@
 
 namespace
 {
-const char* const kTypeNames[Glider::kTypeCount] = {"Step", "Linear", "Spline", "Spline2", "Exp1", "Exp2", "Exp3"};
+const char* const kTypeNames[Glider::kTypeCount] = {"Step", "Linear", "Spline", "Spline2",
+                                                    "Exp1", "Exp2",   "Exp3"};
 const std::string kGliderPrefix = "GLD_";
 
 void InitHead(GliderListNode& head)
@@ -321,7 +322,8 @@ void GliderManager::RemoveSettled() noexcept
     {
         Glider* glider = node->owner;
         node = node->next;
-        if (glider->m_nType == Glider::STEP || std::fabs(glider->m_dCurrent - glider->m_dTarget) < glider->m_dThreshold)
+        if (glider->m_nType == Glider::STEP ||
+            std::fabs(glider->m_dCurrent - glider->m_dTarget) < glider->m_dThreshold)
         {
             Deactivate(glider);
             glider->m_dCurrent = glider->m_bWriteToTarget ? glider->m_dTarget : glider->m_dCurrent;
@@ -384,7 +386,8 @@ Glider* GliderBank::Find(const std::string& name) const
     return it == m_Names.end() ? nullptr : it->second;
 }
 
-void GliderBank::Configure(const std::string& name, const std::string& typeName, double time, double threshold)
+void GliderBank::Configure(const std::string& name, const std::string& typeName, double time,
+                           double threshold)
 {
     Glider* glider = Find(name);
     if (!glider)

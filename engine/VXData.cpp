@@ -34,9 +34,7 @@ VXData::VXData(const std::vector<double>& values)
         SetReals(values.data());
 }
 
-VXData::VXData(const char* text) : VXData(std::string(text ? text : ""))
-{
-}
+VXData::VXData(const char* text) : VXData(std::string(text ? text : "")) {}
 
 VXData::VXData(const std::string& text)
 {

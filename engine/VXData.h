@@ -56,7 +56,10 @@ public:
     std::string* GetElementAt(uint32_t i) { return GetStringArray() + i; }
     VXData** GetNestedElementAt(uint32_t i) { return GetNestedArray() + i; }
     std::string* GetFirstString() { return GetStringArray(); }
-    const std::string& GetStringAt(uint32_t i) const { return static_cast<const std::string*>(m_pElements)[i]; }
+    const std::string& GetStringAt(uint32_t i) const
+    {
+        return static_cast<const std::string*>(m_pElements)[i];
+    }
     const VXData* GetNestedAt(uint32_t i) const { return static_cast<VXData* const*>(m_pElements)[i]; }
     double* GetRealArray() { return static_cast<double*>(m_pElements); }
     const double* GetRealArray() const { return static_cast<const double*>(m_pElements); }

@@ -4,10 +4,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "EngineTestBlocks.h"
+#include "engine/VXErrorTexts.h"
 
 using enginetest::GlideBlock;
 using enginetest::Make;
@@ -50,7 +52,9 @@ TEST(AlgoBaseTest, ChannelLimitsAndConstructionParameters)
     AlgoBase::SetConstructionParameters(2, 2, 32);
     EXPECT_STREQ(Text([] { PlainBlock b(1, 1, 1, 1); }), "Number of input/output channels out of range.");
     AlgoBase::SetConstructionParameters(1, 1, 0);
-    EXPECT_STREQ(Text([] { PlainBlock b; }), "The block size must be a positive number of frames.");
+    EXPECT_STREQ(Text([] { PlainBlock b; }), "The block size must be a number of frames from 1 to 65536.");
+    AlgoBase::SetConstructionParameters(1, 1, 1 << 30);
+    EXPECT_STREQ(Text([] { PlainBlock b; }), "The block size must be a number of frames from 1 to 65536.");
     // The parameters belong to the thread; a thread that never set them has -1.
     const char* text = nullptr;
     std::thread([&] { text = Text([] { PlainBlock b; }); }).join();
@@ -124,7 +128,11 @@ TEST(AlgoBaseTest, ConnectRefusals)
     std::unique_ptr<PlainBlock> src(Make<PlainBlock>(0, 2, 32));
     std::unique_ptr<PlainBlock> other(Make<PlainBlock>(0, 2, 32));
     std::unique_ptr<PlainBlock> dst(Make<PlainBlock>(3, 1, 32));
-    EXPECT_STREQ(Text([&] { dst->Connect(src.get(), {1, 2}, {1}); }), "nSourceChans must be equal to nDestinationChans.");
+    EXPECT_STREQ(Text(
+                     [&] {
+                         dst->Connect(src.get(), {1, 2}, {1});
+                     }),
+                 "nSourceChans must be equal to nDestinationChans.");
     EXPECT_EQ(dst->GetState(), AlgoBase::kConnected); // a refused first connection still counts
     const struct
     {
@@ -151,7 +159,8 @@ TEST(AlgoBaseTest, ConnectRefusals)
 TEST(AlgoBaseTest, RateConversionOfConnections)
 {
     auto sourceFrameRead = [](AlgoBase& src, AlgoBase& dst, int frame) {
-        return static_cast<int>((dst.GetInputPointer(frame, 0) - src.GetOutputBuffer()) / src.GetNumOutputs());
+        return static_cast<int>((dst.GetInputPointer(frame, 0) - src.GetOutputBuffer()) /
+                                src.GetNumOutputs());
     };
     {
         std::unique_ptr<PlainBlock> src(Make<PlainBlock>(0, 2, 32));
@@ -224,7 +233,12 @@ TEST(AlgoBaseTest, RegistrationForms)
     std::unique_ptr<FormsBlock> b(Make<FormsBlock>(0, 0, 32));
     EXPECT_STREQ(Text([&] { b->SetDataParm("Reals", new VXData("x")); }), "Data type mismatch.");
     EXPECT_STREQ(Text([&] { b->SetDataParmReal("Texts", 1.0); }), "Data type mismatch.");
-    EXPECT_STREQ(Text([&] { b->SetDataParmReal("Whole", 1.0); b->RegisterDataParm("Whole", VX_HANDLER(FormsBlock, OnWhole)); }),
+    EXPECT_STREQ(Text(
+                     [&]
+                     {
+                         b->SetDataParmReal("Whole", 1.0);
+                         b->RegisterDataParm("Whole", VX_HANDLER(FormsBlock, OnWhole));
+                     }),
                  "A data-parameter of name 'Whole' has already been registered.");
     EXPECT_EQ(b->m_pWhole, b->GetDataParm("Whole"));
 
@@ -272,7 +286,8 @@ TEST(AlgoBaseTest, GliderParameter)
 
     auto four = new VXData(std::vector<uint32_t>{4}, VXData::STRING);
     EXPECT_STREQ(Text([&] { b->SetDataParm("GLD_Gain", four); }), "Must be of data-type string, length 3.");
-    EXPECT_STREQ(Text([&] { b->SetDataParmReal("GLD_Gain", 1.0); }), "Must be of data-type string, length 3.");
+    EXPECT_STREQ(Text([&] { b->SetDataParmReal("GLD_Gain", 1.0); }),
+                 "Must be of data-type string, length 3.");
     for (const char* time : {"-1", "nan", "inf", ""})
     {
         auto bad = new VXData(std::vector<uint32_t>{2}, VXData::STRING);
@@ -291,6 +306,29 @@ TEST(AlgoBaseTest, GliderParameter)
     EXPECT_EQ(written->GetStringAt(1), "0.1");
     EXPECT_EQ(written->GetStringAt(2), "1e-06");
     EXPECT_EQ(b->gain.GetType(), Glider::EXP2);
+    EXPECT_STREQ(Text([&] { b->SetGlider("Gain", 7, 0.1, 1e-6); }), "Unknown glider type.");
+}
+
+TEST(AlgoBaseTest, FormattedTextsAreBoundedAndPerThread)
+{
+    const std::string longName(5000, 'x');
+    const char* first = VXFormatText("The specified block (%s) does not exist.", longName.c_str());
+    EXPECT_EQ(std::strlen(first), 4095u);
+    const char* second = VXFormatText("%s", "second");
+    EXPECT_EQ(std::strncmp(first, "The specified block (xxx", 24), 0); // the other buffer
+    const char* fromThread = nullptr;
+    std::string seen;
+    std::thread(
+        [&]
+        {
+            fromThread = VXFormatText("%s", "thread");
+            seen = fromThread;
+        })
+        .join();
+    EXPECT_NE(fromThread, first);
+    EXPECT_NE(fromThread, second);
+    EXPECT_EQ(seen, "thread");
+    EXPECT_STREQ(second, "second");
 }
 
 TEST(AlgoBaseTest, ConnectParmNeedsTheReceiverParameter)
@@ -317,8 +355,9 @@ TEST(AlgoBaseTest, NumberTexts)
     {
         const char* text;
         double value;
-    } cases[] = {{"1e-006", 1e-6}, {"0.1", 0.1},  {"  -2.5xyz", -2.5}, {"+3", 3.0},
-                 {"abc", 0.0},     {"+-1", 0.0}, {"1e999", HUGE_VAL},  {"-1e-999", -0.0}};
+    } cases[] = {{"1e-006", 1e-6}, {"0.1", 0.1},     {"  -2.5xyz", -2.5}, {"+3", 3.0},
+                 {"abc", 0.0},     {"+-1", 0.0},     {"1e999", HUGE_VAL}, {"-1e-999", -0.0},
+                 {"0x1p3", 8.0},   {"-0x10", -16.0}, {"0x", 0.0},         {"inf", HUGE_VAL}};
     for (const auto& c : cases)
         EXPECT_EQ(AlgoBase::StringToReal(c.text), c.value) << c.text;
     EXPECT_STREQ(Text([] { AlgoBase::StringToReal(""); }), "The text does not hold a number.");

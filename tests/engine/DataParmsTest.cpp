@@ -37,6 +37,13 @@ struct Recorder
         calls.push_back("outer-end");
     }
     void OnOther(DataParmEntry*, VXData*) { calls.push_back("other"); }
+    // Halves its own value until it is below 1.
+    void Halves(DataParmEntry* entry, VXData* value)
+    {
+        seen.push_back(value->GetRealValue());
+        if (value->GetRealValue() >= 1.0)
+            parms->SetDataParm(entry->m_Name, new VXData(value->GetRealValue() / 2));
+    }
 };
 
 DataParmFunctorBase* Handler(Recorder& r, DataParmHandler<Recorder>::Function f, const char* key)
@@ -62,7 +69,8 @@ class DataParmsTest : public ::testing::Test
 protected:
     void AddInput(const std::string& name, double** var)
     {
-        parms.RegisterDataParm(name, new DataParmEntry(name, nullptr, var, Handler(rec, &Recorder::OnInput, "OnInput")));
+        parms.RegisterDataParm(
+            name, new DataParmEntry(name, nullptr, var, Handler(rec, &Recorder::OnInput, "OnInput")));
     }
     Recorder rec;
     DataParms parms;
@@ -79,7 +87,10 @@ TEST_F(DataParmsTest, ValidationAgainstProperties)
     ASSERT_NE(bound, nullptr);
     EXPECT_EQ(bound[1], 1.0);
     const double* before = bound;
-    EXPECT_STREQ(Text([&] { parms.SetDataParm("x", new VXData(std::vector<double>{0.5, 1.5})); }),
+    EXPECT_STREQ(Text(
+                     [&] {
+                         parms.SetDataParm("x", new VXData(std::vector<double>{0.5, 1.5}));
+                     }),
                  "Data above parameter maximum.");
     EXPECT_STREQ(Text([&] { parms.SetDataParm("x", new VXData(-0.1)); }), "Data below parameter minimum.");
     EXPECT_EQ(bound, before);
@@ -139,7 +150,8 @@ TEST_F(DataParmsTest, RefusedLaterValueRestoresTheEarlierOneAndRunsItAgain)
 {
     double* x = nullptr;
     AddInput("x", &x);
-    parms.RegisterDataParm("y", new DataParmEntry("y", nullptr, nullptr, Handler(rec, &Recorder::OnTrigger, "OnTrigger")));
+    parms.RegisterDataParm(
+        "y", new DataParmEntry("y", nullptr, nullptr, Handler(rec, &Recorder::OnTrigger, "OnTrigger")));
     parms.SetDataParm("x", new VXData(0.25));
     rec.refuseAbove = 0.5;
     EXPECT_STREQ(Text([&] { parms.SetDataParm("x", new VXData(0.75)); }), "refused");
@@ -157,12 +169,16 @@ TEST_F(DataParmsTest, DependentTriggerWaitsForTheSampleRateHandler)
 {
     double* rate = nullptr;
     parms.RegisterDataParm("$SampleRate",
-                           new DataParmEntry("$SampleRate", nullptr, &rate, Handler(rec, &Recorder::OnRate, "SampleRateChanged")));
-    parms.RegisterDataParm("GLD_G", new DataParmEntry("GLD_G", nullptr, nullptr, Handler(rec, &Recorder::OnTrigger, "OnTrigger")));
+                           new DataParmEntry("$SampleRate", nullptr, &rate,
+                                             Handler(rec, &Recorder::OnRate, "SampleRateChanged")));
+    parms.RegisterDataParm("GLD_G", new DataParmEntry("GLD_G", nullptr, nullptr,
+                                                      Handler(rec, &Recorder::OnTrigger, "OnTrigger")));
     double* dep = nullptr;
     AddInput("dep", &dep);
-    parms.AddDependency(Handler(rec, &Recorder::OnTrigger, "OnTrigger"), Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
-    parms.AddDependency(Handler(rec, &Recorder::OnInput, "OnInput"), Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
+    parms.AddDependency(Handler(rec, &Recorder::OnTrigger, "OnTrigger"),
+                        Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
+    parms.AddDependency(Handler(rec, &Recorder::OnInput, "OnInput"),
+                        Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
     parms.SetDataParm("GLD_G", new VXData("Linear"));
     parms.SetDataParm("dep", new VXData(1.0));
     EXPECT_TRUE(rec.calls.empty());
@@ -177,10 +193,23 @@ TEST_F(DataParmsTest, DependentTriggerWaitsForTheSampleRateHandler)
 TEST_F(DataParmsTest, HandlerSettingItsOwnBlockRunsTheOtherHandlerAfterwards)
 {
     rec.parms = &parms;
-    parms.RegisterDataParm("outer", new DataParmEntry("outer", nullptr, nullptr, Handler(rec, &Recorder::SetsOther, "SetsOther")));
-    parms.RegisterDataParm("other", new DataParmEntry("other", nullptr, nullptr, Handler(rec, &Recorder::OnOther, "OnOther")));
+    parms.RegisterDataParm("outer", new DataParmEntry("outer", nullptr, nullptr,
+                                                      Handler(rec, &Recorder::SetsOther, "SetsOther")));
+    parms.RegisterDataParm(
+        "other", new DataParmEntry("other", nullptr, nullptr, Handler(rec, &Recorder::OnOther, "OnOther")));
     parms.SetDataParm("outer", new VXData(1.0));
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"outer-begin", "outer-end", "other"}));
+}
+
+TEST_F(DataParmsTest, HandlerSettingItsOwnEntryRunsAgainWithTheNewValue)
+{
+    rec.parms = &parms;
+    parms.RegisterDataParm(
+        "h", new DataParmEntry("h", nullptr, nullptr, Handler(rec, &Recorder::Halves, "Halves")));
+    parms.SetDataParm("h", new VXData(4.0));
+    EXPECT_EQ(rec.seen, (std::vector<double>{4.0, 2.0, 1.0, 0.5}));
+    EXPECT_FALSE(parms.IsPending("h"));
+    EXPECT_EQ(parms.GetDataParm("h")->GetRealValue(), 0.5);
 }
 
 TEST_F(DataParmsTest, UnregisteringLeavesNoDanglingHandler)
@@ -200,7 +229,8 @@ TEST_F(DataParmsTest, UnregisteringLeavesNoDanglingHandler)
     EXPECT_EQ(rec.calls, std::vector<std::string>{"a"});
     EXPECT_STREQ(Text([&] { parms.UnregisterDataParm("a"); }),
                  "A data-parameter may not be unregistered, after it has been given a value.");
-    EXPECT_STREQ(Text([&] { parms.UnregisterDataParm("b"); }), "A data-parameter of this name has not been registered.");
+    EXPECT_STREQ(Text([&] { parms.UnregisterDataParm("b"); }),
+                 "A data-parameter of this name has not been registered.");
 }
 
 TEST_F(DataParmsTest, FailureTexts)
@@ -213,17 +243,22 @@ TEST_F(DataParmsTest, FailureTexts)
     } cases[] = {
         {[&] { parms.RegisterDataParm("p", new DataParmEntry("p")); },
          "A data-parameter of name 'p' has already been registered."},
-        {[&] { parms.SetProperty("p", "Min", nullptr); }, "NULL-valued parameter-property is not allowed (p.Min)."},
+        {[&] { parms.SetProperty("p", "Min", nullptr); },
+         "NULL-valued parameter-property is not allowed (p.Min)."},
         {[&] { parms.SetProperty("p", "X", new VXData(std::vector<uint32_t>{1}, VXData::COMPLEX)); },
          "Illegal data-type for parameter properies."},
-        {[&] { parms.SetProperty("p", "X", new VXData(std::vector<uint32_t>{2, 2}, VXData::REAL)); },
+        {[&] {
+             parms.SetProperty("p", "X", new VXData(std::vector<uint32_t>{2, 2}, VXData::REAL));
+         },
          "Dimension > 1 not allowed for parameter properies."},
         {[&] { parms.SetProperty("p", "Min", new VXData(std::vector<double>{})); },
          "Property 'Min' must be a REAL value with at least one element."},
         {[&] { parms.SetProperty("p", "DataType", new VXData("2")); },
          "Property 'DataType' must be a REAL value with at least one element."},
-        {[&] { parms.GetProperty("Freq", "Min"); }, "No parameter-property of name 'Freq$Min' has been registered."},
-        {[&] { parms.SetDataParm("q", new VXData(1.0)); }, "No data-parameter named 'q' has been registered."},
+        {[&] { parms.GetProperty("Freq", "Min"); },
+         "No parameter-property of name 'Freq$Min' has been registered."},
+        {[&] { parms.SetDataParm("q", new VXData(1.0)); },
+         "No data-parameter named 'q' has been registered."},
         {[&] { parms.SetDataParm("p", nullptr); }, "NULL-valued data-parameter is not allowed (p)."},
         {[&] { parms.GetDataParm("q"); }, "No parameter of name 'q' has been registered."},
         {[&] { parms.IsPending("q"); }, "No parameter of name 'q' has been registered."},
@@ -239,12 +274,22 @@ TEST_F(DataParmsTest, FailureTexts)
 
 TEST_F(DataParmsTest, DependencyCyclesAreRefused)
 {
-    parms.RegisterDataParm("a", new DataParmEntry("a", nullptr, nullptr, Handler(rec, &Recorder::OnInput, "A")));
-    parms.RegisterDataParm("b", new DataParmEntry("b", nullptr, nullptr, Handler(rec, &Recorder::OnTrigger, "B")));
+    parms.RegisterDataParm("a",
+                           new DataParmEntry("a", nullptr, nullptr, Handler(rec, &Recorder::OnInput, "A")));
+    parms.RegisterDataParm("b",
+                           new DataParmEntry("b", nullptr, nullptr, Handler(rec, &Recorder::OnTrigger, "B")));
     parms.AddDependency(Handler(rec, &Recorder::OnInput, "A"), Handler(rec, &Recorder::OnTrigger, "B"));
-    EXPECT_STREQ(Text([&] { parms.AddDependency(Handler(rec, &Recorder::OnTrigger, "B"), Handler(rec, &Recorder::OnInput, "A")); }),
+    EXPECT_STREQ(Text(
+                     [&] {
+                         parms.AddDependency(Handler(rec, &Recorder::OnTrigger, "B"),
+                                             Handler(rec, &Recorder::OnInput, "A"));
+                     }),
                  "A handler dependency may not form a cycle.");
-    EXPECT_STREQ(Text([&] { parms.AddDependency(Handler(rec, &Recorder::OnInput, "A"), Handler(rec, &Recorder::OnInput, "A")); }),
+    EXPECT_STREQ(Text(
+                     [&] {
+                         parms.AddDependency(Handler(rec, &Recorder::OnInput, "A"),
+                                             Handler(rec, &Recorder::OnInput, "A"));
+                     }),
                  "A handler dependency may not form a cycle.");
 }
 

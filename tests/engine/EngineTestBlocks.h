@@ -1,6 +1,9 @@
 // Small blocks for the engine's tests.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +26,30 @@ inline const char* Text(const std::function<void()>& f)
     return nullptr;
 }
 
+// Builds bytes of the VX data stream: numbers as big-endian doubles, texts with their NUL.
+struct StreamBytes
+{
+    StreamBytes& Num(double d)
+    {
+        const uint64_t bits = std::bit_cast<uint64_t>(d);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<unsigned char>(bits >> shift));
+        return *this;
+    }
+    StreamBytes& Str(const char* text)
+    {
+        bytes.insert(bytes.end(), text, text + std::strlen(text) + 1);
+        return *this;
+    }
+    std::vector<unsigned char> bytes;
+};
+
+// A one-element REAL in the VX data stream form.
+inline std::vector<unsigned char> RealBlob(double value)
+{
+    return StreamBytes().Num(2).Num(1).Num(1).Num(value).bytes;
+}
+
 // A block with configurable limits and nothing of its own; copies inputs to outputs.
 class PlainBlock : public AlgoBase
 {
@@ -41,8 +68,7 @@ public:
 };
 
 // Builds a block of class T with the given channel counts and block size.
-template <class T, class... Args>
-T* Make(int inputs, int outputs, int blockSize, Args... args)
+template <class T, class... Args> T* Make(int inputs, int outputs, int blockSize, Args... args)
 {
     AlgoBase::SetConstructionParameters(inputs, outputs, blockSize);
     return new T(args...);

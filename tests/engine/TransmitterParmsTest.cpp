@@ -49,9 +49,10 @@ TEST_F(TransmitterParmsTest, UnregisteredNameWritesOneLineAndReturns)
 {
     ::testing::internal::CaptureStderr();
     tx.TransmitParm("Nope", VXData(0.5));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "ERROR in TransmitterParms::TransmitParm (parmName=Nope) : No transmitter-parameter of this name has "
-              "been registered.\n");
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "ERROR in TransmitterParms::TransmitParm (parmName=Nope) : No transmitter-parameter of this name has "
+        "been registered.\n");
 }
 
 TEST_F(TransmitterParmsTest, ARefusingReceiverEndsTheTransmission)
@@ -96,5 +97,6 @@ TEST_F(TransmitterParmsTest, RegistrationTexts)
     EXPECT_FALSE(tx.IsRegistered("Spare"));
     EXPECT_STREQ(Text([&] { tx.ConnectTransmitParm(rx[0].get(), "Spare", "In"); }),
                  "No transmitter-parameter of this name has been registered.");
-    EXPECT_STREQ(Text([&] { tx.ConnectTransmitParm(nullptr, "Out", "In"); }), "A receiving block must be provided.");
+    EXPECT_STREQ(Text([&] { tx.ConnectTransmitParm(nullptr, "Out", "In"); }),
+                 "A receiving block must be provided.");
 }

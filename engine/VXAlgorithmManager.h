@@ -1,0 +1,136 @@
+// VXAlgorithmManager: the one object through which the plug-in framework drives the DSP
+// engine: it chooses the active graph by name, applies modes, sets the sample rate, starts
+// and stops streaming, changes data-parameters directly or through its command ring, and
+// hands each audio buffer to the graph.
+//
+// Where graphs and modes come from. A manager is built with a factory (the graph names and
+// how to build each) and a list of mode tables (ModeTable.h):
+//   - VXAlgorithmManager::CreateWith(factory, modes, count) builds one with its own; tests
+//     and tools use it with small graphs.
+//   - VXAlgorithmManager::Create() takes both from the process-wide defaults, which the
+//     graphs library fills in before the first Create():
+//         VXAlgorithmManager::SetDefaultFactory(&MakeAlgorithmRegistry); // VXAlgorithmFactory* ()
+//         VXAlgorithmManager::SetDefaultModes(g_Modes, std::size(g_Modes));
+//     Without defaults a manager knows no graph and no mode. The calls can sit in a
+//     registration function that the program calls at start, or in a namespace-scope
+//     VXAlgorithmSourceRegistrar; a static library links an object file only when
+//     something refers to it, so a registrar's file must be linked whole (for example
+//     as an INTERFACE source of the library, or with $<LINK_LIBRARY:WHOLE_ARCHIVE,...>).
+//
+// Threads: every operation but Process, ProcessDouble and ProcessCommandQueue is for the
+// controlling thread; SetParameter and SetMode may also come from another thread (host
+// automation) and are safe while streaming under strategy 1: the streaming test and the
+// push happen under the ring's mutex. Process and ProcessDouble run on the audio thread;
+// without a graph, or while not streaming, they write silence.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ModeTable.h"
+#include "engine/VXAlgorithmInterface.h"
+#include "engine/VXBlockAdmin.h"
+#include "engine/VXRingBuffer.h"
+
+// The graph names a manager knows and how to build each graph.
+class VXAlgorithmFactory
+{
+public:
+    virtual ~VXAlgorithmFactory() = default;
+    // Appends every name, without clearing.
+    virtual void GetAlgorithmNames(std::vector<std::string>& names) = 0;
+    // A new graph owned by the caller; throws "The specified Algorithm does not exist." for
+    // an unknown name, may return null.
+    virtual AlgorithmBase* CreateAlgorithm(const std::string& name) = 0;
+};
+
+class VXAlgorithmManager final : public VXAlgorithmInterface
+{
+public:
+    enum UpdateStrategy : int
+    {
+        kUndefined = 0,
+        kQueueWhileStreaming = 1
+    };
+    static constexpr int kCommandRingCapacity = 10000;
+    // Samples of silence per channel written when no graph streams: the channel count of
+    // the last installed graph, 2 before any.
+    static constexpr int kDefaultOutputChannels = 2;
+
+    using FactoryMaker = VXAlgorithmFactory* (*)();
+
+    // A manager with the process-wide default factory and modes.
+    static VXAlgorithmManager* Create();
+    // A manager with its own factory (taken over; null: no graphs) and modes (not copied).
+    static VXAlgorithmManager* CreateWith(std::unique_ptr<VXAlgorithmFactory> factory,
+                                          const ModeTableEntry* modes, size_t modeCount);
+    // Destroys a manager made by Create or CreateWith; null is ignored.
+    static void Destroy(VXAlgorithmInterface* manager);
+
+    // Process-wide defaults for Create(); call before the first Create().
+    static void SetDefaultFactory(FactoryMaker maker);
+    static void SetDefaultModes(const ModeTableEntry* modes, size_t count);
+
+    VXAlgorithmManager(std::unique_ptr<VXAlgorithmFactory> factory, const ModeTableEntry* modes,
+                       size_t modeCount);
+    ~VXAlgorithmManager();
+    VXAlgorithmManager(const VXAlgorithmManager&) = delete;
+    VXAlgorithmManager& operator=(const VXAlgorithmManager&) = delete;
+
+    int GetNumInputChannels() override;
+    int GetNumOutputChannels() override;
+    void SetParameterUpdateStrategy(int strategy) override;
+    void SetParameter(const std::string& block, const std::string& parameter, VXData* value) override;
+    VXData* GetParameter(const std::string& block, const std::string& parameter) override;
+    void SetMode(const std::string& mode) override;
+    void GetModeNames(std::vector<std::string>& names) override;
+    void SetAlgorithm(const std::string& name) override;
+    void GetAlgorithmNames(std::vector<std::string>& names) override;
+    void SetSampleRate(double fs) override;
+    void StartStreaming() override;
+    void StopStreaming() override;
+    void Process(float** in, float** out, int frames) override;
+    void ProcessDouble(double** in, double** out, int frames) override;
+    void SetParameterDirect(const std::string& block, const std::string& parameter, VXData* value) override;
+    void SetModeDirect(const std::string& mode) override;
+    void SetAlgorithmDirect(const std::string& name) override;
+    void ProcessCommandQueue() override;
+
+    // For tests and tools.
+    bool IsStreaming() const { return m_bStreaming.load(std::memory_order_acquire); }
+    bool IsExchangeLocked() const { return m_bAlgoExchangeLock.load(std::memory_order_acquire); }
+    AlgorithmBase* GetAlgorithm() const { return m_pAlgorithm.get(); }
+    VXRingBuffer& GetCommandRing() { return *m_pCommandRing; }
+
+private:
+    AlgoBase& FindBlock(const std::string& block) const;
+    // Pushes the record when streaming under strategy 1; false: apply the change at once.
+    bool QueueWhileStreaming(int strategy, const VXCommandRecord& record);
+    template <class Sample> void WriteSilence(Sample** out, int frames) const;
+
+    std::unique_ptr<AlgorithmBase> m_pAlgorithm;
+    std::atomic<bool> m_bAlgoExchangeLock{true};
+    std::atomic<bool> m_bStreaming{false};
+    std::atomic<int> m_nUpdateStrategy{kUndefined};
+    std::unique_ptr<BlocksAux> m_pBlocksAux;
+    std::unique_ptr<VXAlgorithmFactory> m_pAlgorithmRegistry;
+    std::unique_ptr<ModeTable> m_pModeTable;
+    std::unique_ptr<VXRingBuffer> m_pCommandRing;
+    int m_nSilenceChannels = kDefaultOutputChannels;
+};
+
+// Sets the process-wide defaults when constructed: a namespace-scope object of this type in
+// the graphs library fills them in at program start.
+struct VXAlgorithmSourceRegistrar
+{
+    VXAlgorithmSourceRegistrar(VXAlgorithmManager::FactoryMaker maker, const ModeTableEntry* modes,
+                               size_t count)
+    {
+        if (maker)
+            VXAlgorithmManager::SetDefaultFactory(maker);
+        if (modes)
+            VXAlgorithmManager::SetDefaultModes(modes, count);
+    }
+};
