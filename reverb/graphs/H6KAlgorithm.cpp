@@ -74,7 +74,7 @@ template <const h6k::GraphKind& Kind> H6KGraph<Kind>::H6KGraph()
     for (const AudioWire& c : kAudioConnections)
         blocks[static_cast<int>(c.destination)]->Connect(blocks[static_cast<int>(c.source)],
                                                          {c.sourceChannel}, {c.destinationChannel});
-    for (const ParmWire& c : kParmConnections)
+    for (const ParmConnection& c : kParmConnections)
         blocks[static_cast<int>(c.transmitter)]->ConnectParm(blocks[static_cast<int>(c.receiver)],
                                                              c.transmitterParm, c.receiverParm);
 }

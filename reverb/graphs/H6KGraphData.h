@@ -254,7 +254,7 @@ struct AudioWire
 // data-parameter receiverParm of receiver. In the order in which the constructor makes them:
 // the coefficient block's outputs by the byte order of their names (a name with two
 // receivers in table order), then the combiner outputs in the order of kCombiners.
-struct ParmWire
+struct ParmConnection
 {
     Member transmitter;
     const char* transmitterParm;
@@ -389,7 +389,7 @@ inline constexpr std::array<AudioWire, 108> kAudioConnections = {{
     {M::Upsample, 2, M::MemoryIO, 2},                // 108
 }};
 
-inline constexpr std::array<ParmWire, 170> kParmConnections = {{
+inline constexpr std::array<ParmConnection, 170> kParmConnections = {{
     {M::CoeffComput, "AP1_Left_Dly", M::AP1_L, "N"},
     {M::CoeffComput, "AP1_Left_Gain", M::AP1_L, "G"},
     {M::CoeffComput, "AP1_Right_Dly", M::AP1_R, "N"},

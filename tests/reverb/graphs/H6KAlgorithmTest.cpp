@@ -151,7 +151,7 @@ TEST_P(H6KGraphBuilt, AudioInputsAreWiredAsTheMapSays)
 TEST_P(H6KGraphBuilt, ParameterReceiversAreConnectedInOrder)
 {
     std::map<std::pair<int, std::string>, std::vector<std::pair<AlgoBase*, std::string>>> expected;
-    for (const ParmWire& w : kParmConnections)
+    for (const ParmConnection& w : kParmConnections)
         expected[{static_cast<int>(w.transmitter), w.transmitterParm}].push_back(
             {&Block(w.receiver), w.receiverParm});
     for (const auto& [key, receivers] : expected)

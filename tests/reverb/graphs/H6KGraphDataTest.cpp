@@ -256,7 +256,7 @@ TEST(H6KGraphData, ParameterConnectionsFromTheCoefficientBlock)
     std::string previous;
     for (int k = 0; k < static_cast<int>(kParmConnections.size()); ++k)
     {
-        const ParmWire& c = kParmConnections[k];
+        const ParmConnection& c = kParmConnections[k];
         if (k < 142)
         {
             ASSERT_EQ(c.transmitter, Member::CoeffComput) << k;
@@ -308,7 +308,7 @@ TEST(H6KGraphData, ParameterConnectionsFromTheCoefficientBlock)
 TEST(H6KGraphData, NoParameterReceiverHasTwoSources)
 {
     std::map<std::pair<int, std::string>, int> sources;
-    for (const ParmWire& c : kParmConnections)
+    for (const ParmConnection& c : kParmConnections)
         EXPECT_EQ(++sources[std::make_pair(Index(c.receiver), std::string(c.receiverParm))], 1)
             << NameOf(c.receiver) << "." << c.receiverParm;
 }
@@ -325,7 +325,7 @@ TEST(H6KGraphData, CombinerLayout)
 
         // Its output goes to the block named by the combiner's name without "_COMB", in the
         // order of this table.
-        const ParmWire& out = kParmConnections[142 + k];
+        const ParmConnection& out = kParmConnections[142 + k];
         EXPECT_EQ(out.transmitter, layout.combiner);
         ASSERT_TRUE(EndsWith(name, "_COMB"));
         const std::string target = name.substr(0, name.size() - 5);
@@ -376,7 +376,7 @@ TEST(H6KGraphData, CombinerLayout)
 TEST(H6KGraphData, ReverbFilterCoefficientsThatTheConnectionsSet)
 {
     std::map<std::string, std::set<std::string>> set;
-    for (const ParmWire& c : kParmConnections)
+    for (const ParmConnection& c : kParmConnections)
         if (ClassOf(c.receiver).className == std::string("VXReverbFilter_1in_1out"))
             set[NameOf(c.receiver)].insert(c.receiverParm);
     const std::set<std::string> three = {"dir", "hpfb", "hpin"};
@@ -403,7 +403,7 @@ TEST(H6KGraphData, RightParameterWiringMirrorsTheLeft)
     std::map<std::string, int> index;
     for (int k = 0; k < static_cast<int>(kParmConnections.size()); ++k)
     {
-        const ParmWire& c = kParmConnections[k];
+        const ParmConnection& c = kParmConnections[k];
         index[key(NameOf(c.transmitter), c.transmitterParm, NameOf(c.receiver), c.receiverParm)] = k;
     }
     ASSERT_EQ(index.size(), 170u);
@@ -411,7 +411,7 @@ TEST(H6KGraphData, RightParameterWiringMirrorsTheLeft)
     int oscillator = 0, pairs = 0;
     for (int k = 0; k < static_cast<int>(kParmConnections.size()); ++k)
     {
-        const ParmWire& c = kParmConnections[k];
+        const ParmConnection& c = kParmConnections[k];
         const std::string rx = NameOf(c.receiver), tx = NameOf(c.transmitter);
         if (rx.rfind("MOD3", 0) == 0 || rx.rfind("MOD4", 0) == 0)
         {
