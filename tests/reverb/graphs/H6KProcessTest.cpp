@@ -253,6 +253,18 @@ TEST_P(H6KProcess, QueuedChangesApplyEvery128Samples)
     }
 }
 
+TEST_P(H6KProcess, WithoutQueueingTheRingIsNeverDrained)
+{
+    H6KRigOptions options = Options();
+    options.strategy = 2;
+    H6KTestRig rig(options);
+    EXPECT_FALSE(rig.Graph().m_bQueueCommands);
+    rig.Manager().GetCommandRing().push_back(
+        VXCommandRecord{VXCommandRecord::kSetMode, "NoSuchMode", nullptr});
+    rig.Run(H6KTestSignal(300, kSeed), Double(), {300});
+    EXPECT_FALSE(rig.Manager().GetCommandRing().IsEmpty());
+}
+
 TEST_P(H6KProcess, LeftWetSignalLeavesOneChunkAfterTheRight)
 {
     // Early reflections only, the same on both sides: the feed delay's second tap straight
