@@ -110,11 +110,44 @@ TEST_P(H6KWithMode, StreamsAFiniteTailAndStopsCleanly)
         {
             ASSERT_EQ(left[n], 0.0f) << n;
         }
+        if (n < 64) // nothing reaches the host before the two chunk exchanges, not even dry
+        {
+            ASSERT_LT(std::fabs(left[n]), 1e-5f) << n;
+        }
         if (n > frames / 4)
             tail += std::fabs(left[n]) + std::fabs(right[n]);
     }
     EXPECT_GT(tail, 0.0) << "no reverb tail";
     m_pManager->StopStreaming();
+}
+
+TEST_P(H6KWithMode, TheLeftInputReachesTheRightOnlyThroughTheCrossPaths)
+{
+    // The right output of one stream start, with or without a left impulse.
+    auto rightOutput = [this](bool impulse)
+    {
+        m_pManager->StartStreaming();
+        const int frames = 8192;
+        std::vector<double> left(frames, 0.0), right(frames, 0.0);
+        left[0] = impulse ? 1.0 : 0.0;
+        double* io[2] = {left.data(), right.data()};
+        m_pManager->ProcessDouble(io, io, frames);
+        m_pManager->StopStreaming();
+        return right;
+    };
+    EXPECT_NE(rightOutput(true), rightOutput(false));
+
+    // Every cross path into the right channel weighed by 0: the right output no longer
+    // depends on the left input at all.
+    auto set = [this](const char* block, std::vector<double> m)
+    { m_pManager->SetParameter(block, "Matrix", new VXData(m)); };
+    const std::vector<double> loop = Value("Sum_RtFilt2_R", "Matrix");
+    set("Sum_RtFilt2_R", {loop[0], loop[1], 0.0});
+    set("SumDly", {1.0, 0.0});
+    set("Sum_AP6_R", {0.0, 1.0});
+    set("Sum_AP8_R", {0.0, 1.0});
+    set("Sum_AP9_R", {0.0, 1.0});
+    EXPECT_EQ(rightOutput(true), rightOutput(false));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRate, H6KWithMode,
