@@ -88,3 +88,19 @@ TEST(BiquadCascade, DirectFormOneWithSharedHistory)
     const auto r = RunCascade({{1, 0, 0, 1, -1, 0.5}}, {1, 0, 0, 0});
     EXPECT_EQ(r, (std::vector<double>{1, 1, 0.5, 0}));
 }
+
+TEST(BiquadCascade, DcGainMatchesTheTransferFunction)
+{
+    // The impulse response sums to H(1) = (b0 + b1 + b2) / (1 + a1 + a2), per section.
+    const std::vector<std::vector<double>> sections{{0.2, 0.4, 0.2, 1, -0.6, 0.2},
+                                                    {1.5, -0.5, 0.1, 1, 0.3, 0.1}};
+    double expected = 1.0;
+    for (const auto& c : sections)
+        expected *= (c[0] + c[1] + c[2]) / (1.0 + c[4] + c[5]);
+    std::vector<double> impulse(4000, 0.0);
+    impulse[0] = 1.0;
+    double sum = 0.0;
+    for (double y : RunCascade(sections, impulse))
+        sum += y;
+    EXPECT_NEAR(sum, expected, 1e-12);
+}

@@ -99,3 +99,24 @@ TEST(SparseAllpass, ResetSilencesTheLine)
     EXPECT_EQ(ap.Step(0.0), 0.0);
     EXPECT_EQ(ap.Step(0.0), 0.75);
 }
+
+TEST(SparseAllpass, ImpulseResponseHasUnitEnergy)
+{
+    // An allpass passes all energy: the squares of its impulse response sum to 1, in both forms
+    // and for gains of either sign.
+    for (AllpassForm form : {AllpassForm::Ordinary, AllpassForm::Alternative})
+        for (double g : {0.7, -0.46000009298325695, 0.1})
+        {
+            SparseAllpass ap;
+            ap.SetGain(g);
+            ap.SetDelay(7);
+            ap.SetForm(form);
+            double energy = 0.0;
+            for (int f = 0; f < 20000; ++f)
+            {
+                const double y = ap.Step(f == 0 ? 1.0 : 0.0);
+                energy += y * y;
+            }
+            EXPECT_NEAR(energy, 1.0, 1e-12) << g;
+        }
+}
