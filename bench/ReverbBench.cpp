@@ -1,6 +1,6 @@
 // The reverb's processing cost through the algorithm manager, at the four host rates,
 // with 512-frame host blocks of noise and the tables' own settings (no parameter changes).
-// Reports ns_per_frame (one stereo frame) and heap_bytes, the heap in use by one running
+// Reports time_per_frame (one stereo frame, in seconds with an SI prefix) and heap_bytes, the heap in use by one running
 // instance (after StartStreaming).
 #include "tools/reverb-render/RenderTarget.h"
 #include "tools/reverb-render/TestSignals.h"
@@ -48,9 +48,9 @@ void BM_ReverbProcess(benchmark::State& state)
         block = (block + 1) % kLoopBlocks;
     }
     target->Stop();
-    // Time per (frames x 1e-9): nanoseconds per stereo frame.
-    state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames * 1e-9,
+    // Seconds per stereo frame, shown with an SI prefix ("150n" is 150 ns).
+    state.counters["time_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["heap_bytes"] = static_cast<double>(heapRunning);
 }

@@ -46,3 +46,8 @@ constinit const ModeTableEntry g_H6KModes[kH6KModeCount] = {
 namespace {
 const VXAlgorithmSourceRegistrar g_modeRegistrar(nullptr, g_H6KModes, kH6KModeCount);
 } // namespace
+
+void RegisterH6KModes()
+{
+    VXAlgorithmManager::SetDefaultModes(g_H6KModes, kH6KModeCount);
+}

@@ -3,7 +3,9 @@
 // "Mode96000", in the form the engine's ModeTable takes: 327 records each, every blob one
 // value in the VX data stream form. The manager gets them through
 //     VXAlgorithmManager::SetDefaultModes(g_H6KModes, kH6KModeCount);
-// which ModeTables.cpp also does at program start whenever it is linked.
+// which a registrar object in ModeTables.cpp does at program start whenever that object
+// is linked; RegisterH6KModes does the same explicitly, for programs that may drop the
+// object when linking the static library (as RegisterH6KAlgorithms does for the graphs).
 //
 // Thread: constant data, any thread.
 
@@ -13,3 +15,7 @@
 
 inline constexpr std::size_t kH6KModeCount = 4;
 extern const ModeTableEntry g_H6KModes[kH6KModeCount];
+
+// Makes the four tables the modes of every manager made by VXAlgorithmManager::Create from
+// now on. Controlling thread, before the first Create.
+void RegisterH6KModes();

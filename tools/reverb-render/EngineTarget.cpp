@@ -3,6 +3,8 @@
 #include "engine/VXAlgorithmManager.h"
 #include "engine/VXData.h"
 #include "engine/VXSocket.h"
+#include "reverb/graphs/AlgorithmRegistry.h"
+#include "reverb/graphs/ModeTables.h"
 #include "tools/reverb-render/RenderTarget.h"
 
 #include <string>
@@ -39,6 +41,8 @@ public:
         if (!GraphAndModeFor(sampleRateHz, graph, mode))
             throw RenderError("the reverb does not run at " + std::to_string(sampleRateHz) + " Hz");
         try {
+            RegisterH6KAlgorithms();
+            RegisterH6KModes();
             m_manager = VXAlgorithmManager::Create();
             if (!m_manager)
                 throw RenderError("the algorithm manager cannot be made");
