@@ -1,0 +1,62 @@
+// The reverb's processing cost through the algorithm manager, at the four host rates,
+// with 512-frame host blocks of noise and the tables' own settings (no parameter changes).
+// Reports time_per_frame (one stereo frame, in seconds with an SI prefix) and heap_bytes, the heap in use by one running
+// instance (after StartStreaming).
+#include "tools/reverb-render/RenderTarget.h"
+#include "tools/reverb-render/TestSignals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kBlockFrames = 512;
+
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void BM_ReverbProcess(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    const std::size_t heapBefore = HeapInUse();
+    auto target = zvb::render::MakeEngineTarget();
+    target->Open(rate, kBlockFrames);
+    target->Start();
+    const std::size_t heapRunning = HeapInUse() - heapBefore;
+
+    // 128 blocks of noise per channel, looped, so the caches see an audio-like working set.
+    constexpr int kLoopBlocks = 128;
+    const double loopSeconds = kLoopBlocks * kBlockFrames / rate;
+    std::vector<float> left = zvb::render::MakeSignal(zvb::render::Signal::Noise, loopSeconds, rate, 1);
+    std::vector<float> right = zvb::render::MakeSignal(zvb::render::Signal::Noise, loopSeconds, rate, 2);
+    left.resize(kLoopBlocks * kBlockFrames);
+    right.resize(kLoopBlocks * kBlockFrames);
+    std::vector<float> outL(kBlockFrames), outR(kBlockFrames);
+    std::size_t block = 0;
+    for (auto _ : state) {
+        float* in[2] = {left.data() + block * kBlockFrames, right.data() + block * kBlockFrames};
+        float* out[2] = {outL.data(), outR.data()};
+        target->Process(in, out, kBlockFrames);
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::DoNotOptimize(outR.data());
+        block = (block + 1) % kLoopBlocks;
+    }
+    target->Stop();
+    // Seconds per stereo frame, shown with an SI prefix ("150n" is 150 ns).
+    state.counters["time_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["heap_bytes"] = static_cast<double>(heapRunning);
+}
+
+BENCHMARK(BM_ReverbProcess)->Arg(44100)->Arg(48000)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+#include "reverb/graphs/AlgorithmRegistry.h"
+
+#include "reverb/graphs/H6KAlgorithm.h"
+
+namespace
+{
+constexpr const char* kUnknownAlgorithm = "The specified Algorithm does not exist.";
+
+VXAlgorithmFactory* MakeAlgorithmRegistry()
+{
+    return new AlgorithmRegistry;
+}
+
+const VXAlgorithmSourceRegistrar g_H6KAlgorithms(&MakeAlgorithmRegistry, nullptr, 0);
+} // namespace
+
+void RegisterH6KAlgorithms()
+{
+    VXAlgorithmManager::SetDefaultFactory(&MakeAlgorithmRegistry);
+}
+
+AlgorithmRegistry::AlgorithmRegistry()
+{
+    m_Algorithms[h6k::k44100.name] = 0;
+    m_Algorithms[h6k::k88200.name] = 0;
+}
+
+AlgorithmRegistry::~AlgorithmRegistry() = default;
+
+void AlgorithmRegistry::GetAlgorithmNames(std::vector<std::string>& names)
+{
+    for (const auto& entry : m_Algorithms)
+        names.push_back(entry.first);
+}
+
+AlgorithmBase* AlgorithmRegistry::CreateAlgorithm(const std::string& name)
+{
+    if (m_Algorithms.find(name) == m_Algorithms.end())
+        throw kUnknownAlgorithm;
+    if (name == h6k::k44100.name)
+        return new H6KAlgorithm44100;
+    if (name == h6k::k88200.name)
+        return new H6KAlgorithm88200;
+    return nullptr;
+}

@@ -1,0 +1,275 @@
+#include "reverb/graphs/H6KAlgorithm.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace h6k
+{
+
+void QueueErrorSlot::Put(const char* text) noexcept
+{
+    int expected = kEmpty;
+    if (!m_State.compare_exchange_strong(expected, kWriting, std::memory_order_acquire))
+    {
+        m_Dropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (text == nullptr)
+        text = "(no text)";
+    std::strncpy(m_Text, text, sizeof(m_Text) - 1);
+    m_Text[sizeof(m_Text) - 1] = '\0';
+    m_State.store(kFull, std::memory_order_release);
+}
+
+bool QueueErrorSlot::Take(std::string& text, int& dropped)
+{
+    dropped = m_Dropped.exchange(0, std::memory_order_relaxed);
+    if (m_State.load(std::memory_order_acquire) != kFull)
+        return false;
+    text = m_Text;
+    m_State.store(kEmpty, std::memory_order_release);
+    return true;
+}
+
+namespace
+{
+
+// The host gets no NaN, infinity or denormal: such a sample leaves as 0.0.
+template <class Sample> inline Sample ToHost(double x) noexcept
+{
+    const Sample s = static_cast<Sample>(x);
+    return std::isnormal(s) ? s : Sample(0);
+}
+
+} // namespace
+
+} // namespace h6k
+
+template <const h6k::GraphKind& Kind> H6KGraph<Kind>::H6KGraph()
+{
+    using namespace h6k;
+    ResetCounters();
+
+    const std::array<AlgoBase*, kMemberCount> blocks = Members();
+    for (int i = 0; i < kMemberCount; ++i)
+    {
+        const Member m = static_cast<Member>(i);
+        blocks[i]->SetBlockId(BlockId(m, Kind));
+        blocks[i]->SetName(Info(m).instanceName, ClassOf(m).typeName);
+        AddBlock(blocks[i]);
+    }
+    // Every rate before any audio connection: the block base refuses a rate change once a
+    // block is wired.
+    for (int i = 0; i < kMemberCount; ++i)
+        blocks[i]->SetExecutionRate(ExecutionRate(static_cast<Member>(i), Kind));
+    for (AlgoBase* block : blocks)
+        block->SetGliderManager(&m_GliderManager);
+    m_ExecutionSequence.reserve(kMemberCount);
+    for (int i = 0; i < kMemberCount; ++i)
+        m_ExecutionSequence.push_back(BlockId(static_cast<Member>(i), Kind));
+
+    m_MemoryIO.SetDataParmReal("ChunkSize", static_cast<double>(kChunkFrames));
+
+    for (const AudioWire& c : kAudioConnections)
+        blocks[static_cast<int>(c.destination)]->Connect(blocks[static_cast<int>(c.source)],
+                                                         {c.sourceChannel}, {c.destinationChannel});
+    for (const ParmConnection& c : kParmConnections)
+        blocks[static_cast<int>(c.transmitter)]->ConnectParm(blocks[static_cast<int>(c.receiver)],
+                                                             c.transmitterParm, c.receiverParm);
+}
+
+template <const h6k::GraphKind& Kind> H6KGraph<Kind>::~H6KGraph()
+{
+    ReportQueueError();
+}
+
+template <const h6k::GraphKind& Kind> std::array<AlgoBase*, h6k::kMemberCount> H6KGraph<Kind>::Members()
+{
+    return {{
+#define ZVB_H6K_MEMBER_POINTER(cls, name, id, rate, step) &m_##name,
+        ZVB_H6K_MEMBERS(ZVB_H6K_MEMBER_POINTER)
+#undef ZVB_H6K_MEMBER_POINTER
+    }};
+}
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::ResetCounters()
+{
+    m_nFrameIndex = -h6k::kChunkFrames;
+    m_GliderManager.SetIntervals(8, 1000);
+    m_nQueueCountdown = 0;
+}
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::Reset()
+{
+    // The process entries trade exactly one chunk of 32 frames with "MemoryIO" per schedule
+    // run; any other chunk size would make them read and write past its buffers.
+    if (m_MemoryIO.GetChunkSize() != h6k::kChunkFrames)
+        throw "The graph cannot stream: the ChunkSize of MemoryIO must be 32.";
+    ReportQueueError();
+    ResetCounters();
+    // A block that feeds an earlier one hands over its outputs of the previous chunk, and
+    // the block resets leave those untouched: without this, the first chunks after a restart
+    // would carry audio from before the stop (host input, loop returns, the left wet signal).
+    const std::array<AlgoBase*, h6k::kMemberCount> blocks = Members();
+    for (int i = 0; i < h6k::kMemberCount; ++i)
+        if (h6k::FeedsBackward(static_cast<h6k::Member>(i)))
+        {
+            AlgoBase& b = *blocks[i];
+            for (int f = 0; f < b.GetFramesPerCall(); ++f)
+            {
+                b.SetCurrentFrame(f);
+                for (int c = 0; c < b.GetNumOutputs(); ++c)
+                    b.SetOutputSample(c, 0.0);
+            }
+            b.SetCurrentFrame(0);
+        }
+}
+
+template <const h6k::GraphKind& Kind> int H6KGraph<Kind>::GetNumInputChannels()
+{
+    return m_MemoryIO.GetNumOutputs();
+}
+
+template <const h6k::GraphKind& Kind> int H6KGraph<Kind>::GetNumOutputChannels()
+{
+    return m_MemoryIO.GetNumInputs();
+}
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::Process(float** in, float** out, int frames)
+{
+    ProcessFrames(in, out, frames);
+}
+
+template <const h6k::GraphKind& Kind>
+void H6KGraph<Kind>::ProcessDouble(double** in, double** out, int frames)
+{
+    ProcessFrames(in, out, frames);
+}
+
+template <const h6k::GraphKind& Kind> bool H6KGraph<Kind>::TakeQueueError(std::string& text)
+{
+    int dropped = 0;
+    const bool kept = m_QueueError.Take(text, dropped);
+    if (dropped > 0)
+    {
+        if (kept)
+            text += " (and " + std::to_string(dropped) + " later failure(s))";
+        else
+            text = std::to_string(dropped) + " failure(s) of queued changes";
+    }
+    return kept || dropped > 0;
+}
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::ReportQueueError()
+{
+    std::string text;
+    if (TakeQueueError(text))
+        std::fprintf(stderr, "ERROR: %s: a queued change failed while streaming: %s\n", Kind.name,
+                     text.c_str());
+}
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::DrainCommands() noexcept
+{
+    // A queued change that fails must not end the host buffer early: the rest of it is
+    // still processed, and the failure is kept for the controlling thread.
+    try
+    {
+        m_pManager->ProcessCommandQueue();
+    }
+    catch (const char* text)
+    {
+        m_QueueError.Put(text);
+    }
+    catch (const std::exception& e)
+    {
+        m_QueueError.Put(e.what());
+    }
+    catch (...)
+    {
+        m_QueueError.Put("unknown failure");
+    }
+}
+
+template <const h6k::GraphKind& Kind>
+template <class Sample>
+void H6KGraph<Kind>::ProcessFrames(Sample** in, Sample** out, int frames) noexcept
+{
+    if (frames <= 0)
+        return;
+    const Sample* inL = in != nullptr ? in[0] : nullptr;
+    const Sample* inR = in != nullptr ? in[1] : nullptr;
+    Sample* outL = out != nullptr ? out[0] : nullptr;
+    Sample* outR = out != nullptr ? out[1] : nullptr;
+    double* const inChunk = m_MemoryIO.GetInputChunk();
+    const double* const outChunk = m_MemoryIO.GetOutputChunk();
+    if (inChunk == nullptr || outChunk == nullptr || m_MemoryIO.GetChunkSize() != h6k::kChunkFrames)
+    {
+        // Not set up for streaming (Reset refuses to start it): silence, nothing run.
+        for (int n = 0; n < frames; ++n)
+        {
+            if (outL != nullptr)
+                outL[n] = Sample(0);
+            if (outR != nullptr)
+                outR[n] = Sample(0);
+        }
+        return;
+    }
+
+    for (int n = 0; n < frames; ++n)
+    {
+        const int p = 2 * (m_nFrameIndex + h6k::kChunkFrames);
+        // Input before output: the host may pass the same buffers both ways.
+        inChunk[p] = inL != nullptr ? static_cast<double>(inL[n]) : 0.0;
+        inChunk[p + 1] = inR != nullptr ? static_cast<double>(inR[n]) : 0.0;
+        if (outL != nullptr)
+            outL[n] = h6k::ToHost<Sample>(outChunk[p]);
+        if (outR != nullptr)
+            outR[n] = h6k::ToHost<Sample>(outChunk[p + 1]);
+
+        if (++m_nFrameIndex == 0)
+        {
+            m_nFrameIndex = -h6k::kChunkFrames;
+            RunGraph();
+        }
+        m_GliderManager.Tick();
+        if (m_bQueueCommands)
+        {
+            if (m_nQueueCountdown == 0)
+            {
+                m_nQueueCountdown = -128;
+                DrainCommands();
+            }
+            ++m_nQueueCountdown;
+        }
+    }
+}
+
+template <const h6k::GraphKind& Kind>
+template <h6k::ChunkStep Step, h6k::Rate R, class T>
+void H6KGraph<Kind>::RunMember(T& block) noexcept
+{
+    using namespace h6k;
+    if constexpr (Step != ChunkStep::None)
+    {
+        constexpr int frames = Kind.halfRateCore && R == Rate::Core ? kChunkFrames / 2 : kChunkFrames;
+        for (int f = 0; f < frames; ++f)
+        {
+            block.SetCurrentFrame(f);
+            block.Step();
+        }
+        if constexpr (Step == ChunkStep::StepHold)
+            block.HoldOutputsToChunkEnd();
+    }
+}
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraph() noexcept
+{
+#define ZVB_H6K_RUN_MEMBER(cls, name, id, rate, step)                                                        \
+    RunMember<h6k::ChunkStep::step, h6k::Rate::rate>(m_##name);
+    ZVB_H6K_MEMBERS(ZVB_H6K_RUN_MEMBER)
+#undef ZVB_H6K_RUN_MEMBER
+}
+
+template class H6KGraph<h6k::k44100>;
+template class H6KGraph<h6k::k88200>;

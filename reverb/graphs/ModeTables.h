@@ -1,0 +1,21 @@
+#pragma once
+// The four mode tables of the reverb graphs, "Mode44100", "Mode48000", "Mode88200" and
+// "Mode96000", in the form the engine's ModeTable takes: 327 records each, every blob one
+// value in the VX data stream form. The manager gets them through
+//     VXAlgorithmManager::SetDefaultModes(g_H6KModes, kH6KModeCount);
+// which a registrar object in ModeTables.cpp does at program start whenever that object
+// is linked; RegisterH6KModes does the same explicitly, for programs that may drop the
+// object when linking the static library (as RegisterH6KAlgorithms does for the graphs).
+//
+// Thread: constant data, any thread.
+
+#include "engine/ModeTable.h"
+
+#include <cstddef>
+
+inline constexpr std::size_t kH6KModeCount = 4;
+extern const ModeTableEntry g_H6KModes[kH6KModeCount];
+
+// Makes the four tables the modes of every manager made by VXAlgorithmManager::Create from
+// now on. Controlling thread, before the first Create.
+void RegisterH6KModes();

@@ -1,0 +1,31 @@
+// Command line of reverb-render:
+//   reverb-render [--in FILE] [--signal impulse|noise|sweep] [--seconds S]
+//                 [--rate 44100|48000|88200|96000] [--block N] [--set NAME=VALUE ...] OUT.wav
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zvb::render {
+
+enum class Signal { Impulse, Noise, Sweep };
+
+struct RenderOptions {
+    std::string inputPath;     // empty: a built-in signal
+    Signal signal = Signal::Impulse;
+    double seconds = 6.0;      // length of a built-in signal
+    double sampleRateHz = 44100.0;
+    bool rateGiven = false;
+    int blockFrames = 512;     // host block size
+    std::vector<std::pair<std::string, double>> settings; // coefficient-block inputs, in order
+    std::string outputPath;
+};
+
+// Parses argv[1..argc-1]. On failure returns false and sets error to a one-line text.
+bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error);
+
+const char* UsageText();
+
+} // namespace zvb::render
