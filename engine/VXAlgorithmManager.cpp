@@ -1,6 +1,7 @@
 #include "engine/VXAlgorithmManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <mutex>
 
@@ -114,6 +115,7 @@ bool VXAlgorithmManager::QueueWhileStreaming(int strategy, const VXCommandRecord
 
 void VXAlgorithmManager::SetParameter(const std::string& block, const std::string& parameter, VXData* value)
 {
+    ReportProcessError();
     std::unique_ptr<VXData> owned(value);
     const int strategy = m_nUpdateStrategy.load();
     if (strategy == kUndefined)
@@ -156,6 +158,7 @@ VXData* VXAlgorithmManager::GetParameter(const std::string& block, const std::st
 
 void VXAlgorithmManager::SetMode(const std::string& mode)
 {
+    ReportProcessError();
     const int strategy = m_nUpdateStrategy.load();
     if (strategy == kUndefined)
         throw VXErr::kNoStrategy;
@@ -196,6 +199,7 @@ void VXAlgorithmManager::GetModeNames(std::vector<std::string>& names)
 
 void VXAlgorithmManager::SetAlgorithm(const std::string& name)
 {
+    ReportProcessError();
     if (m_nUpdateStrategy.load() == kUndefined)
         throw VXErr::kNoStrategy;
     if (m_bStreaming.load())
@@ -232,6 +236,7 @@ void VXAlgorithmManager::GetAlgorithmNames(std::vector<std::string>& names)
 
 void VXAlgorithmManager::SetSampleRate(double fs)
 {
+    ReportProcessError();
     if (m_bAlgoExchangeLock.load() || !m_pAlgorithm)
         return;
     if (m_bStreaming.load())
@@ -241,6 +246,7 @@ void VXAlgorithmManager::SetSampleRate(double fs)
 
 void VXAlgorithmManager::StartStreaming()
 {
+    ReportProcessError();
     const int strategy = m_nUpdateStrategy.load();
     if (strategy == kUndefined)
         throw VXErr::kStartNoStrategy;
@@ -264,6 +270,7 @@ void VXAlgorithmManager::StartStreaming()
 
 void VXAlgorithmManager::StopStreaming()
 {
+    ReportProcessError();
     if (m_bAlgoExchangeLock.load() || !m_pAlgorithm)
         throw VXErr::kStopExchanged;
     if (!m_bStreaming.load())
@@ -273,6 +280,13 @@ void VXAlgorithmManager::StopStreaming()
         m_bStreaming.store(false, std::memory_order_release);
     }
     m_pBlocksAux->StopBlocks(m_pAlgorithm->m_ExecutionSequence);
+}
+
+void VXAlgorithmManager::ReportProcessError()
+{
+    std::string text;
+    if (m_pAlgorithm && m_pAlgorithm->TakeProcessError(text))
+        std::fprintf(stderr, VXErr::kProcessErrorReport, text.c_str());
 }
 
 template <class Sample> void VXAlgorithmManager::WriteSilence(Sample** out, int frames) const

@@ -109,6 +109,8 @@ private:
     // Pushes the record when streaming under strategy 1; false: apply the change at once.
     bool QueueWhileStreaming(int strategy, const VXCommandRecord& record);
     template <class Sample> void WriteSilence(Sample** out, int frames) const;
+    // Controlling thread: prints, once, a failure the graph kept while streaming.
+    void ReportProcessError();
 
     std::unique_ptr<AlgorithmBase> m_pAlgorithm;
     std::atomic<bool> m_bAlgoExchangeLock{true};

@@ -57,6 +57,9 @@ public:
     // Process entries, audio thread.
     virtual void Process(float** in, float** out, int frames) = 0;
     virtual void ProcessDouble(double** in, double** out, int frames) = 0;
+    // Controlling thread: takes the text of a failure the audio thread kept while streaming
+    // (e.g. a queued change that was refused), clearing it. A graph that keeps none answers false.
+    virtual bool TakeProcessError(std::string& text) { return false; }
 
     // A manager that is not null also turns draining of its command ring on.
     void SetManager(VXAlgorithmInterface* manager);

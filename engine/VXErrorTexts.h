@@ -67,6 +67,9 @@ inline constexpr const char* kTransmitterConnected =
 inline constexpr const char* kNoTransmitter = "No transmitter-parameter of this name has been registered.";
 inline constexpr const char* kTransmitErrorFmt =
     "ERROR in TransmitterParms::TransmitParm (parmName=%s) : %s\n";
+// Printed by the manager on the controlling thread for a failure its graph kept while streaming.
+inline constexpr const char* kProcessErrorReport =
+    "ERROR: VXAlgorithmManager: a queued change failed while streaming: %s\n";
 inline constexpr const char* kNoReceiver = "A receiving block must be provided.";
 
 // Gliders

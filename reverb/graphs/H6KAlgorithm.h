@@ -89,8 +89,10 @@ public:
 
     // Controlling thread: the text of the latest failure of a command drain on the audio
     // thread, if one is kept (the slot is emptied). Reset and the destructor report a kept
-    // text on standard error.
+    // text on standard error; the manager takes it through TakeProcessError before each of
+    // its controlling-thread calls and prints it there.
     bool TakeQueueError(std::string& text);
+    bool TakeProcessError(std::string& text) override { return TakeQueueError(text); }
 
 protected:
     H6KGraph();

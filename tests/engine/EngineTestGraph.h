@@ -105,6 +105,14 @@ public:
     int GetNumOutputChannels() override { return 2; }
     void Process(float** in, float** out, int frames) override { Run(in, out, frames); }
     void ProcessDouble(double** in, double** out, int frames) override { Run(in, out, frames); }
+    bool TakeProcessError(std::string& text) override
+    {
+        if (keptError.empty())
+            return false;
+        text.swap(keptError);
+        keptError.clear();
+        return true;
+    }
 
     template <class Sample> void Run(Sample** in, Sample** out, int frames)
     {
@@ -151,6 +159,7 @@ public:
     std::unique_ptr<HostBlock> host;
     std::unique_ptr<GainBlock> gain;
     std::vector<long> drainSamples;
+    std::string keptError;
     long samples = 0;
     static inline std::atomic<int> destroyed{0};
 };

@@ -401,3 +401,15 @@ TEST(ManagerDefaultsTest, CreateUsesTheRegisteredFactoryAndModes)
     VXAlgorithmManager::SetDefaultFactory(nullptr);
     VXAlgorithmManager::SetDefaultModes(nullptr, 0);
 }
+
+TEST_F(ManagerTest, AFailureKeptWhileStreamingIsReportedOnceByTheNextCall)
+{
+    Streaming();
+    graph().keptError = "Data above parameter maximum.";
+    ::testing::internal::CaptureStderr();
+    manager->SetParameter("Gain", "Gain", new VXData(0.5));
+    manager->StopStreaming();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "ERROR: VXAlgorithmManager: a queued change failed while streaming: "
+                       "Data above parameter maximum.\n");
+}

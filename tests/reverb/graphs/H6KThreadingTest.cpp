@@ -30,6 +30,9 @@ TEST(H6KThreading, FailedDrainsReachTheControllingThread)
                 rig.Manager().Process(io, io, 64);
         });
 
+    // The manager takes kept failures itself before each controlling-thread call and
+    // prints them; the test takes the rest directly.
+    ::testing::internal::CaptureStderr();
     int taken = 0;
     std::string text;
     for (int i = 0; i < 200; ++i)
@@ -53,6 +56,10 @@ TEST(H6KThreading, FailedDrainsReachTheControllingThread)
     done.store(true);
     audio.join();
     if (graph.TakeQueueError(text))
+        ++taken;
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    for (size_t at = printed.find("a queued change failed"); at != std::string::npos;
+         at = printed.find("a queued change failed", at + 1))
         ++taken;
     EXPECT_GT(taken, 0);
     EXPECT_LE(taken, badSent.load());
