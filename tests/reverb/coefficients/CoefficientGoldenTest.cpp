@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,6 +180,88 @@ TEST_P(CoefficientGolden, EngineFreeGeneratorGivesTheSameOutputs)
         EXPECT_EQ(generated[i].value, byGraph[i].value) << generated[i].name;
         EXPECT_TRUE(std::isfinite(generated[i].value)) << generated[i].name;
     }
+}
+
+// The coefficient block's receivers in the graphs: each combiner with the outputs on its connected inputs
+// (its other inputs are fixed values); every other output with a receiver reaches one block directly.
+const std::vector<std::vector<const char*>> kCombinerInputs = {
+    {"Mod3_ampl", "Mod3_ampl"},
+    {"Mod3_offset_left", "Mod3_offset_right"},
+    {"Mod3_startphase"},
+    {"Mod4_ampl", "Mod4_ampl"},
+    {"Mod4_offset_left", "Mod4_offset_right"},
+    {"Mod4_startphase"},
+    {"SHL1_Left_b0", "SHL1_Left_b1", "SHL1_Left_b2", "SHL1_Left_a1", "SHL1_Left_a2"},
+    {"SHL1_Right_b0", "SHL1_Right_b1", "SHL1_Right_b2", "SHL1_Right_a1", "SHL1_Right_a2"},
+    {"EQ1_Left_b0", "EQ1_Left_b1", "EQ1_Left_b2", "EQ1_Left_a1", "EQ1_Left_a2"},
+    {"EQ1_Right_b0", "EQ1_Right_b1", "EQ1_Right_b2", "EQ1_Right_a1", "EQ1_Right_a2"},
+    {"EarlySum_Left_LER1", "EarlySum_Left_LER2", "EarlySum_Left_LER4"},
+    {"EarlySum_Right_RER1", "EarlySum_Right_RER2", "EarlySum_Right_RER4"},
+    {"TailSum_Left_LER7", "TailSum_Left_LER8"},
+    {"TailSum_Right_RER7", "TailSum_Right_RER8"},
+    {"Wet_Gain_Left", "Wet_Gain_Left", "Dry_Gain_Left"},
+    {"Wet_Gain_Right", "Wet_Gain_Right", "Dry_Gain_Right"},
+    {"Gain_LRT3_1"},
+    {"Gain_RRT3_1"},
+    {"Gain_LRT5"},
+    {"Gain_RRT5"},
+    {"Gain_LRT5"},
+    {"Gain_RRT5"},
+    {"Gain_LRT3_2"},
+    {"Gain_RRT3_2"},
+    {"Gain_LRT6"},
+    {"Gain_RRT6"},
+};
+const char* const kUnreceived[] = {"Delay3_Left",  "Delay3_Right", "Delay4_Left",
+                                   "Delay4_Right", "In_Gain_Left", "In_Gain_Right"};
+
+// The initial parameter sets give the receivers 168 values (one per direct output, per connected combiner
+// input and per combiner vector); the two rate families hold different values in exactly 68 of them (the
+// delay times, the feedback and damping filters' coefficients and the modulation settings) and the same in
+// the other 100. The decay filters' C0 and C1 are among the equal ones: their ratio is limited to 1.
+TEST(CoefficientGoldenRateFamilies, SixtyEightReceiverValuesDependOnTheFamily)
+{
+    const CoefficientOutputs at44 = RunAsGraph(44100.0);
+    const CoefficientOutputs at48 = RunAsGraph(48000.0);
+    auto differs = [&](const char* name) { return Get(at44, name) != Get(at48, name); };
+    std::set<std::string> viaCombiner;
+    int records = 0;
+    int changed = 0;
+    for (const std::vector<const char*>& inputs : kCombinerInputs)
+    {
+        bool vectorChanged = false;
+        for (const char* in : inputs)
+        {
+            viaCombiner.insert(in);
+            ++records;
+            changed += differs(in) ? 1 : 0;
+            vectorChanged = vectorChanged || differs(in);
+        }
+        ++records;
+        changed += vectorChanged ? 1 : 0;
+    }
+    std::vector<std::string> directChanged;
+    for (const char* name : kCoefficientOutputNames)
+    {
+        if (viaCombiner.count(name) != 0 ||
+            std::find_if(std::begin(kUnreceived), std::end(kUnreceived),
+                         [name](const char* u) { return std::string(u) == name; }) != std::end(kUnreceived))
+            continue;
+        ++records;
+        if (differs(name))
+        {
+            ++changed;
+            directChanged.push_back(name);
+        }
+    }
+    EXPECT_EQ(records, 168);
+    EXPECT_EQ(changed, 68);
+    EXPECT_EQ(records - changed, 100);
+    for (const char* same : {"RtFilt1_Left_C0", "RtFilt1_Left_C1", "RtFilt1_Right_C0", "RtFilt1_Right_C1",
+                             "HighCut_Left_dir", "HighCut_Right_dir", "AP1_Left_Gain", "LP1_Left_dir"})
+        EXPECT_EQ(std::find(directChanged.begin(), directChanged.end(), same), directChanged.end()) << same;
+    EXPECT_EQ(Get(at44, "RtFilt1_Left_C0"), 1.0);
+    EXPECT_EQ(Get(at44, "RtFilt1_Left_C1"), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(CoreRates, CoefficientGolden, ::testing::Values(44100.0, 48000.0),

@@ -1,4 +1,5 @@
 #include "reverb/coefficients/Orm3Module.h"
+#include "reverb/coefficients/Orm3Numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -370,6 +371,19 @@ TEST_F(Orm3ModuleTest, DelayAddressesAndModulation)
     s.work.slots[21] = 25.0;
     Set(kModDepth, s.parameters[kModDepth]);
     EXPECT_NEAR(s.image.entries[k9 + 55].value, 23.46875, 1e-5);
+}
+
+// A delay that scales past its line is limited to the line, so its tap lies at the line's start.
+TEST(Orm3ModuleDelays, ScaledDelaysStopAtTheirLine)
+{
+    const double at44 = RateFactor(44100.0);
+    const double at48 = RateFactor(48000.0);
+    EXPECT_EQ(ScaleDelay(618, 675, at44), 618);
+    EXPECT_EQ(ScaleDelay(618, 675, at48), 673); // 619 * 1.0884336 + 0.49 = 674.23
+    EXPECT_EQ(ScaleDelay(1764, 1922, at48), 1920);
+    EXPECT_EQ(ScaleDelay(640, 675, at48), 675); // would be 697
+    EXPECT_EQ(ScaleDelay(675, 675, at44), 675);
+    EXPECT_EQ(ScaleDelay(900, 675, at44), 675);
 }
 
 TEST_F(Orm3ModuleTest, CoreRateFamilies)
