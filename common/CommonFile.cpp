@@ -1,5 +1,7 @@
 #include "common/CommonFile.h"
 
+#include "common/CommonSaturate.h"
+
 #include "platform/fs/FsFile.h"
 #include "platform/fs/FsTypeStore.h"
 
@@ -33,9 +35,9 @@ public:
         if (origin == kCommonSeekFromStart)
             target = offset;
         else if (origin == kCommonSeekFromEnd)
-            target = GetSize() - offset;
+            target = CommonSaturatingSubtract(GetSize(), offset);
         else if (origin == kCommonSeekFromCurrent)
-            target += offset;
+            target = CommonSaturatingAdd(target, offset);
         return SetPosition(target);
     }
     int64_t GetPosition() override

@@ -1,5 +1,7 @@
 #include "common/CommonStream.h"
 
+#include "common/CommonSaturate.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -9,27 +11,6 @@
 
 namespace
 {
-
-// Sum or difference clamped to the 64-bit range, so that no offset can overflow a position.
-int64_t SaturatingAdd(int64_t a, int64_t b)
-{
-    int64_t sum;
-    if (__builtin_add_overflow(a, b, &sum))
-    {
-        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    }
-    return sum;
-}
-
-int64_t SaturatingSubtract(int64_t a, int64_t b)
-{
-    int64_t difference;
-    if (__builtin_sub_overflow(a, b, &difference))
-    {
-        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-    }
-    return difference;
-}
 
 void StoreBigEndian32(unsigned char* bytes, uint32_t value)
 {
@@ -91,10 +72,10 @@ CommonResult CommonStream::Seek(int64_t offset, int32_t origin)
         target = offset;
         break;
     case kCommonSeekFromEnd:
-        target = SaturatingSubtract(m_size, offset);
+        target = CommonSaturatingSubtract(m_size, offset);
         break;
     case kCommonSeekFromCurrent:
-        target = SaturatingAdd(m_position, offset);
+        target = CommonSaturatingAdd(m_position, offset);
         break;
     default:
         break;
@@ -253,7 +234,7 @@ CommonResult CommonStream::CopyFromSource(ICommonStream* source, int64_t sourceP
                 count = 0;
             }
         }
-        if (rules == CopyRules::Memory && SaturatingAdd(destinationPosition, count) > kMemoryStreamLimit)
+        if (rules == CopyRules::Memory && CommonSaturatingAdd(destinationPosition, count) > kMemoryStreamLimit)
         {
             CommonThrow(kCommonErrOutOfRange);
         }

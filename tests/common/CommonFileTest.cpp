@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -111,6 +112,13 @@ TEST(CommonFile, PositionsSeeksAndShortReads)
     EXPECT_EQ(file->SetPosition(200), kEndOfFile);
     EXPECT_EQ(file->GetPosition(), 104);
     EXPECT_LT(file->SetPosition(-1), 0);
+    // Offsets at the ends of the 64-bit range clamp instead of overflowing the target.
+    file->SetPosition(5);
+    EXPECT_EQ(file->Seek(std::numeric_limits<int64_t>::max(), kCommonSeekFromCurrent), kEndOfFile);
+    EXPECT_EQ(file->GetPosition(), 104);
+    EXPECT_EQ(file->Seek(std::numeric_limits<int64_t>::min(), kCommonSeekFromEnd), kEndOfFile);
+    EXPECT_EQ(file->GetPosition(), 104);
+    EXPECT_LT(file->Seek(std::numeric_limits<int64_t>::min(), kCommonSeekFromCurrent), 0);
     // The wrapper throws the short read.
     file->SetPosition(102);
     try
