@@ -223,7 +223,9 @@ void DataParms::SetDataParm(const std::string& name, VXData* value)
     ValidateData(*entry, *value);
     delete entry->m_pPrevious;
     entry->m_pPrevious = entry->m_pCurrent;
+    entry->m_bPreviousApplied = entry->m_bApplied;
     entry->m_pCurrent = owned.release();
+    entry->m_bApplied = false;
     UpdateBindings(*entry);
     if (entry->m_pHandler)
     {
@@ -341,11 +343,19 @@ void DataParms::Evaluate(DataParmEntry* entry)
     }
     catch (...)
     {
-        if (entry->m_pCurrent == evaluated)
+        if (entry->m_pCurrent == evaluated && entry->m_bApplied)
+        {
+            // A re-run (a dependency changed) refused the value in force: it stays, and the
+            // block keeps the state it made of it. The next change of the dependency runs
+            // the handler with it again.
+            SetDirty(entry, false);
+        }
+        else if (entry->m_pCurrent == evaluated)
         {
             // The refused value goes; the one it replaced is current again, still dirty.
             delete entry->m_pCurrent;
             entry->m_pCurrent = entry->m_pPrevious;
+            entry->m_bApplied = entry->m_bPreviousApplied;
             entry->m_pPrevious = nullptr;
             UpdateBindings(*entry);
         }
@@ -361,6 +371,7 @@ void DataParms::Evaluate(DataParmEntry* entry)
     if (entry->m_pCurrent != evaluated)
         return;
     SetDirty(entry, false);
+    entry->m_bApplied = true;
     delete entry->m_pPrevious;
     entry->m_pPrevious = nullptr;
 }

@@ -92,6 +92,10 @@ public:
     DataParmArrayBinding m_ArrayVar;
     DataParmFunctorBase* m_pHandler = nullptr;
     bool m_bDirty = false;
+    // The handler has taken the current (or the previous) value; a value in force that a
+    // re-run refuses (after a new sample rate, say) stays in force instead of being lost.
+    bool m_bApplied = false;
+    bool m_bPreviousApplied = false;
     uint64_t m_nSerial = 0; // registration order; orders a handler's inputs
 };
 

@@ -190,6 +190,51 @@ TEST_F(DataParmsTest, DependentTriggerWaitsForTheSampleRateHandler)
     EXPECT_EQ(rec.calls, (std::vector<std::string>{"rate:$SampleRate", "dep"}));
 }
 
+TEST_F(DataParmsTest, ValueInForceRefusedOnARerunStaysAndRunsAgainLater)
+{
+    double* rate = nullptr;
+    parms.RegisterDataParm("$SampleRate",
+                           new DataParmEntry("$SampleRate", nullptr, &rate,
+                                             Handler(rec, &Recorder::OnRate, "SampleRateChanged")));
+    double* dep = nullptr;
+    AddInput("dep", &dep);
+    parms.AddDependency(Handler(rec, &Recorder::OnInput, "OnInput"),
+                        Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
+    parms.SetDataParm("$SampleRate", new VXData(44100.0));
+    parms.SetDataParm("dep", new VXData(0.75));
+    // The new rate makes the handler refuse the value it took before.
+    rec.refuseAbove = 0.5;
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("$SampleRate", new VXData(96000.0)); }), "refused");
+    ASSERT_NE(parms.GetDataParm("dep"), nullptr);
+    EXPECT_EQ(parms.GetDataParm("dep")->GetRealValue(), 0.75);
+    ASSERT_NE(dep, nullptr);
+    EXPECT_EQ(dep[0], 0.75);
+    EXPECT_FALSE(parms.IsPending("dep"));
+    // A later rate the handler accepts runs it with the value again.
+    rec.refuseAbove = INFINITY;
+    rec.seen.clear();
+    parms.SetDataParm("$SampleRate", new VXData(48000.0));
+    EXPECT_EQ(rec.seen, std::vector<double>{0.75});
+}
+
+TEST_F(DataParmsTest, RefusedValueSetBeforeTheFirstRunRestoresAnUnappliedOne)
+{
+    double* rate = nullptr;
+    parms.RegisterDataParm("$SampleRate",
+                           new DataParmEntry("$SampleRate", nullptr, &rate,
+                                             Handler(rec, &Recorder::OnRate, "SampleRateChanged")));
+    double* dep = nullptr;
+    AddInput("dep", &dep);
+    parms.AddDependency(Handler(rec, &Recorder::OnInput, "OnInput"),
+                        Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
+    parms.SetDataParm("dep", new VXData(0.25)); // waits for the rate
+    parms.SetDataParm("dep", new VXData(0.75)); // replaces it, still waiting
+    rec.refuseAbove = 0.5;
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("$SampleRate", new VXData(44100.0)); }), "refused");
+    EXPECT_EQ(parms.GetDataParm("dep")->GetRealValue(), 0.25);
+    EXPECT_TRUE(parms.IsPending("dep"));
+}
+
 TEST_F(DataParmsTest, HandlerSettingItsOwnBlockRunsTheOtherHandlerAfterwards)
 {
     rec.parms = &parms;
