@@ -626,11 +626,11 @@ void ZVBStdParameter<float>::GetProperties(VstParameterProperties* properties) c
 
 int32_t ZVBStdParameter<float>::ReadValueBytes(const unsigned char bytes[4], int32_t skip)
 {
+    if (skip != 0)
+        return 0; // only consumed, whatever it holds
     const float value = DecodeValueBigEndian(bytes);
     if (!std::isfinite(value))
         return kMalformed;
-    if (skip != 0)
-        return 0;
     ApplyValue(value);
     SetDefault(value);
     return 0;

@@ -104,6 +104,7 @@ TEST(ZVBParameter, NonFiniteValuesNeverEnter)
     p->SetDefaultNormalized(kNaN);
     EXPECT_EQ(p->ReadValueBytes(nanBytes, 0), static_cast<int32_t>(0x80000001u));
     EXPECT_EQ(p->ReadValueBytes(infBytes, 0), static_cast<int32_t>(0x80000001u));
+    EXPECT_EQ(p->ReadValueBytes(nanBytes, 1), 0); // skipped: only consumed
     for (const char* text : {"nan", "inf", "-inf", "1e999", "abc", ""})
         EXPECT_EQ(p->SetFromText(text), 0) << text;
     EXPECT_FLOAT_EQ(p->GetValue(), 12);
