@@ -200,10 +200,14 @@ public:
         return c > n ? Skip(c - n) : kCommonOK;
     }
 
-private:
     CommonResult Parameter(ZVBVstPreset& program, uint32_t storedAutomatable)
     {
         ZVB_TRY(Header(kParameterTag));
+        return ParameterContent(program, storedAutomatable);
+    }
+
+    CommonResult ParameterContent(ZVBVstPreset& program, uint32_t storedAutomatable)
+    {
         uint32_t record[5];
         uint32_t size = 0;
         ZVB_TRY(Record(record, 5, size));
@@ -247,6 +251,7 @@ private:
         return kCommonOK;
     }
 
+private:
     // A text stored as a length word and that many bytes.
     CommonResult Text(std::vector<char>& text)
     {
@@ -382,6 +387,27 @@ CommonResult ZVBChunkCodec::ReadPreset(ICommonStream* stream, int32_t index, int
 CommonResult ZVBChunkCodec::ReadPresetContent(ICommonStream* stream, int32_t index, int32_t mode)
 {
     return Transact(stream, [=](Reader& r) { return r.PresetContent(index, mode); });
+}
+
+CommonResult ZVBChunkCodec::ReadParameter(ICommonStream* stream, ZVBVstPreset* program,
+                                          uint32_t storedAutomatable, int32_t mode)
+{
+    if (program == nullptr)
+        return kMissing;
+    return Transact(stream, [=](Reader& r) { return r.Parameter(*program, storedAutomatable); });
+}
+
+CommonResult ZVBChunkCodec::ReadParameterContent(ICommonStream* stream, ZVBVstPreset* program,
+                                                 uint32_t storedAutomatable, int32_t mode)
+{
+    if (program == nullptr)
+        return kMissing;
+    return Transact(stream, [=](Reader& r) { return r.ParameterContent(*program, storedAutomatable); });
+}
+
+CommonResult ZVBChunkCodec::SkipParameters(ICommonStream* stream, uint32_t count)
+{
+    return Transact(stream, [=](Reader& r) { return r.Skip(count); });
 }
 
 CommonResult ZVBChunkCodec::ReadPresetRecord(ICommonStream* stream, ChunkPresetRecord* record)

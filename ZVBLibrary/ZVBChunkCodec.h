@@ -74,6 +74,15 @@ public:
     CommonResult ReadBankContent(ICommonStream* stream);
     CommonResult ReadPreset(ICommonStream* stream, int32_t index, int32_t mode);
     CommonResult ReadPresetContent(ICommonStream* stream, int32_t index, int32_t mode);
+    // One parameter chunk (or its content) into the program: the stored ID is mapped by the
+    // automatable count the program was written with (storedAutomatable). The mode is the
+    // caller's; every parameter chunk is read alike.
+    CommonResult ReadParameter(ICommonStream* stream, ZVBVstPreset* program, uint32_t storedAutomatable,
+                               int32_t mode);
+    CommonResult ReadParameterContent(ICommonStream* stream, ZVBVstPreset* program,
+                                      uint32_t storedAutomatable, int32_t mode);
+    // Steps over count parameter chunks, checking their tags, value sizes and unique IDs.
+    CommonResult SkipParameters(ICommonStream* stream, uint32_t count);
     // Reads a program record by its size word and checks its unique ID; changes nothing.
     CommonResult ReadPresetRecord(ICommonStream* stream, ChunkPresetRecord* record);
 

@@ -231,7 +231,8 @@ int32_t ZVBParameterBase::CompareWithStream(ICommonStream* stream) const
     unsigned char bytes[4];
     uint32_t count = 4;
     const CommonResult result = stream->Read(bytes, &count);
-    if (CommonFailed(result) && count == 4)
+    // A short read answers 0; any other failure of the stream is thrown.
+    if (CommonFailed(result) && result != kCommonErrEndOfStream)
         CommonThrow(result);
     if (count != 4)
         return 0;
@@ -625,11 +626,11 @@ void ZVBStdParameter<float>::GetProperties(VstParameterProperties* properties) c
 
 int32_t ZVBStdParameter<float>::ReadValueBytes(const unsigned char bytes[4], int32_t skip)
 {
+    if (skip != 0)
+        return 0; // only consumed, whatever it holds
     const float value = DecodeValueBigEndian(bytes);
     if (!std::isfinite(value))
         return kMalformed;
-    if (skip != 0)
-        return 0;
     ApplyValue(value);
     SetDefault(value);
     return 0;

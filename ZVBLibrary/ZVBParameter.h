@@ -144,7 +144,8 @@ public:
     virtual int32_t IsPending() const = 0;
     virtual float FromNormalized(float normalized) const = 0;
     // Takes the 4-byte value: applied (and made the default when in range) unless skip
-    // is nonzero. 0, or 0x80000001 for a NaN or infinite value, which is not applied.
+    // is nonzero (then only consumed). 0, or 0x80000001 for a NaN or infinite value, which is
+    // not applied.
     virtual int32_t ReadValueBytes(const unsigned char bytes[4], int32_t skip) = 0;
     virtual int32_t ResetToDefault() = 0;
     virtual void SetMidiAssignment(int32_t code) = 0;
@@ -170,7 +171,8 @@ public:
 
     // The value through a stream, as a 4-byte big-endian float at the stream's position.
     // ReadValue: 0 or the stream's negative code (0x80000015 for a short read), or
-    // 0x80000001 for a NaN or infinite value, which is consumed but not applied.
+    // 0x80000001 for a NaN or infinite value read with skip 0, which is consumed but not
+    // applied.
     CommonResult ReadValue(ICommonStream* stream, int32_t skip);
     CommonResult WriteValue(ICommonStream* stream) const;
     // 1 when the stored value shows the same text as the current one, 0 when it does not

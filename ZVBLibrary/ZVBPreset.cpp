@@ -18,9 +18,11 @@ bool IsInProgramContent(uint32_t flags, int32_t mode)
 
 ZVBVstPreset::ZVBVstPreset(bool owning) : m_owning(owning) {}
 
+// A copy owns the clones it makes, also when the program copied from only borrows its
+// parameters: nobody else holds them.
 ZVBVstPreset::ZVBVstPreset(const ZVBVstPreset& other)
-    : m_owning(other.m_owning), m_changed(other.IsChanged()), m_name(other.m_name),
-      m_filePath(other.m_filePath), m_extraText(other.m_extraText)
+    : m_owning(true), m_changed(other.IsChanged()), m_name(other.m_name), m_filePath(other.m_filePath),
+      m_extraText(other.m_extraText)
 {
     m_dataWords[0] = other.m_dataWords[0];
     m_dataWords[1] = other.m_dataWords[1];
@@ -32,9 +34,9 @@ ZVBVstPreset& ZVBVstPreset::operator=(const ZVBVstPreset& other)
 {
     if (this == &other)
         return *this;
-    for (ZVBParameterBase* p : m_parameters)
-        delete p;
-    m_parameters.clear();
+    // Borrowed parameters belong to someone else; the clones that replace them are ours.
+    DeleteParameters();
+    m_owning = true;
     m_automatableCount = 0;
     m_staticCount = 0;
     CopyParametersFrom(other);

@@ -386,3 +386,57 @@ TEST_F(ChunkCodec, WritersRefuseMissingObjects)
     EXPECT_EQ(record.words[8], 11u);
     EXPECT_EQ(o.Get()->GetPosition(), 64);
 }
+
+TEST_F(ChunkCodec, SingleParameterChunksAndSkipping)
+{
+    ZVBChunkCodec codec(m_bank, kQ5TR);
+    ZVBVstPreset* program = m_bank.GetProgram(5);
+    const Bytes nine = ChunkBuilder().Parameter(9, 42).Get();
+    const struct
+    {
+        const char* what;
+        Bytes chunk;
+        bool header;
+        uint32_t storedAutomatable;
+        CommonResult result;
+        int32_t id; // the parameter that takes 42, or -1
+    } cases[] = {
+        {"automatable ID kept", ChunkBuilder().Parameter(3, 42).Get(), true, 5, 0, 3},
+        {"written with one automatable fewer", ChunkBuilder().Parameter(6, 42).Get(), true, 4, 0, 7},
+        {"content without its header", Bytes(nine.begin() + 12, nine.end()), false, 5, 0, 9},
+        {"another plug-in's", ChunkBuilder().Parameter(2, 42, 0x41424344).Get(), true, 5, kForeign, -1},
+        {"no such parameter", ChunkBuilder().Parameter(70, 42).Get(), true, 5, kMissing, -1},
+        {"a program chunk's tag", ChunkBuilder().Begin("APre").Word(20).End().Get(), true, 5, kForeign, -1},
+    };
+    for (const auto& c : cases)
+    {
+        const BankState before = Capture(m_bank);
+        MemStream stream(c.chunk);
+        const CommonResult result =
+            c.header
+                ? codec.ReadParameter(stream.Get(), program, c.storedAutomatable, kZVBModeProgram)
+                : codec.ReadParameterContent(stream.Get(), program, c.storedAutomatable, kZVBModeProgram);
+        EXPECT_EQ(result, c.result) << c.what;
+        if (c.id < 0)
+        {
+            EXPECT_TRUE(Capture(m_bank) == before) << c.what;
+            continue;
+        }
+        EXPECT_FLOAT_EQ(program->GetParameter(c.id)->GetValue(), 42.0f) << c.what;
+        EXPECT_EQ(stream.Get()->GetPosition(), static_cast<int64_t>(c.chunk.size())) << c.what;
+    }
+    MemStream any(ChunkBuilder().Parameter(0, 1).Get());
+    EXPECT_EQ(codec.ReadParameter(any.Get(), nullptr, 5, kZVBModeProgram), kMissing);
+
+    // Stepping over: records longer than 20 bytes by their size word; tags and IDs checked.
+    ChunkBuilder two;
+    two.Parameter(0, 1.0f);
+    two.Begin("APar").Word(24).Word(kQ5TR).Text("0100").Word(1).Word(4).Word(0).Float(2.0f).End();
+    two.Parameter(2, 3.0f);
+    MemStream skip(two.Get());
+    ASSERT_EQ(codec.SkipParameters(skip.Get(), 2), 0);
+    EXPECT_EQ(skip.Get()->GetPosition(), 36 + 40);
+    EXPECT_EQ(codec.SkipParameters(skip.Get(), 2), kEnd);
+    MemStream foreign(ChunkBuilder().Parameter(0, 1, 0x41424344).Get());
+    EXPECT_EQ(codec.SkipParameters(foreign.Get(), 1), kForeign);
+}

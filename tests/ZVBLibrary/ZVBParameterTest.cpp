@@ -37,6 +37,19 @@ std::string DisplayWithUnit(const ZVBParameterBase& p, float value)
     return text;
 }
 
+// A stream whose reads fail with a system error, not a short read.
+class FailingStream : public CommonMemStream
+{
+public:
+    FailingStream() : CommonMemStream(true, 2048) {}
+    CommonResult Read(void*, uint32_t* count) override
+    {
+        *count = 0;
+        return kDiskError;
+    }
+    static constexpr CommonResult kDiskError = CommonResultCode(0x84000005u);
+};
+
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
@@ -91,6 +104,7 @@ TEST(ZVBParameter, NonFiniteValuesNeverEnter)
     p->SetDefaultNormalized(kNaN);
     EXPECT_EQ(p->ReadValueBytes(nanBytes, 0), static_cast<int32_t>(0x80000001u));
     EXPECT_EQ(p->ReadValueBytes(infBytes, 0), static_cast<int32_t>(0x80000001u));
+    EXPECT_EQ(p->ReadValueBytes(nanBytes, 1), 0); // skipped: only consumed
     for (const char* text : {"nan", "inf", "-inf", "1e999", "abc", ""})
         EXPECT_EQ(p->SetFromText(text), 0) << text;
     EXPECT_FLOAT_EQ(p->GetValue(), 12);
@@ -305,4 +319,20 @@ TEST(ZVBParameter, ValuesThroughStreams)
     stream.Get()->SetPosition(0);
     EXPECT_EQ(q->CompareWithStream(stream.Get()), 1);
     EXPECT_EQ(q->CompareWithStream(stream.Get()), 0); // short read
+
+    // Any other failure of the stream is answered by reading and thrown by comparing.
+    auto* failing = new FailingStream;
+    failing->AddRef();
+    EXPECT_EQ(q->ReadValue(failing, 0), FailingStream::kDiskError);
+    bool thrown = false;
+    try
+    {
+        q->CompareWithStream(failing);
+    }
+    catch (CommonResult code)
+    {
+        thrown = code == FailingStream::kDiskError;
+    }
+    EXPECT_TRUE(thrown);
+    failing->Release();
 }

@@ -9,6 +9,30 @@
 using namespace ZVBLibrary;
 using ZVBTest::MakeTemplate;
 
+namespace
+{
+
+// Counts the deletions of itself and of its clones.
+class CountedParameter : public ZVBStdParameter<float>
+{
+public:
+    explicit CountedParameter(int* deletions)
+        : ZVBStdParameter<float>(0, 0.5f, 0, 1, "Counted", "", "%f", "%f", 0, 1), m_deletions(deletions)
+    {
+    }
+    CountedParameter(const CountedParameter& other)
+        : ZVBStdParameter<float>(other), m_deletions(other.m_deletions)
+    {
+    }
+    ~CountedParameter() override { ++*m_deletions; }
+    ZVBParameterBase* Clone() const override { return new CountedParameter(*this); }
+
+private:
+    int* m_deletions;
+};
+
+} // namespace
+
 TEST(ZVBVstPresetBank, ToolbarParametersFollowTheTemplate)
 {
     ZVBVstPreset tmpl =
@@ -142,4 +166,30 @@ TEST(ZVBVstPreset, CountParametersPerMode)
     } cases[] = {{kZVBModeProgram, 6}, {kZVBModeBank, 7}, {kZVBModeSnapshot, 5}, {kZVBModePresetFile, 6}};
     for (const auto& c : cases)
         EXPECT_EQ(program.CountParameters(c.mode), c.count) << c.mode;
+}
+
+TEST(ZVBVstPreset, CopiesOfABorrowingProgramOwnTheirClones)
+{
+    int deletions = 0;
+    auto* borrowed = new CountedParameter(&deletions);
+    {
+        ZVBVstPreset borrowing(false);
+        borrowing.AddParameter(borrowed);
+        {
+            const ZVBVstPreset copy(borrowing);
+            EXPECT_TRUE(copy.IsOwning());
+        }
+        EXPECT_EQ(deletions, 1) << "the clone dies with the copy that made it";
+
+        // Assignment replaces the borrowed parameter without deleting it.
+        ZVBVstPreset target(false);
+        target.AddParameter(borrowed);
+        target = MakeTemplate({{1}});
+        EXPECT_TRUE(target.IsOwning());
+        target = borrowing;
+        EXPECT_EQ(target.GetParameterCount(), 1);
+        EXPECT_NE(target.GetParameterAt(0), borrowed);
+    }
+    ASSERT_EQ(deletions, 2) << "the clones of the copy and of the target, never the borrowed one";
+    delete borrowed;
 }
