@@ -72,6 +72,16 @@ protected:
         parms.RegisterDataParm(
             name, new DataParmEntry(name, nullptr, var, Handler(rec, &Recorder::OnInput, "OnInput")));
     }
+    // "$SampleRate" and an input "dep" whose handler waits for the rate handler.
+    void AddRateAndDependentInput(double** rate, double** dep)
+    {
+        parms.RegisterDataParm("$SampleRate",
+                               new DataParmEntry("$SampleRate", nullptr, rate,
+                                                 Handler(rec, &Recorder::OnRate, "SampleRateChanged")));
+        AddInput("dep", dep);
+        parms.AddDependency(Handler(rec, &Recorder::OnInput, "OnInput"),
+                            Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
+    }
     Recorder rec;
     DataParms parms;
 };
@@ -193,13 +203,8 @@ TEST_F(DataParmsTest, DependentTriggerWaitsForTheSampleRateHandler)
 TEST_F(DataParmsTest, ValueInForceRefusedOnARerunStaysAndRunsAgainLater)
 {
     double* rate = nullptr;
-    parms.RegisterDataParm("$SampleRate",
-                           new DataParmEntry("$SampleRate", nullptr, &rate,
-                                             Handler(rec, &Recorder::OnRate, "SampleRateChanged")));
     double* dep = nullptr;
-    AddInput("dep", &dep);
-    parms.AddDependency(Handler(rec, &Recorder::OnInput, "OnInput"),
-                        Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
+    AddRateAndDependentInput(&rate, &dep);
     parms.SetDataParm("$SampleRate", new VXData(44100.0));
     parms.SetDataParm("dep", new VXData(0.75));
     // The new rate makes the handler refuse the value it took before.
@@ -220,13 +225,8 @@ TEST_F(DataParmsTest, ValueInForceRefusedOnARerunStaysAndRunsAgainLater)
 TEST_F(DataParmsTest, RefusedValueSetBeforeTheFirstRunRestoresAnUnappliedOne)
 {
     double* rate = nullptr;
-    parms.RegisterDataParm("$SampleRate",
-                           new DataParmEntry("$SampleRate", nullptr, &rate,
-                                             Handler(rec, &Recorder::OnRate, "SampleRateChanged")));
     double* dep = nullptr;
-    AddInput("dep", &dep);
-    parms.AddDependency(Handler(rec, &Recorder::OnInput, "OnInput"),
-                        Handler(rec, &Recorder::OnRate, "SampleRateChanged"));
+    AddRateAndDependentInput(&rate, &dep);
     parms.SetDataParm("dep", new VXData(0.25)); // waits for the rate
     parms.SetDataParm("dep", new VXData(0.75)); // replaces it, still waiting
     rec.refuseAbove = 0.5;
