@@ -108,6 +108,22 @@ template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::Reset()
         throw "The graph cannot stream: the ChunkSize of MemoryIO must be 32.";
     ReportQueueError();
     ResetCounters();
+    // A block that feeds an earlier one hands over its outputs of the previous chunk, and
+    // the block resets leave those untouched: without this, the first chunks after a restart
+    // would carry audio from before the stop (host input, loop returns, the left wet signal).
+    const std::array<AlgoBase*, h6k::kMemberCount> blocks = Members();
+    for (int i = 0; i < h6k::kMemberCount; ++i)
+        if (h6k::FeedsBackward(static_cast<h6k::Member>(i)))
+        {
+            AlgoBase& b = *blocks[i];
+            for (int f = 0; f < b.GetFramesPerCall(); ++f)
+            {
+                b.SetCurrentFrame(f);
+                for (int c = 0; c < b.GetNumOutputs(); ++c)
+                    b.SetOutputSample(c, 0.0);
+            }
+            b.SetCurrentFrame(0);
+        }
 }
 
 template <const h6k::GraphKind& Kind> int H6KGraph<Kind>::GetNumInputChannels()

@@ -595,6 +595,15 @@ inline constexpr std::array<CombinerLayout, 28> kCombiners = {{
 } // namespace wiring
 
 using wiring::kAudioConnections;
+
+// Whether a member feeds a member that runs before it (a connection delayed by one chunk).
+constexpr bool FeedsBackward(Member m)
+{
+    for (const AudioWire& w : wiring::kAudioConnections)
+        if (w.source == m && static_cast<int>(w.source) > static_cast<int>(w.destination))
+            return true;
+    return false;
+}
 using wiring::kCombiners;
 using wiring::kParmConnections;
 

@@ -222,6 +222,15 @@ TEST(H6KGraphData, ExactlySixConnectionsRunBackward)
                                         "WET_GAIN 1 -> OUT_SUM_L 1", "WET_GAIN 2 -> OUT_SUM_L 2"}));
 }
 
+TEST(H6KGraphData, MembersThatFeedBackward)
+{
+    std::set<std::string> feeders;
+    for (int i = 0; i < kMemberCount; ++i)
+        if (FeedsBackward(static_cast<Member>(i)))
+            feeders.insert(kMembers[i].instanceName);
+    EXPECT_EQ(feeders, (std::set<std::string>{"MemoryIO", "Sum_AP9_L", "Sum_AP9_R", "WET_GAIN"}));
+}
+
 TEST(H6KGraphData, RightAudioWiringMirrorsTheLeft)
 {
     std::map<std::tuple<std::string, int, std::string, int>, int> index;

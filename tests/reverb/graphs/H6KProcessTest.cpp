@@ -253,6 +253,30 @@ TEST_P(H6KProcess, QueuedChangesApplyEvery128Samples)
     }
 }
 
+TEST_P(H6KProcess, ARestartBeginsLikeAFreshStart)
+{
+    // A steady input up to the stop, so that every chunk handed on carries audio.
+    H6KTestRig restarted(Options()), fresh(Options());
+    restarted.Run(Signal(2, std::vector<double>(1000, 0.3)), Double(), {1000});
+    restarted.Manager().StopStreaming();
+    restarted.Manager().StartStreaming();
+    const Signal silence(2, std::vector<double>(4000, 0.0));
+    ExpectSame(restarted.Run(silence, Double(), {4000}), fresh.Run(silence, Double(), {4000}),
+               "after a restart");
+}
+
+TEST_P(H6KProcess, WithoutQueueingTheRingIsNeverDrained)
+{
+    H6KRigOptions options = Options();
+    options.strategy = 2;
+    H6KTestRig rig(options);
+    EXPECT_FALSE(rig.Graph().m_bQueueCommands);
+    rig.Manager().GetCommandRing().push_back(
+        VXCommandRecord{VXCommandRecord::kSetMode, "NoSuchMode", nullptr});
+    rig.Run(H6KTestSignal(300, kSeed), Double(), {300});
+    EXPECT_FALSE(rig.Manager().GetCommandRing().IsEmpty());
+}
+
 TEST_P(H6KProcess, LeftWetSignalLeavesOneChunkAfterTheRight)
 {
     // Early reflections only, the same on both sides: the feed delay's second tap straight

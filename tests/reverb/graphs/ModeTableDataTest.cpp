@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using zvb::modes::kModeCount;
 using zvb::modes::kRecordCount;
@@ -26,7 +27,8 @@ using zvb::modes::encoding::ValueOf;
 
 // A decoded blob: a one-dimensional REAL or STRING value, read independently of the
 // engine's reader so that the encoder is checked against the format itself.
-struct Decoded {
+struct Decoded
+{
     int type = 0;
     std::vector<std::uint32_t> dims;
     std::vector<double> reals;
@@ -45,7 +47,8 @@ double ReadDouble(const unsigned char* p)
 Decoded Decode(const unsigned char* blob, std::size_t size)
 {
     Decoded d;
-    auto next = [&] {
+    auto next = [&]
+    {
         EXPECT_LE(d.consumed + 8, size);
         const double v = ReadDouble(blob + d.consumed);
         d.consumed += 8;
@@ -54,14 +57,19 @@ Decoded Decode(const unsigned char* blob, std::size_t size)
     d.type = static_cast<int>(next());
     const int dimCount = static_cast<int>(next());
     std::size_t count = dimCount > 0 ? 1 : 0;
-    for (int i = 0; i < dimCount; ++i) {
+    for (int i = 0; i < dimCount; ++i)
+    {
         d.dims.push_back(static_cast<std::uint32_t>(next()));
         count *= d.dims.back();
     }
-    for (std::size_t e = 0; e < count && d.consumed < size; ++e) {
-        if (d.type == 2) {
+    for (std::size_t e = 0; e < count && d.consumed < size; ++e)
+    {
+        if (d.type == 2)
+        {
             d.reals.push_back(next());
-        } else {
+        }
+        else
+        {
             std::string s;
             while (d.consumed < size && blob[d.consumed] != 0)
                 s += static_cast<char>(blob[d.consumed++]);
@@ -72,12 +80,12 @@ Decoded Decode(const unsigned char* blob, std::size_t size)
     return d;
 }
 
-template <int Mode>
-std::vector<Decoded> DecodeTable()
+template <int Mode> std::vector<Decoded> DecodeTable()
 {
     const auto& t = zvb::modes::encoding::kEncoded<Mode>;
     std::vector<Decoded> out;
-    for (int i = 0; i < kRecordCount; ++i) {
+    for (int i = 0; i < kRecordCount; ++i)
+    {
         const std::size_t size = t.offsets[i + 1] - t.offsets[i];
         out.push_back(Decode(t.bytes.data() + t.offsets[i], size));
         EXPECT_EQ(out.back().consumed, size) << "mode " << Mode << " record " << i;
@@ -88,7 +96,7 @@ std::vector<Decoded> DecodeTable()
 const std::array<std::vector<Decoded>, kModeCount>& Tables()
 {
     static const std::array<std::vector<Decoded>, kModeCount> tables = {DecodeTable<0>(), DecodeTable<1>(),
-                                                                       DecodeTable<2>(), DecodeTable<3>()};
+                                                                        DecodeTable<2>(), DecodeTable<3>()};
     return tables;
 }
 
@@ -99,23 +107,32 @@ bool SameValue(const Decoded& a, const Decoded& b)
            std::ranges::equal(a.reals, b.reals, {}, bits, bits);
 }
 
-std::string Key(int i) { return std::string(kRecords[i].block) + "/" + kRecords[i].parameter; }
+std::string Key(int i)
+{
+    return std::string(kRecords[i].block) + "/" + kRecords[i].parameter;
+}
 
 TEST(ModeTableData, EveryBlobHoldsExactlyOneValueOfTheRecordedShape)
 {
-    for (int m = 0; m < kModeCount; ++m) {
+    for (int m = 0; m < kModeCount; ++m)
+    {
         std::map<std::string, int> shapes;
-        for (int i = 0; i < kRecordCount; ++i) {
+        for (int i = 0; i < kRecordCount; ++i)
+        {
             const Decoded& d = Tables()[m][i];
             const Value& v = ValueOf(i, m);
             ASSERT_EQ(d.dims.size(), 1u) << Key(i);
             EXPECT_EQ(d.dims[0], v.count) << Key(i);
-            if (v.type == Value::Type::Real) {
+            if (v.type == Value::Type::Real)
+            {
                 ASSERT_EQ(d.type, 2) << Key(i);
                 for (std::size_t e = 0; e < v.count; ++e)
-                    EXPECT_EQ(std::bit_cast<std::uint64_t>(d.reals[e]), std::bit_cast<std::uint64_t>(v.Real(e)))
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(d.reals[e]),
+                              std::bit_cast<std::uint64_t>(v.Real(e)))
                         << Key(i);
-            } else {
+            }
+            else
+            {
                 ASSERT_EQ(d.type, 1) << Key(i);
                 for (std::size_t e = 0; e < v.count; ++e)
                     EXPECT_EQ(d.strings[e], v.strings[e]) << Key(i);
@@ -125,8 +142,8 @@ TEST(ModeTableData, EveryBlobHoldsExactlyOneValueOfTheRecordedShape)
             ++shapes[shape];
         }
         const bool highRate = m >= 2;
-        std::map<std::string, int> expected = {{"R1", highRate ? 265 : 267}, {"R2", 20}, {"R3", 6}, {"R6", 4},
-                                               {"S1", 29},                   {"S3", 1}};
+        std::map<std::string, int> expected = {
+            {"R1", highRate ? 265 : 267}, {"R2", 20}, {"R3", 6}, {"R6", 4}, {"S1", 29}, {"S3", 1}};
         if (highRate)
             expected[m == 2 ? "R56" : "R46"] = 2;
         EXPECT_EQ(shapes, expected) << zvb::modes::kModeNames[m];
@@ -137,23 +154,30 @@ TEST(ModeTableData, DocumentedBlobBytes)
 {
     const auto& t = zvb::modes::encoding::kEncoded<0>;
     // DELAY1_L MaxDelayTime: REAL {1} 0.02319727891156463.
-    const unsigned char first[] = {0x40, 0, 0, 0, 0, 0, 0, 0, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0,
-                                   0x3F, 0xF0, 0, 0, 0, 0, 0, 0};
+    const unsigned char first[] = {0x40, 0, 0, 0, 0,    0,    0, 0, 0x3F, 0xF0, 0, 0,
+                                   0,    0, 0, 0, 0x3F, 0xF0, 0, 0, 0,    0,    0, 0};
     ASSERT_EQ(t.offsets[1], 32u);
     EXPECT_EQ(std::memcmp(t.bytes.data(), first, sizeof first), 0);
     EXPECT_EQ(ReadDouble(t.bytes.data() + 24), 0.02319727891156463);
     // 2 ulps above the quotient, kept as the decimal.
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(0.02319727891156463) - std::bit_cast<std::uint64_t>(1023.0 / 44100.0), 2u);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(0.02319727891156463) -
+                  std::bit_cast<std::uint64_t>(1023.0 / 44100.0),
+              2u);
 
     // WET_GAIN GLD_GainFactor: STRING {3} "Linear", "0.1", "1e-006", 42 bytes.
     const int last = kRecordCount - 1;
     ASSERT_EQ(Key(last), "WET_GAIN/GLD_GainFactor");
     const std::size_t size = t.offsets[last + 1] - t.offsets[last];
     ASSERT_EQ(size, 42u);
-    const unsigned char head[] = {0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0,
-                                  0x40, 0x08, 0, 0, 0, 0, 0, 0};
+    const unsigned char head[] = {0x3F, 0xF0, 0, 0, 0,    0,    0, 0, 0x3F, 0xF0, 0, 0,
+                                  0,    0,    0, 0, 0x40, 0x08, 0, 0, 0,    0,    0, 0};
     EXPECT_EQ(std::memcmp(t.bytes.data() + t.offsets[last], head, sizeof head), 0);
-    EXPECT_EQ(std::memcmp(t.bytes.data() + t.offsets[last] + 24, "Linear\0" "0.1\0" "1e-006", 18), 0);
+    EXPECT_EQ(std::memcmp(t.bytes.data() + t.offsets[last] + 24,
+                          "Linear\0"
+                          "0.1\0"
+                          "1e-006",
+                          18),
+              0);
 }
 
 TEST(ModeTableData, OrderAndBlocks)
@@ -163,7 +187,8 @@ TEST(ModeTableData, OrderAndBlocks)
         members.insert(m.instanceName);
     std::set<std::string> named;
     std::set<std::string> pairs;
-    for (int i = 0; i < kRecordCount; ++i) {
+    for (int i = 0; i < kRecordCount; ++i)
+    {
         ASSERT_TRUE(members.count(kRecords[i].block)) << Key(i);
         named.insert(kRecords[i].block);
         EXPECT_TRUE(pairs.insert(Key(i)).second) << "twice: " << Key(i);
@@ -172,14 +197,17 @@ TEST(ModeTableData, OrderAndBlocks)
     EXPECT_FALSE(named.count("MemoryIO"));
 
     // Sizes and ratios first, by block name in byte order; then the blocks in byte order.
-    for (int i = 0; i < 36; ++i) {
+    for (int i = 0; i < 36; ++i)
+    {
         const std::string parm = kRecords[i].parameter;
         EXPECT_TRUE(parm == "MaxDelayTime" || parm == "CombinerRatio") << Key(i);
-        if (i > 0) {
+        if (i > 0)
+        {
             EXPECT_LT(std::strcmp(kRecords[i - 1].block, kRecords[i].block), 0) << Key(i);
         }
     }
-    for (int i = 37; i < kRecordCount; ++i) {
+    for (int i = 37; i < kRecordCount; ++i)
+    {
         EXPECT_NE(std::string(kRecords[i].parameter), "MaxDelayTime");
         EXPECT_NE(std::string(kRecords[i].parameter), "CombinerRatio");
         EXPECT_LE(std::strcmp(kRecords[i - 1].block, kRecords[i].block), 0) << Key(i);
@@ -188,15 +216,18 @@ TEST(ModeTableData, OrderAndBlocks)
 
 TEST(ModeTableData, CombinersGetTheirRatioFirstAndOneValuePerInput)
 {
-    for (const auto& c : h6k::kCombiners) {
+    for (const auto& c : h6k::kCombiners)
+    {
         const std::string name = h6k::Info(c.combiner).instanceName;
         int ratioAt = -1;
         std::set<int> inputs;
-        for (int i = 0; i < kRecordCount; ++i) {
+        for (int i = 0; i < kRecordCount; ++i)
+        {
             if (name != kRecords[i].block)
                 continue;
             const std::string parm = kRecords[i].parameter;
-            if (parm == "CombinerRatio") {
+            if (parm == "CombinerRatio")
+            {
                 ratioAt = i;
                 EXPECT_EQ(ValueOf(i, 0).Real(0), c.ratio) << name;
                 continue;
@@ -206,7 +237,8 @@ TEST(ModeTableData, CombinersGetTheirRatioFirstAndOneValuePerInput)
             inputs.insert(std::stoi(parm.substr(9)));
             // The values the wiring leaves to the tables agree with the wiring's own record of them.
             const double initial = c.initial[static_cast<std::size_t>(std::stoi(parm.substr(9)) - 1)];
-            if (!std::isnan(initial)) {
+            if (!std::isnan(initial))
+            {
                 for (int m = 0; m < kModeCount; ++m)
                     EXPECT_EQ(ValueOf(i, m).Real(0), initial) << Key(i);
             }
@@ -222,13 +254,20 @@ TEST(ModeTableData, HowTheFourTablesShareValues)
     const auto& t = Tables();
     int same = 0, family = 0, graph = 0;
     std::vector<std::string> differ4488;
-    for (int i = 0; i < kRecordCount; ++i) {
-        const bool all = SameValue(t[0][i], t[1][i]) && SameValue(t[0][i], t[2][i]) && SameValue(t[0][i], t[3][i]);
-        if (all) {
+    for (int i = 0; i < kRecordCount; ++i)
+    {
+        const bool all =
+            SameValue(t[0][i], t[1][i]) && SameValue(t[0][i], t[2][i]) && SameValue(t[0][i], t[3][i]);
+        if (all)
+        {
             ++same;
-        } else if (SameValue(t[0][i], t[2][i]) && SameValue(t[1][i], t[3][i])) {
+        }
+        else if (SameValue(t[0][i], t[2][i]) && SameValue(t[1][i], t[3][i]))
+        {
             ++family;
-        } else {
+        }
+        else
+        {
             EXPECT_TRUE((SameValue(t[0][i], t[1][i]) && SameValue(t[2][i], t[3][i])) ||
                         std::string(kRecords[i].parameter) == "Coefficients")
                 << Key(i);
@@ -246,18 +285,23 @@ TEST(ModeTableData, HowTheFourTablesShareValues)
 
 TEST(ModeTableData, CombinerInputsEqualTheVectorTheyFeed)
 {
-    for (const auto& pc : h6k::kParmConnections) {
+    for (const auto& pc : h6k::kParmConnections)
+    {
         const std::string combiner = h6k::Info(pc.transmitter).instanceName;
         if (std::string(pc.transmitterParm) != "OutputParm1")
             continue;
-        const std::string receiverKey = std::string(h6k::Info(pc.receiver).instanceName) + "/" + pc.receiverParm;
-        for (int m = 0; m < kModeCount; ++m) {
+        const std::string receiverKey =
+            std::string(h6k::Info(pc.receiver).instanceName) + "/" + pc.receiverParm;
+        for (int m = 0; m < kModeCount; ++m)
+        {
             int vectorAt = -1;
             std::map<int, double> inputs;
-            for (int i = 0; i < kRecordCount; ++i) {
+            for (int i = 0; i < kRecordCount; ++i)
+            {
                 if (Key(i) == receiverKey)
                     vectorAt = i;
-                if (combiner == kRecords[i].block && std::string(kRecords[i].parameter).rfind("InputParm", 0) == 0)
+                if (combiner == kRecords[i].block &&
+                    std::string(kRecords[i].parameter).rfind("InputParm", 0) == 0)
                     inputs[std::stoi(std::string(kRecords[i].parameter).substr(9))] = ValueOf(i, m).Real(0);
             }
             ASSERT_GE(vectorAt, 0) << receiverKey;

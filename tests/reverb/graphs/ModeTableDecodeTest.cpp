@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using zvb::modes::kRecordCount;
 using zvb::modes::kRecords;
@@ -29,28 +30,36 @@ TEST(ModeTableDecode, EveryRecordOfEveryTableReadsBackExactly)
     table.GetNames(names);
     ASSERT_EQ(names, (std::vector<std::string>{"Mode44100", "Mode48000", "Mode88200", "Mode96000"}));
 
-    for (int mode = 0; mode < zvb::modes::kModeCount; ++mode) {
+    for (int mode = 0; mode < zvb::modes::kModeCount; ++mode)
+    {
         const ModeDescriptor* d = table.Find(names[static_cast<std::size_t>(mode)]);
         ASSERT_EQ(d->recordCount, static_cast<uint32_t>(kRecordCount));
         VXDataQueue queue;
-        for (uint32_t i = 0; i < d->recordCount; ++i) {
+        for (uint32_t i = 0; i < d->recordCount; ++i)
+        {
             const ModeRecord& r = d->records[i];
-            const std::string where = names[static_cast<std::size_t>(mode)] + " " + r.block + " " + r.parameter;
+            const std::string where =
+                names[static_cast<std::size_t>(mode)] + " " + r.block + " " + r.parameter;
             EXPECT_STREQ(r.block, kRecords[i].block);
             EXPECT_STREQ(r.parameter, kRecords[i].parameter);
-            ASSERT_EQ(queue.SendRaw(r.blob, static_cast<int32_t>(r.byteCount)), static_cast<int32_t>(r.byteCount));
+            ASSERT_EQ(queue.SendRaw(r.blob, static_cast<int32_t>(r.byteCount)),
+                      static_cast<int32_t>(r.byteCount));
             std::unique_ptr<VXData> v(queue.RecvVXData());
             ASSERT_EQ(queue.BytesAvailable(), 0) << where; // consumed exactly its bytes
 
             const Value& expected = ValueOf(i, mode);
             ASSERT_EQ(v->GetDims(), std::vector<uint32_t>{static_cast<uint32_t>(expected.count)}) << where;
             ASSERT_EQ(v->GetFill(), expected.count) << where;
-            if (expected.type == Value::Type::Real) {
+            if (expected.type == Value::Type::Real)
+            {
                 ASSERT_EQ(v->GetType(), 2) << where;
                 for (uint32_t e = 0; e < expected.count; ++e)
-                    EXPECT_EQ(std::bit_cast<uint64_t>(v->GetRealAt(e)), std::bit_cast<uint64_t>(expected.Real(e)))
+                    EXPECT_EQ(std::bit_cast<uint64_t>(v->GetRealAt(e)),
+                              std::bit_cast<uint64_t>(expected.Real(e)))
                         << where;
-            } else {
+            }
+            else
+            {
                 ASSERT_EQ(v->GetType(), 1) << where;
                 for (uint32_t e = 0; e < expected.count; ++e)
                     EXPECT_EQ(v->GetStringAt(e), expected.strings[e]) << where;
@@ -62,11 +71,15 @@ TEST(ModeTableDecode, EveryRecordOfEveryTableReadsBackExactly)
 TEST(ModeTableDecode, ModeNamesAreExact)
 {
     ModeTable table(g_H6KModes, kH6KModeCount);
-    for (const char* name : {"mode44100", "Mode44100 ", "Mode4410", "", "Mode88200x"}) {
-        try {
+    for (const char* name : {"mode44100", "Mode44100 ", "Mode4410", "", "Mode88200x"})
+    {
+        try
+        {
             table.Find(name);
             ADD_FAILURE() << name;
-        } catch (const char* text) {
+        }
+        catch (const char* text)
+        {
             EXPECT_STREQ(text, "The specified Mode does not exist.");
         }
     }
