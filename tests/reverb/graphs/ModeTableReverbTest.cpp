@@ -1,7 +1,8 @@
 // The reverb end to end through the algorithm manager at the four rates, each graph
 // started from its mode table: latency and the dry path, the first early reflection and
 // the one-chunk lag of the left wet output, reproducibility, the resamplers' response at
-// 88.2 and 96 kHz, and a robustness sweep over every reverb type.
+// 88.2 and 96 kHz, and the refusal of out-of-range inputs. The robustness sweeps over the
+// reverb types are ModeTableDecayRobustnessTest and ModeTableRandomRobustnessTest.
 
 #include "ModeTableReverbHarness.h"
 #include "reverb/graphs/ModeTableEncoding.h"
