@@ -1,5 +1,6 @@
 // Every reverb type at random settings of all 17 inputs (a seeded sweep, ZVB_SEED to
-// repeat): 10 s of noise, then 10 s of silence, stay finite and bounded, with no
+// repeat; the input level within its top 24 dB so that the network is driven, the wet
+// path on): 10 s of noise, then 10 s of silence, stay finite and bounded, with no
 // subnormal number in the silent tail.
 
 #include "ModeTableReverbHarness.h"
@@ -28,6 +29,8 @@ TEST_P(RandomSettings, StayFiniteAndBounded)
             v = type;
         if (std::string(in.name) == "killWet" || std::string(in.name) == "byPass")
             v = 0.0; // keep the wet path running
+        if (std::string(in.name) == "inLevel")
+            v = std::uniform_real_distribution<double>(-24.0, 0.0)(rng); // drive the network
         settings.emplace_back(in.name, v);
         what += ' ';
         what += in.name;

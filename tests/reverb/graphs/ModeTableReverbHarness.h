@@ -161,6 +161,7 @@ inline void ExpectRobust(Reverb& reverb, const std::string& what, std::uint32_t 
             }
         }
     }
+    std::printf("%s: peak %.3g\n", what.c_str(), static_cast<double>(peak));
     EXPECT_LT(peak, 64.0f) << what;
 }
 
