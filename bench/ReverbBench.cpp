@@ -9,6 +9,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -21,7 +22,9 @@ std::size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-void BM_ReverbProcess(benchmark::State& state)
+// input: noise, or silence after one second of noise (the tail decaying towards the
+// noise floor, where denormal numbers would slow the recursions down).
+void RunReverb(benchmark::State& state, bool silence)
 {
     const double rate = static_cast<double>(state.range(0));
     const std::size_t heapBefore = HeapInUse();
@@ -39,6 +42,15 @@ void BM_ReverbProcess(benchmark::State& state)
     right.resize(kLoopBlocks * kBlockFrames);
     std::vector<float> outL(kBlockFrames), outR(kBlockFrames);
     std::size_t block = 0;
+    if (silence) {
+        for (std::size_t b = 0; b < kLoopBlocks; ++b) {
+            float* in[2] = {left.data() + b * kBlockFrames, right.data() + b * kBlockFrames};
+            float* out[2] = {outL.data(), outR.data()};
+            target->Process(in, out, kBlockFrames);
+        }
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+    }
     for (auto _ : state) {
         float* in[2] = {left.data() + block * kBlockFrames, right.data() + block * kBlockFrames};
         float* out[2] = {outL.data(), outR.data()};
@@ -55,7 +67,11 @@ void BM_ReverbProcess(benchmark::State& state)
     state.counters["heap_bytes"] = static_cast<double>(heapRunning);
 }
 
+void BM_ReverbProcess(benchmark::State& state) { RunReverb(state, false); }
+void BM_ReverbProcessSilence(benchmark::State& state) { RunReverb(state, true); }
+
 BENCHMARK(BM_ReverbProcess)->Arg(44100)->Arg(48000)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReverbProcessSilence)->Arg(44100)->Arg(96000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -122,6 +124,45 @@ inline std::uint32_t TestSeed(std::uint32_t fallback)
     std::printf("seed %u (set ZVB_SEED to repeat)\n", seed);
     ::testing::Test::RecordProperty("seed", std::to_string(seed));
     return seed;
+}
+
+// The coefficient block's inputs with their ranges.
+struct Input {
+    const char* name;
+    double min;
+    double max;
+};
+inline constexpr Input kInputs[] = {
+    {"inLevel", -240, 0}, {"byPass", 0, 1},     {"killWet", 0, 1},   {"killDry", 0, 1},    {"outLevel", -240, 120},
+    {"decay", 1, 290},    {"preDelay", 0, 100}, {"diffuse", -50, 50}, {"loColor", -50, 50}, {"hiColor", -50, 50},
+    {"hiFactor", -25, 25}, {"modRate", -25, 25}, {"modDepth", -25, 25}, {"early", -49, 0},   {"reverb", -49, 0},
+    {"dry", -49, 0},      {"revType", 0, 13},
+};
+
+
+// 10 s of noise, then 10 s of silence: finite, bounded, and no subnormal number in the
+// silent tail (the noise injection keeps the recursions out of that range).
+inline void ExpectRobust(Reverb& reverb, const std::string& what, std::uint32_t seed)
+{
+    const std::size_t half = static_cast<std::size_t>(reverb.Rate() * 10.0);
+    std::vector<float> left = Noise(half, seed);
+    std::vector<float> right = Noise(half, seed + 1);
+    left.resize(2 * half, 0.0f);
+    right.resize(2 * half, 0.0f);
+    const Stereo out = reverb.Run(left, right);
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < out.left.size(); ++i) {
+        for (float y : {out.left[i], out.right[i]}) {
+            ASSERT_TRUE(std::isfinite(y)) << what << " sample " << i;
+            peak = std::max(peak, std::abs(y));
+            if (i >= half) {
+                ASSERT_FALSE(y != 0.0f && std::abs(y) < std::numeric_limits<float>::min())
+                    << what << " subnormal at " << i;
+            }
+        }
+    }
+    std::printf("%s: peak %.3g\n", what.c_str(), static_cast<double>(peak));
+    EXPECT_LT(peak, 64.0f) << what;
 }
 
 } // namespace zvb::modes::testing

@@ -1,7 +1,8 @@
 // The reverb end to end through the algorithm manager at the four rates, each graph
 // started from its mode table: latency and the dry path, the first early reflection and
 // the one-chunk lag of the left wet output, reproducibility, the resamplers' response at
-// 88.2 and 96 kHz, and a robustness sweep over every reverb type.
+// 88.2 and 96 kHz, and the refusal of out-of-range inputs. The robustness sweeps over the
+// reverb types are ModeTableDecayRobustnessTest and ModeTableRandomRobustnessTest.
 
 #include "ModeTableReverbHarness.h"
 #include "reverb/graphs/ModeTableEncoding.h"
@@ -21,6 +22,8 @@
 namespace {
 
 using namespace zvb::modes::testing;
+using zvb::modes::testing::kInputs;
+using zvb::modes::testing::Input;
 
 constexpr int kLatencyFrames = 64;
 constexpr double kDryWeight = -0.9952681058964855; // OUT_SUM_L/_R "Matrix" element 3 of the tables
@@ -193,19 +196,6 @@ INSTANTIATE_TEST_SUITE_P(HighRates, ReverbAtHighRate,
                                            HighRateCase{96000.0, zvb::modes::kResamplerTaps96000}),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param.rate)); });
 
-// The coefficient block's inputs with their ranges.
-struct Input {
-    const char* name;
-    double min;
-    double max;
-};
-constexpr Input kInputs[] = {
-    {"inLevel", -240, 0}, {"byPass", 0, 1},     {"killWet", 0, 1},   {"killDry", 0, 1},    {"outLevel", -240, 120},
-    {"decay", 1, 290},    {"preDelay", 0, 100}, {"diffuse", -50, 50}, {"loColor", -50, 50}, {"hiColor", -50, 50},
-    {"hiFactor", -25, 25}, {"modRate", -25, 25}, {"modDepth", -25, 25}, {"early", -49, 0},   {"reverb", -49, 0},
-    {"dry", -49, 0},      {"revType", 0, 13},
-};
-
 std::string ThrownText(const std::function<void()>& f)
 {
     try {
@@ -246,62 +236,6 @@ TEST(ReverbInputs, OutOfRangeValuesAreRefusedAndNaNIsTakenAsTheMinimum)
     const Stereo out = reverb.Run(Noise(44100, 3), Noise(44100, 4));
     for (std::size_t i = 0; i < out.left.size(); ++i)
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
-}
-
-// 10 s of noise, then 10 s of silence: finite, bounded, and no subnormal number in the
-// silent tail (the noise injection keeps the recursions out of that range).
-void ExpectRobust(Reverb& reverb, const std::string& what, std::uint32_t seed)
-{
-    const std::size_t half = static_cast<std::size_t>(reverb.Rate() * 10.0);
-    std::vector<float> left = Noise(half, seed);
-    std::vector<float> right = Noise(half, seed + 1);
-    left.resize(2 * half, 0.0f);
-    right.resize(2 * half, 0.0f);
-    const Stereo out = reverb.Run(left, right);
-    float peak = 0.0f;
-    for (std::size_t i = 0; i < out.left.size(); ++i) {
-        for (float y : {out.left[i], out.right[i]}) {
-            ASSERT_TRUE(std::isfinite(y)) << what << " sample " << i;
-            peak = std::max(peak, std::abs(y));
-            if (i >= half) {
-                ASSERT_FALSE(y != 0.0f && std::abs(y) < std::numeric_limits<float>::min())
-                    << what << " subnormal at " << i;
-            }
-        }
-    }
-    EXPECT_LT(peak, 64.0f) << what;
-}
-
-TEST(ReverbRobustness, EveryTypeAtTheLargestDecayAndAtRandomSettings)
-{
-    const std::uint32_t seed = TestSeed(20261218);
-    std::mt19937 rng(seed);
-    for (int type = 0; type <= 13; ++type) {
-        {
-            Reverb reverb(44100.0, {{"revType", static_cast<double>(type)}, {"decay", 290.0}});
-            std::string what = "type ";
-            what += std::to_string(type);
-            what += " decay 290";
-            ExpectRobust(reverb, what, seed + 2 * static_cast<std::uint32_t>(type));
-        }
-        std::vector<std::pair<std::string, double>> settings;
-        std::string what = "type ";
-        what += std::to_string(type);
-        for (const Input& in : kInputs) {
-            double v = std::uniform_real_distribution<double>(in.min, in.max)(rng);
-            if (std::string(in.name) == "revType")
-                v = type;
-            if (std::string(in.name) == "killWet" || std::string(in.name) == "byPass")
-                v = 0.0; // keep the wet path running
-            settings.emplace_back(in.name, v);
-            what += ' ';
-            what += in.name;
-            what += '=';
-            what += std::to_string(v);
-        }
-        Reverb reverb(44100.0, settings);
-        ExpectRobust(reverb, what, seed + 2 * static_cast<std::uint32_t>(type) + 1);
-    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +25,7 @@ struct RunResult {
 
 RunResult Render(const std::string& args)
 {
-    const std::string errPath = ::testing::TempDir() + "reverb-render.err";
+    const std::string errPath = ::testing::TempDir() + std::to_string(getpid()) + "-reverb-render.err";
     const std::string command = std::string(REVERB_RENDER_PATH) + " " + args + " 2>" + errPath;
     const int raw = std::system(command.c_str());
     std::ifstream in(errPath);
@@ -36,7 +37,7 @@ RunResult Render(const std::string& args)
 
 std::string Temp(const char* name)
 {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
     std::remove(path.c_str());
     return path;
 }
