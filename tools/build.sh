@@ -53,12 +53,14 @@ run_tests() {
   local rc=0
   configure_build build/release Release "" -DZVB_BUILD_BENCH=ON
   ctest --test-dir build/release -j "$jobs" --output-on-failure || rc=1
-  configure_build build/asan Debug address
+  # Sanitizer trees: debug information and assertions, but optimised enough that the
+  # end-to-end reverb tests run in minutes rather than tens of minutes.
+  configure_build build/asan Debug address -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/asan -j "$jobs" --output-on-failure || rc=1
   # The chunk reader and preset-file loading take untrusted bytes: fuzz them for a bounded time.
   tools/fuzz/run.sh "${ZVB_FUZZ_SECONDS:-60}" || rc=1
-  configure_build build/tsan Debug thread
+  configure_build build/tsan Debug thread -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan -j "$jobs" -L threading --output-on-failure --no-tests=ignore || rc=1
   [ $rc -eq 0 ] && echo "All tests passed." || echo "Some tests FAILED."
