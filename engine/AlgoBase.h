@@ -14,7 +14,9 @@
 // SampleRateHandler(), registers gliders and transmitter-parameters and sets defaults. It
 // overrides NotReadyReason, and SampleRateChanged, Reset, Prepare, Stop as needed, and has a
 // non-virtual per-frame Step() that reads GetInputSample(c) and writes SetOutputSample(c, v)
-// at the current frame the graph has set.
+// at the current frame the graph has set. A block may add a noexcept StepChunk(int frames)
+// that runs frames 0 .. frames-1 at once with exactly the results of that many Step() calls;
+// the graphs prefer it.
 //
 // Threads: construction, identity, rates, connections and registrations run on the
 // controlling thread while the graph is built; SetSampleRate and the state steps on the
@@ -114,6 +116,10 @@ public:
     // Interleaved: frame f, channel c at f * outputs + c.
     const double* GetOutputBuffer() const { return m_OutputBuffer.data(); }
     const double* GetInputPointer(int frame, int c) const { return m_InputPointers[frame * m_nInputs + c]; }
+    // For chunk steps: the input pointers of every frame (frame f, channel c at
+    // f * inputs + c) and the writable interleaved output buffer. Audio thread.
+    const double* const* GetInputPointers() const { return m_InputPointers.data(); }
+    double* GetOutputData() { return m_OutputBuffer.data(); }
     const AudioConnection* GetInputConnection(int input) const { return m_InputConnections[input].get(); }
 
     // Called on the destination; channels count from 1. All pairs are checked before any

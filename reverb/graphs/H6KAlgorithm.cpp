@@ -253,11 +253,14 @@ void H6KGraph<Kind>::RunMember(T& block) noexcept
     if constexpr (Step != ChunkStep::None)
     {
         constexpr int frames = Kind.halfRateCore && R == Rate::Core ? kChunkFrames / 2 : kChunkFrames;
-        for (int f = 0; f < frames; ++f)
-        {
-            block.SetCurrentFrame(f);
-            block.Step();
-        }
+        if constexpr (requires { block.StepChunk(frames); })
+            block.StepChunk(frames);
+        else
+            for (int f = 0; f < frames; ++f)
+            {
+                block.SetCurrentFrame(f);
+                block.Step();
+            }
         if constexpr (Step == ChunkStep::StepHold)
             block.HoldOutputsToChunkEnd();
     }
