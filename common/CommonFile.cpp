@@ -111,7 +111,7 @@ CommonResult CommonFile::OpenWithPermission(int32_t permission)
     if (m_fork >= 0)
         Close();
     CommonFSRef ref;
-    CommonResult found = m_spec.GetFSRef(&ref); // throws for an invalid specification
+    CommonResult found = m_spec.GetFSRef(&ref); // throws for an invalid file reference
     const std::string& path = m_spec.GetPosixPath();
     if (found == kCommonErrNothingAtPath && zvb::fs::PermissionWrites(permission))
     {
@@ -140,13 +140,13 @@ CommonResult CommonFile::Close()
     return result;
 }
 
-CommonResult CommonFile::SetFileSpec(const ICommonFileSpec* spec)
+CommonResult CommonFile::SetFileSpec(const ICommonFileSpec* fileSpec)
 {
-    if (spec == nullptr)
+    if (fileSpec == nullptr)
         return kCommonErrNoMemory;
     try
     {
-        m_spec.SetFromInterface(spec);
+        m_spec.SetFromInterface(fileSpec);
         return kCommonOK;
     }
     catch (CommonResult code)
@@ -165,8 +165,8 @@ CommonResult CommonFile::GetFileSpec(ICommonFileSpec* out)
         return kCommonErrNoMemory;
     try
     {
-        if (auto* spec = dynamic_cast<CommonFileSpec*>(out))
-            *spec = m_spec;
+        if (auto* fileSpec = dynamic_cast<CommonFileSpec*>(out))
+            *fileSpec = m_spec;
         else
             out->SetFromInterface(&m_spec);
         return kCommonOK;
@@ -181,13 +181,13 @@ CommonResult CommonFile::GetFileSpec(ICommonFileSpec* out)
     }
 }
 
-CommonResult CommonFile::SetSpec(const CommonFileSpec& spec)
+CommonResult CommonFile::SetSpec(const CommonFileSpec& fileSpec)
 {
     if (m_fork >= 0)
         Close();
     try
     {
-        m_spec = spec;
+        m_spec = fileSpec;
         return kCommonOK;
     }
     catch (CommonResult code)
@@ -198,20 +198,20 @@ CommonResult CommonFile::SetSpec(const CommonFileSpec& spec)
 
 // ---------------------------------------------------------------------------------------
 
-CommonFileStream::CommonFileStream(const CommonFileSpec* spec) : m_backEnd(ImpFileStream::Create())
+CommonFileStream::CommonFileStream(const CommonFileSpec* fileSpec) : m_backEnd(ImpFileStream::Create())
 {
     if (m_backEnd == nullptr)
         CommonThrow(kCommonErrNoMemory);
-    if (spec != nullptr)
-        m_spec = *spec;
+    if (fileSpec != nullptr)
+        m_spec = *fileSpec;
 }
 
-CommonResult CommonFileStream::Make(const CommonFileSpec* spec, CommonFileStream** out)
+CommonResult CommonFileStream::Make(const CommonFileSpec* fileSpec, CommonFileStream** out)
 {
     *out = nullptr;
     try
     {
-        auto* stream = new CommonFileStream(spec);
+        auto* stream = new CommonFileStream(fileSpec);
         stream->AddRef();
         *out = stream;
         return kCommonOK;
@@ -226,12 +226,12 @@ CommonResult CommonFileStream::Make(const CommonFileSpec* spec, CommonFileStream
     }
 }
 
-CommonResult CommonFileStream::Create(ICommonStream** out, const CommonFileSpec& spec)
+CommonResult CommonFileStream::Create(ICommonStream** out, const CommonFileSpec& fileSpec)
 {
     if (out == nullptr)
         return kCommonErrNoMemory;
     CommonFileStream* stream = nullptr;
-    CommonResult result = Make(&spec, &stream);
+    CommonResult result = Make(&fileSpec, &stream);
     *out = stream;
     return result;
 }
@@ -345,26 +345,26 @@ CommonResult CommonFileStream::OpenWithPermission(int32_t permission)
 
 // ---------------------------------------------------------------------------------------
 
-CommonFileStreamWrapper::CommonFileStreamWrapper(const CommonFileSpec& spec)
+CommonFileStreamWrapper::CommonFileStreamWrapper(const CommonFileSpec& fileSpec)
 {
-    Take(&spec);
+    Take(&fileSpec);
 }
 
-CommonFileStreamWrapper::CommonFileStreamWrapper(const ICommonFileSpec* spec)
+CommonFileStreamWrapper::CommonFileStreamWrapper(const ICommonFileSpec* fileSpec)
 {
-    if (spec == nullptr)
+    if (fileSpec == nullptr)
     {
         Take(nullptr);
         return;
     }
-    CommonFileSpec copy(spec);
+    CommonFileSpec copy(fileSpec);
     Take(&copy);
 }
 
-void CommonFileStreamWrapper::Take(const CommonFileSpec* spec)
+void CommonFileStreamWrapper::Take(const CommonFileSpec* fileSpec)
 {
     CommonFileStream* stream = nullptr;
-    CommonResult result = CommonFileStream::Make(spec, &stream);
+    CommonResult result = CommonFileStream::Make(fileSpec, &stream);
     if (CommonFailed(result))
         CommonThrow(result);
     result = Attach(static_cast<ICommonStream*>(stream));

@@ -34,8 +34,8 @@ public:
     // kCommonErrFileNotOpen when nothing is open; otherwise flushes and closes.
     virtual CommonResult Close() = 0;
     virtual int32_t GetOpenMode() = 0;
-    // Copies the specification (null: kCommonErrNoMemory); an open file stays open.
-    virtual CommonResult SetFileSpec(const ICommonFileSpec* spec) = 0;
+    // Copies the file reference (null: kCommonErrNoMemory); an open file stays open.
+    virtual CommonResult SetFileSpec(const ICommonFileSpec* fileSpec) = 0;
     virtual CommonResult GetFileSpec(ICommonFileSpec* out) = 0;
 
 protected:
@@ -47,7 +47,7 @@ class CommonFile : public CommonLock, public virtual CommonUnknown, public virtu
 {
 public:
     CommonFile() : CommonLock(0) {}
-    explicit CommonFile(const CommonFileSpec& spec) : CommonLock(0), m_spec(spec) {}
+    explicit CommonFile(const CommonFileSpec& fileSpec) : CommonLock(0), m_spec(fileSpec) {}
     // Closes an open file.
     ~CommonFile() override;
 
@@ -55,16 +55,16 @@ public:
     CommonResult Open(int32_t mode) override;
     CommonResult Close() override;
     int32_t GetOpenMode() override { return m_openMode; }
-    CommonResult SetFileSpec(const ICommonFileSpec* spec) override;
+    CommonResult SetFileSpec(const ICommonFileSpec* fileSpec) override;
     CommonResult GetFileSpec(ICommonFileSpec* out) override;
 
     CommonFileSpec* GetSpec() { return &m_spec; }
-    // Closes, then copies the specification.
-    CommonResult SetSpec(const CommonFileSpec& spec);
+    // Closes, then copies the file reference.
+    CommonResult SetSpec(const CommonFileSpec& fileSpec);
 
     // Opens with a platform permission (zvb::fs::FsPermission). When nothing exists at the
     // path and the permission writes, the file is created first in its existing parent
-    // folder with the specification's file type; a missing parent throws
+    // folder with the file reference's file type; a missing parent throws
     // kCommonErrInvalidFileSpec, a failed creation kCommonErrFileNotOpen. A failed open
     // returns the platform code.
     virtual CommonResult OpenWithPermission(int32_t permission);
@@ -104,8 +104,8 @@ class CommonFileStream : public CommonStream, public CommonFile
 {
 public:
     // A new, closed stream holding one reference; kCommonErrNoMemory when it cannot be made.
-    static CommonResult Create(ICommonStream** out, const CommonFileSpec& spec);
-    // The same without a specification (opening it throws kCommonErrInvalidFileSpec).
+    static CommonResult Create(ICommonStream** out, const CommonFileSpec& fileSpec);
+    // The same without a file reference (opening it throws kCommonErrInvalidFileSpec).
     static CommonResult CreateUnnamed(ICommonStream** out);
 
     // ICommonStream and ICommonFile, both answered; IUnknown as the stream.
@@ -128,9 +128,9 @@ public:
 
 private:
     friend class CommonFileStreamWrapper;
-    explicit CommonFileStream(const CommonFileSpec* spec);
+    explicit CommonFileStream(const CommonFileSpec* fileSpec);
     // A new stream holding one reference; the factories' common part.
-    static CommonResult Make(const CommonFileSpec* spec, CommonFileStream** out);
+    static CommonResult Make(const CommonFileSpec* fileSpec, CommonFileStream** out);
 
     std::unique_ptr<ImpFileStream> m_backEnd;
 };
@@ -140,16 +140,16 @@ class CommonFileStreamWrapper : public CommonStreamWrapper
 {
 public:
     // Creates the (closed) file stream; failures are thrown.
-    explicit CommonFileStreamWrapper(const CommonFileSpec& spec);
-    // A copy of the specification; null gives a stream without a file.
-    explicit CommonFileStreamWrapper(const ICommonFileSpec* spec);
+    explicit CommonFileStreamWrapper(const CommonFileSpec& fileSpec);
+    // A copy of the file reference; null gives a stream without a file.
+    explicit CommonFileStreamWrapper(const ICommonFileSpec* fileSpec);
 
     CommonResult Open(int32_t mode) { return m_file->OpenMode(mode); }
     CommonResult Close() { return m_file->Close(); }
     CommonFileStream* GetFileStream() const { return m_file; }
 
 private:
-    void Take(const CommonFileSpec* spec);
+    void Take(const CommonFileSpec* fileSpec);
 
     CommonFileStream* m_file = nullptr;
 };

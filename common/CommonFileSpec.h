@@ -6,7 +6,7 @@
 // extension, with two four-character type codes: the one the file-type table gives the
 // extension and one set explicitly. On this system the colon path maps onto a POSIX
 // path (see platform/fs/FsPath.h): its first component is a top-level folder, a ':' in
-// a POSIX name shows as '/', and empty, "." and ".." components make a specification
+// a POSIX name shows as '/', and empty, "." and ".." components make a file reference
 // invalid. Stored Finder types come from the per-file type store of platform/fs.
 //
 // Main thread only (the file-type table is unlocked).
@@ -47,10 +47,10 @@ public:
     virtual CommonResult GetPathText(ICommonString* out) const = 0;
     // The stored Finder type when there is one, else the explicit type, else the extension's.
     virtual CommonFourCC GetFileType() const = 0;
-    // Sets the specification from a path; throws kCommonErrInvalidFileSpec (as CommonResult)
+    // Sets the file reference from a path; throws kCommonErrInvalidFileSpec (as CommonResult)
     // when the result is not valid.
     virtual void SetPathText(const char* text) = 0;
-    // Copies another specification; throws as SetPathText.
+    // Copies another file reference; throws as SetPathText.
     virtual void SetFromInterface(const ICommonFileSpec* other) = 0;
     // Mode 0 appends the code's extension, mode 1 stores it as the file type.
     virtual CommonResult SetFileType(CommonFourCC code, int32_t mode) = 0;
@@ -71,12 +71,12 @@ public:
     CommonFileSpec() = default;
     CommonFileSpec(const CommonFileSpec& other) = default;
     CommonFileSpec& operator=(const CommonFileSpec& other) = default;
-    // An empty path gives the empty specification; otherwise the path is set (throwing
+    // An empty path gives the empty file reference; otherwise the path is set (throwing
     // kCommonErrInvalidFileSpec) and the code applied: mode 0 appends its extension when it
     // is not 0 and differs from the extension's type, mode 1 stores it as the file type
     // when nothing exists at the path yet; any other mode throws kCommonErrBadMode.
     CommonFileSpec(const ICommonString& path, CommonFourCC code = CommonFourCC(), int32_t mode = 0);
-    // A copy through SetFromInterface; null gives the empty specification.
+    // A copy through SetFromInterface; null gives the empty file reference.
     explicit CommonFileSpec(const ICommonFileSpec* other);
     // SetFSSpec, then SetFileType(code, 1) for a code other than 0 (failures are thrown).
     CommonFileSpec(const CommonFSSpec& record, CommonFourCC code);
@@ -96,7 +96,7 @@ public:
     const CommonString& GetExtension() const { return m_extension; }
     CommonFourCC GetExtensionType() const { return m_extensionType; }
     CommonFourCC GetStoredFileType() const { return m_fileType; }
-    // The POSIX path the specification maps to ("" when it is not valid).
+    // The POSIX path the file reference maps to ("" when it is not valid).
     const std::string& GetPosixPath() const { return m_posixPath; }
 
     // Name, full path and POSIX path are not empty.
@@ -112,7 +112,7 @@ public:
     // stripped of leading colons, is appended after one colon (throws as SetPathText).
     CommonResult AppendPath(const char* relative);
 
-    // Queries. All throw kCommonErrInvalidFileSpec for a specification that is not valid.
+    // Queries. All throw kCommonErrInvalidFileSpec for a file reference that is not valid.
     // 0, or kCommonErrNothingAtPath when nothing exists at the path.
     CommonResult GetFSRef(CommonFSRef* out) const;
     bool Exists() const;
@@ -122,7 +122,7 @@ public:
     CommonFourCC GetFinderType() const;
     // The content modification date in local time; *date stays 0 when it cannot be read.
     CommonResult GetModificationDate(CommonDateTime* date) const;
-    // The specification of the folder path (a copy of this one when the folder part is
+    // The file reference of the folder path (a copy of this one when the folder part is
     // empty); kCommonErrInvalidFileSpec for an invalid one.
     CommonResult GetParent(CommonFileSpec* parent) const;
     // The same; the parent must be an existing folder, else kCommonErrParentNotFolder and
@@ -130,8 +130,8 @@ public:
     CommonResult GetParentFolder(CommonFileSpec* parent) const;
 
     // Platform references.
-    // Sets the specification from an item reference; a name longer than 255 characters or
-    // a path that cannot be mapped empties the specification and throws
+    // Sets the file reference from an item reference; a name longer than 255 characters or
+    // a path that cannot be mapped empties the file reference and throws
     // kCommonErrInvalidFileSpec.
     CommonResult SetFromFSRef(const CommonFSRef& ref);
     // The old-style record: for a file its folder and name, for a folder the folder itself

@@ -90,9 +90,9 @@ bool StCommonFolderIterator::Matches(const Entry& entry) const
     {
         try
         {
-            CommonFileSpec spec;
-            spec.SetFromFSRef(CommonFSRef{EntryPath(entry)});
-            type = spec.GetExtensionType();
+            CommonFileSpec fileSpec;
+            fileSpec.SetFromFSRef(CommonFSRef{EntryPath(entry)});
+            type = fileSpec.GetExtensionType();
         }
         catch (CommonResult)
         {

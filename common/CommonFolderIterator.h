@@ -41,7 +41,7 @@ public:
     static constexpr size_t kBatchSize = 28;
 
     // Throws (as CommonResult) kCommonErrNoFolder when the folder is missing or not a folder,
-    // kCommonErrInvalidFileSpec for an invalid specification, kCommonErrSystemObject when the
+    // kCommonErrInvalidFileSpec for an invalid file reference, kCommonErrSystemObject when the
     // batch arrays cannot be made, and any failure of First other than the end.
     // typeFilter (not owned, may be null) must outlive the iterator.
     StCommonFolderIterator(const CommonFileSpec& folder, int32_t flags, const CommonFileTypeList* typeFilter);

@@ -72,12 +72,12 @@ CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes,
 }
 
 // The preferences file of a root's domain; false when its folder cannot be had.
-bool PreferencesFile(REGHandle root, const char* fileName, CommonFileSpec& spec)
+bool PreferencesFile(REGHandle root, const char* fileName, CommonFileSpec& fileSpec)
 {
     const auto domain = root == kREGUserRoot ? zvb::fs::FsDomain::User : zvb::fs::FsDomain::Local;
-    if (CommonFileSpec::FindFolder(domain, zvb::fs::FsFolderKind::Preferences, true, &spec) != kCommonOK)
+    if (CommonFileSpec::FindFolder(domain, zvb::fs::FsFolderKind::Preferences, true, &fileSpec) != kCommonOK)
         return false;
-    return spec.AppendPath(fileName) == kCommonOK;
+    return fileSpec.AppendPath(fileName) == kCommonOK;
 }
 
 } // namespace
@@ -116,12 +116,12 @@ CommonResult KVRegistryMac::LoadFile(const char* fileName, int32_t text)
     {
         for (REGHandle root : {kREGUserRoot, kREGLocalRoot})
         {
-            CommonFileSpec spec;
-            if (!PreferencesFile(root, fileName, spec))
+            CommonFileSpec fileSpec;
+            if (!PreferencesFile(root, fileName, fileSpec))
                 return root == kREGUserRoot ? kREGErrRead : kCommonOK; // no machine-wide folder: no file
-            if (!spec.IsFile())
+            if (!fileSpec.IsFile())
                 continue;
-            CommonFileStreamWrapper file(spec);
+            CommonFileStreamWrapper file(fileSpec);
             CommonResult result = file.Open(kCommonFileRead);
             if (CommonSucceeded(result))
             {
@@ -151,15 +151,15 @@ CommonResult KVRegistryMac::SaveFile(const char* fileName, int32_t text)
     {
         for (REGHandle root : {kREGUserRoot, kREGLocalRoot})
         {
-            CommonFileSpec spec;
-            if (!PreferencesFile(root, fileName, spec))
+            CommonFileSpec fileSpec;
+            if (!PreferencesFile(root, fileName, fileSpec))
                 return kREGErrWrite;
             // The whole content first: a tree the form cannot carry fails before any file
             // is touched.
             CommonMemStreamWrapper content(true, 2048);
             CommonResult result = SaveRoot(root, content.Get(), text != 0);
             if (CommonSucceeded(result))
-                result = ReplaceFileContent(spec, content.GetBuffer(), static_cast<uint32_t>(content->GetSize()));
+                result = ReplaceFileContent(fileSpec, content.GetBuffer(), static_cast<uint32_t>(content->GetSize()));
             if (CommonFailed(result))
                 return result;
         }

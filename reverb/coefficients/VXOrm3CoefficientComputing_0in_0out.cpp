@@ -39,9 +39,9 @@ const InputSpec kInputs[Orm3Module::kParamCount] = {
 
 #undef VX_COEF_INPUT
 
-DataParmHandler<Block> HandlerOf(const InputSpec& spec)
+DataParmHandler<Block> HandlerOf(const InputSpec& fileSpec)
 {
-    return DataParmHandler<Block>(spec.handler, spec.handlerKey);
+    return DataParmHandler<Block>(fileSpec.handler, fileSpec.handlerKey);
 }
 
 // The output names as engine keys, made once so that sending allocates no name.
@@ -64,10 +64,10 @@ VXOrm3CoefficientComputing_0in_0out::VXOrm3CoefficientComputing_0in_0out()
 {
     for (int i = 0; i < Orm3Module::kParamCount; ++i)
         RegisterDataParmArray<Block>(kInputs[i].name, &m_pInputs[i], HandlerOf(kInputs[i]));
-    for (const InputSpec& spec : kInputs)
-        AddHandlerDependency(HandlerOf(spec), VX_HANDLER(Block, SampleRateChanged));
-    for (const InputSpec& spec : kInputs)
-        SetDataParmProperties(spec.name, spec.minimum, spec.maximum, spec.defaultValue, "lin", spec.unit);
+    for (const InputSpec& fileSpec : kInputs)
+        AddHandlerDependency(HandlerOf(fileSpec), VX_HANDLER(Block, SampleRateChanged));
+    for (const InputSpec& fileSpec : kInputs)
+        SetDataParmProperties(fileSpec.name, fileSpec.minimum, fileSpec.maximum, fileSpec.defaultValue, "lin", fileSpec.unit);
     for (const std::string& name : OutputNames())
         RegisterTransmitterParm(name);
 

@@ -27,11 +27,11 @@ std::string Colon(const std::string& posix)
     return zvb::fs::PosixToColon(posix);
 }
 
-CommonFileSpec Spec(const std::string& colon)
+CommonFileSpec FileSpecAt(const std::string& colon)
 {
-    CommonFileSpec spec;
-    spec.SetPathText(colon.c_str());
-    return spec;
+    CommonFileSpec fileSpec;
+    fileSpec.SetPathText(colon.c_str());
+    return fileSpec;
 }
 
 CommonResult ThrownBy(const std::function<void()>& call)
@@ -70,26 +70,26 @@ TEST(CommonFileSpec, NormalisesAndSplitsPaths)
     };
     for (const Case& c : cases)
     {
-        CommonFileSpec spec = Spec(c.text);
-        EXPECT_EQ(S(spec.GetFullPath()), c.full) << c.text;
-        EXPECT_EQ(S(spec.GetRoot()), c.root) << c.text;
-        EXPECT_EQ(S(spec.GetFolderPath()), c.folder) << c.text;
-        EXPECT_EQ(S(spec.GetName()), c.name) << c.text;
-        EXPECT_EQ(S(spec.GetExtension()), c.extension) << c.text;
-        EXPECT_TRUE(spec.IsValid());
+        CommonFileSpec fileSpec = FileSpecAt(c.text);
+        EXPECT_EQ(S(fileSpec.GetFullPath()), c.full) << c.text;
+        EXPECT_EQ(S(fileSpec.GetRoot()), c.root) << c.text;
+        EXPECT_EQ(S(fileSpec.GetFolderPath()), c.folder) << c.text;
+        EXPECT_EQ(S(fileSpec.GetName()), c.name) << c.text;
+        EXPECT_EQ(S(fileSpec.GetExtension()), c.extension) << c.text;
+        EXPECT_TRUE(fileSpec.IsValid());
     }
-    EXPECT_EQ(Spec("Disk:A/B.Txt").GetPosixPath(), "/Disk/A:B.Txt");
-    EXPECT_EQ(Spec("x:Hall.ZVB").GetExtensionType(), CommonFourCC("ZVBp"));
+    EXPECT_EQ(FileSpecAt("Disk:A/B.Txt").GetPosixPath(), "/Disk/A:B.Txt");
+    EXPECT_EQ(FileSpecAt("x:Hall.ZVB").GetExtensionType(), CommonFourCC("ZVBp"));
 }
 
 TEST(CommonFileSpec, InvalidPathsThrow)
 {
     for (const char* bad : {"", ":", ":::", "Disk:..:etc", "Disk:.:x", "..", "Disk:Presets:.."})
     {
-        CommonFileSpec spec;
-        EXPECT_EQ(ThrownBy([&] { spec.SetPathText(bad); }), kCommonErrInvalidFileSpec) << bad;
-        EXPECT_FALSE(spec.IsValid());
-        EXPECT_EQ(ThrownBy([&] { spec.Exists(); }), kCommonErrInvalidFileSpec);
+        CommonFileSpec fileSpec;
+        EXPECT_EQ(ThrownBy([&] { fileSpec.SetPathText(bad); }), kCommonErrInvalidFileSpec) << bad;
+        EXPECT_FALSE(fileSpec.IsValid());
+        EXPECT_EQ(ThrownBy([&] { fileSpec.Exists(); }), kCommonErrInvalidFileSpec);
     }
     CommonString empty("");
     CommonFileSpec fromEmpty(empty, CommonFourCC("ZVBp"), 0);
@@ -114,29 +114,29 @@ TEST(CommonFileSpec, SetFileTypeAppendsOrStores)
     };
     for (const Case& c : cases)
     {
-        CommonFileSpec spec = Spec(c.path);
-        EXPECT_EQ(spec.SetFileType(CommonFourCC("ZVBp"), 0), c.result) << c.path;
-        EXPECT_EQ(S(spec.GetFullPath()), c.expected);
+        CommonFileSpec fileSpec = FileSpecAt(c.path);
+        EXPECT_EQ(fileSpec.SetFileType(CommonFourCC("ZVBp"), 0), c.result) << c.path;
+        EXPECT_EQ(S(fileSpec.GetFullPath()), c.expected);
     }
-    CommonFileSpec spec = Spec("Disk:Hall.txt");
-    EXPECT_EQ(spec.SetFileType(CommonFourCC("ZVBp"), 1), kCommonNoteTypeDiffers);
-    EXPECT_EQ(spec.GetFileType(), CommonFourCC("ZVBp"));
-    EXPECT_EQ(spec.SetFileType(CommonFourCC("TEXT"), 1), kCommonOK);
-    EXPECT_EQ(spec.SetFileType(CommonFourCC("TEXT"), 2), kCommonErrBadMode);
+    CommonFileSpec fileSpec = FileSpecAt("Disk:Hall.txt");
+    EXPECT_EQ(fileSpec.SetFileType(CommonFourCC("ZVBp"), 1), kCommonNoteTypeDiffers);
+    EXPECT_EQ(fileSpec.GetFileType(), CommonFourCC("ZVBp"));
+    EXPECT_EQ(fileSpec.SetFileType(CommonFourCC("TEXT"), 1), kCommonOK);
+    EXPECT_EQ(fileSpec.SetFileType(CommonFourCC("TEXT"), 2), kCommonErrBadMode);
     // A code without an extension leaves the name alone.
-    spec = Spec("Disk:Hall");
-    EXPECT_EQ(spec.SetFileType(CommonFourCC("none"), 0), kCommonOK);
-    EXPECT_EQ(S(spec.GetFullPath()), "Disk:Hall");
+    fileSpec = FileSpecAt("Disk:Hall");
+    EXPECT_EQ(fileSpec.SetFileType(CommonFourCC("none"), 0), kCommonOK);
+    EXPECT_EQ(S(fileSpec.GetFullPath()), "Disk:Hall");
 }
 
 TEST(CommonFileSpec, CopiesKeepTheExplicitType)
 {
-    CommonFileSpec spec = Spec("Disk:Hall.txt");
-    spec.SetFileType(CommonFourCC("ZVBp"), 1);
-    CommonFileSpec copy(&spec);
+    CommonFileSpec fileSpec = FileSpecAt("Disk:Hall.txt");
+    fileSpec.SetFileType(CommonFourCC("ZVBp"), 1);
+    CommonFileSpec copy(&fileSpec);
     EXPECT_EQ(S(copy.GetFullPath()), "Disk:Hall.txt");
     EXPECT_EQ(copy.GetStoredFileType(), CommonFourCC("ZVBp"));
-    CommonFileSpec plain(Spec("Disk:Hall.txt"));
+    CommonFileSpec plain(FileSpecAt("Disk:Hall.txt"));
     CommonFileSpec plainCopy(&plain);
     EXPECT_TRUE(plainCopy.GetStoredFileType().IsEmpty());
     EXPECT_EQ(plainCopy.GetFileType(), CommonFourCC("TEXT"));
@@ -145,12 +145,12 @@ TEST(CommonFileSpec, CopiesKeepTheExplicitType)
 
 TEST(CommonFileSpec, ExtensionEdits)
 {
-    CommonFileSpec spec = Spec("Disk:Presets:Hall.zvb");
-    EXPECT_EQ(spec.RemoveExtension(), 1);
-    EXPECT_EQ(S(spec.GetFullPath()), "Disk:Presets:Hall");
-    EXPECT_EQ(spec.RemoveExtension(), 0);
+    CommonFileSpec fileSpec = FileSpecAt("Disk:Presets:Hall.zvb");
+    EXPECT_EQ(fileSpec.RemoveExtension(), 1);
+    EXPECT_EQ(S(fileSpec.GetFullPath()), "Disk:Presets:Hall");
+    EXPECT_EQ(fileSpec.RemoveExtension(), 0);
 
-    CommonFileSpec longName = Spec("Disk:" + std::string(300, 'n'));
+    CommonFileSpec longName = FileSpecAt("Disk:" + std::string(300, 'n'));
     EXPECT_EQ(longName.SetFileTypeAndShorten(CommonFourCC("ZVBp"), true, false), kCommonOK);
     EXPECT_EQ(longName.GetName().GetLength(), 304);
     EXPECT_EQ(longName.SetFileTypeAndShorten(CommonFourCC("ZVBp"), true, true), kCommonOK);
@@ -193,9 +193,9 @@ TEST(CommonFileSpec, QueriesOnTheFileSystem)
 {
     TempFolder tmp;
     zvb::test::WriteBytes(tmp.Sub("file.zvb"), "data");
-    CommonFileSpec folder = Spec(Colon(tmp.Path()));
-    CommonFileSpec file = Spec(Colon(tmp.Sub("file.zvb")));
-    CommonFileSpec missing = Spec(Colon(tmp.Sub("missing")));
+    CommonFileSpec folder = FileSpecAt(Colon(tmp.Path()));
+    CommonFileSpec file = FileSpecAt(Colon(tmp.Sub("file.zvb")));
+    CommonFileSpec missing = FileSpecAt(Colon(tmp.Sub("missing")));
     EXPECT_TRUE(folder.IsFolder());
     EXPECT_FALSE(folder.IsFile());
     EXPECT_TRUE(file.IsFile());
@@ -216,10 +216,10 @@ TEST(CommonFileSpec, QueriesOnTheFileSystem)
     CommonFileSpec parent;
     EXPECT_EQ(file.GetParentFolder(&parent), kCommonOK);
     EXPECT_EQ(S(parent.GetFullPath()), S(folder.GetFullPath()));
-    CommonFileSpec deep = Spec(Colon(tmp.Sub("none/deeper")));
+    CommonFileSpec deep = FileSpecAt(Colon(tmp.Sub("none/deeper")));
     EXPECT_EQ(deep.GetParentFolder(&parent), kCommonErrParentNotFolder);
     EXPECT_TRUE(parent.IsEmpty());
-    CommonFileSpec volume = Spec("Disk");
+    CommonFileSpec volume = FileSpecAt("Disk");
     EXPECT_EQ(volume.GetParent(&parent), kCommonOK);
     EXPECT_EQ(S(parent.GetFullPath()), "Disk");
 
@@ -234,25 +234,25 @@ TEST(CommonFileSpec, FileTypeFallsBackFromStoredToExplicitToExtension)
 {
     TempFolder tmp;
     zvb::test::WriteBytes(tmp.Sub("a.txt"), "");
-    CommonFileSpec spec = Spec(Colon(tmp.Sub("a.txt")));
-    EXPECT_TRUE(spec.GetFinderType().IsEmpty());
-    EXPECT_EQ(spec.GetFileType(), CommonFourCC("TEXT"));
-    spec.SetFileType(CommonFourCC("SYSX"), 1);
-    EXPECT_EQ(spec.GetFileType(), CommonFourCC("SYSX"));
+    CommonFileSpec fileSpec = FileSpecAt(Colon(tmp.Sub("a.txt")));
+    EXPECT_TRUE(fileSpec.GetFinderType().IsEmpty());
+    EXPECT_EQ(fileSpec.GetFileType(), CommonFourCC("TEXT"));
+    fileSpec.SetFileType(CommonFourCC("SYSX"), 1);
+    EXPECT_EQ(fileSpec.GetFileType(), CommonFourCC("SYSX"));
     zvb::fs::SetItemTypes(tmp.Sub("a.txt"), CommonFourCC("Midi").Word(), 0);
-    EXPECT_EQ(spec.GetFinderType(), CommonFourCC("Midi"));
-    EXPECT_EQ(spec.GetFileType(), CommonFourCC("Midi"));
+    EXPECT_EQ(fileSpec.GetFinderType(), CommonFourCC("Midi"));
+    EXPECT_EQ(fileSpec.GetFileType(), CommonFourCC("Midi"));
     zvb::fs::SetItemTypes(tmp.Sub("a.txt"), CommonFourCC("????").Word(), 0);
-    EXPECT_TRUE(spec.GetFinderType().IsEmpty());
-    EXPECT_EQ(spec.GetFileType(), CommonFourCC("SYSX"));
+    EXPECT_TRUE(fileSpec.GetFinderType().IsEmpty());
+    EXPECT_EQ(fileSpec.GetFileType(), CommonFourCC("SYSX"));
 }
 
 TEST(CommonFileSpec, CreatesFolderTrees)
 {
     TempFolder tmp;
-    CommonFileSpec tree = Spec(Colon(tmp.Sub("one:two")));
+    CommonFileSpec tree = FileSpecAt(Colon(tmp.Sub("one:two")));
     EXPECT_EQ(S(tree.GetName()), "one/two") << "a colon of a POSIX name shows as a slash";
-    tree = Spec(Colon(tmp.Path()) + ":one:two");
+    tree = FileSpecAt(Colon(tmp.Path()) + ":one:two");
     EXPECT_EQ(tree.CreateFolder(false), kCommonErrParentMissing);
     EXPECT_EQ(tree.CreateFolder(true), kCommonOK);
     EXPECT_TRUE(std::filesystem::is_directory(tmp.Sub("one/two")));
@@ -260,9 +260,9 @@ TEST(CommonFileSpec, CreatesFolderTrees)
     EXPECT_EQ(tree.CreateThisFolder(), kCommonErrCreateFolder);
 
     zvb::test::WriteBytes(tmp.Sub("file"), "");
-    EXPECT_EQ(Spec(Colon(tmp.Sub("file"))).CreateFolderTree(), kCommonErrFileInTheWay);
-    EXPECT_EQ(Spec(Colon(tmp.Sub("file")) + ":below").CreateFolderTree(), kCommonErrFileInTheWay);
-    EXPECT_EQ(Spec("zvb-no-such-volume-here").CreateFolderTree(), kCommonErrCreateVolume);
+    EXPECT_EQ(FileSpecAt(Colon(tmp.Sub("file"))).CreateFolderTree(), kCommonErrFileInTheWay);
+    EXPECT_EQ(FileSpecAt(Colon(tmp.Sub("file")) + ":below").CreateFolderTree(), kCommonErrFileInTheWay);
+    EXPECT_EQ(FileSpecAt("zvb-no-such-volume-here").CreateFolderTree(), kCommonErrCreateVolume);
     EXPECT_EQ(CommonFileSpec().CreateFolder(true), kCommonErrInvalidFileSpec);
 }
 
@@ -270,25 +270,25 @@ TEST(CommonFileSpec, OldStyleRecords)
 {
     TempFolder tmp;
     const std::string name = std::string(76, 'n') + ".zvb";
-    CommonFileSpec spec = Spec(Colon(tmp.Path()) + ":" + name);
+    CommonFileSpec fileSpec = FileSpecAt(Colon(tmp.Path()) + ":" + name);
     CommonFSSpec record;
-    ASSERT_EQ(spec.GetFSSpec(&record), kCommonOK);
+    ASSERT_EQ(fileSpec.GetFSSpec(&record), kCommonOK);
     EXPECT_EQ(record.m_volume, kCommonFSSpecVolume);
     ASSERT_EQ(record.m_name[0], 63);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.m_name + 1), 63), std::string(59, 'n') + ".zvb");
 
     CommonFileSpec back(record, CommonFourCC("ZVBp"));
-    EXPECT_EQ(S(back.GetFolderPath()), S(spec.GetFolderPath()));
+    EXPECT_EQ(S(back.GetFolderPath()), S(fileSpec.GetFolderPath()));
     EXPECT_EQ(S(back.GetName()), std::string(59, 'n') + ".zvb");
 
-    CommonFileSpec folder = Spec(Colon(tmp.Path()));
+    CommonFileSpec folder = FileSpecAt(Colon(tmp.Path()));
     ASSERT_EQ(folder.GetFSSpec(&record), kCommonOK);
     EXPECT_EQ(record.m_name[0], 0);
     CommonFileSpec folderBack;
     EXPECT_EQ(folderBack.SetFSSpec(record), kCommonOK);
     EXPECT_EQ(S(folderBack.GetFullPath()), S(folder.GetFullPath()));
 
-    EXPECT_EQ(Spec(Colon(tmp.Sub("no/such"))).GetFSSpec(&record), kCommonErrFSSpec);
+    EXPECT_EQ(FileSpecAt(Colon(tmp.Sub("no/such"))).GetFSSpec(&record), kCommonErrFSSpec);
     CommonFSSpec bad;
     bad.m_volume = kCommonFSSpecVolume;
     bad.m_parentId = 999999;
@@ -310,17 +310,17 @@ TEST(CommonFileSpec, ModificationDateInLocalTimeSince1904)
     zvb::test::ScopedEnv utc("TZ", "UTC");
     ::tzset();
     CommonDateTime date;
-    EXPECT_EQ(Spec(Colon(tmp.Sub("dated"))).GetModificationDate(&date), kCommonOK);
+    EXPECT_EQ(FileSpecAt(Colon(tmp.Sub("dated"))).GetModificationDate(&date), kCommonOK);
     EXPECT_EQ(date.GetMicroseconds(), (1000000000LL + 2082844800LL) * 1000000 + 500000);
     {
         zvb::test::ScopedEnv east("TZ", "UTC-2");
         ::tzset();
-        EXPECT_EQ(Spec(Colon(tmp.Sub("dated"))).GetModificationDate(&date), kCommonOK);
+        EXPECT_EQ(FileSpecAt(Colon(tmp.Sub("dated"))).GetModificationDate(&date), kCommonOK);
         EXPECT_EQ(date.GetMicroseconds(), (1000000000LL + 2082844800LL + 7200) * 1000000 + 500000);
     }
     ::tzset();
     CommonDateTime none;
-    EXPECT_EQ(Spec(Colon(tmp.Sub("missing"))).GetModificationDate(&none), kCommonOK);
+    EXPECT_EQ(FileSpecAt(Colon(tmp.Sub("missing"))).GetModificationDate(&none), kCommonOK);
     EXPECT_EQ(none.GetMicroseconds(), 0);
 }
 

@@ -145,9 +145,9 @@ TEST(CommonFile, InterfacesAndCopying)
     ASSERT_EQ(stream->QueryInterface(IID_ICommonFile, &face), kCommonOK);
     auto* file = static_cast<ICommonFile*>(face);
     EXPECT_EQ(file->Open(kCommonFileReadWrite), kCommonOK);
-    CommonFileSpec spec;
-    EXPECT_EQ(file->GetFileSpec(&spec), kCommonOK);
-    EXPECT_EQ(spec.GetPosixPath(), tmp.Sub("copy"));
+    CommonFileSpec fileSpec;
+    EXPECT_EQ(file->GetFileSpec(&fileSpec), kCommonOK);
+    EXPECT_EQ(fileSpec.GetPosixPath(), tmp.Sub("copy"));
     EXPECT_EQ(file->SetFileSpec(nullptr), kCommonErrNoMemory);
 
     CommonMemStreamWrapper memory(true, 2048);

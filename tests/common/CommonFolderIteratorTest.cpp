@@ -14,9 +14,9 @@ using zvb::test::TempFolder;
 
 CommonFileSpec Folder(const std::string& posix)
 {
-    CommonFileSpec spec;
-    spec.SetPathText(zvb::fs::PosixToColon(posix).c_str());
-    return spec;
+    CommonFileSpec fileSpec;
+    fileSpec.SetPathText(zvb::fs::PosixToColon(posix).c_str());
+    return fileSpec;
 }
 
 // Every name the iterator hands out, with a trailing '/' for folders.
@@ -24,11 +24,11 @@ std::multiset<std::string> List(const std::string& posix, int32_t flags, const C
 {
     std::multiset<std::string> names;
     StCommonFolderIterator it(Folder(posix), flags, filter);
-    CommonFileSpec spec;
-    for (CommonResult r = it.GetCurrent(&spec); r != kCommonErrNoMoreEntries; r = it.GetCurrent(&spec))
+    CommonFileSpec fileSpec;
+    for (CommonResult r = it.GetCurrent(&fileSpec); r != kCommonErrNoMoreEntries; r = it.GetCurrent(&fileSpec))
     {
         EXPECT_EQ(r, kCommonOK);
-        names.insert(std::string(spec.GetName().GetCString()) + (it.IsFolder() ? "/" : ""));
+        names.insert(std::string(fileSpec.GetName().GetCString()) + (it.IsFolder() ? "/" : ""));
         if (it.Next() == kCommonErrNoMoreEntries)
             break;
     }
@@ -54,8 +54,8 @@ TEST(StCommonFolderIterator, EmptyFolderAndBadFolders)
 {
     TempFolder tmp;
     StCommonFolderIterator it(Folder(tmp.Path()), 3, nullptr);
-    CommonFileSpec spec;
-    EXPECT_EQ(it.GetCurrent(&spec), kCommonErrNoMoreEntries);
+    CommonFileSpec fileSpec;
+    EXPECT_EQ(it.GetCurrent(&fileSpec), kCommonErrNoMoreEntries);
     EXPECT_EQ(it.Next(), kCommonErrNoMoreEntries);
     EXPECT_FALSE(it.IsFolder());
 
@@ -112,6 +112,6 @@ TEST(StCommonFolderIterator, ListsLargeFoldersAcrossBatchesAndStartsOver)
         ++count;
     EXPECT_EQ(count, 60);
     EXPECT_EQ(it.First(), kCommonOK);
-    CommonFileSpec spec;
-    EXPECT_EQ(it.GetCurrent(&spec), kCommonOK);
+    CommonFileSpec fileSpec;
+    EXPECT_EQ(it.GetCurrent(&fileSpec), kCommonOK);
 }

@@ -61,9 +61,9 @@ TEST(KVRegistryMac, SaveWritesBothFilesAndLoadReadsThem)
     EXPECT_EQ(user.rfind("////", 0), 0u);
     EXPECT_NE(user.find("      VALUE \"0.500000\"\r"), std::string::npos);
     EXPECT_NE(ReadBytes(LocalFile(sandbox)).find("NAME \"Machine\""), std::string::npos);
-    CommonFileSpec spec;
-    spec.SetPathText(zvb::fs::PosixToColon(UserFile(sandbox)).c_str());
-    EXPECT_EQ(spec.GetFinderType(), CommonFourCC("TEXT"));
+    CommonFileSpec fileSpec;
+    fileSpec.SetPathText(zvb::fs::PosixToColon(UserFile(sandbox)).c_str());
+    EXPECT_EQ(fileSpec.GetFinderType(), CommonFourCC("TEXT"));
     EXPECT_EQ(FilesIn(sandbox.UserPrefs()), 1u) << "no temporary file is left behind";
 
     Store loaded;

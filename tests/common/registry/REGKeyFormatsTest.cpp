@@ -145,7 +145,7 @@ TEST(REGKeyFormats, BinaryFormIsExactAndRoundTrips)
     all->SetValue(all.Make("F/Chunk", kREGTypeChunk), "\x00\x01", 2);
     all->SetValue(all.Make("F/Id", kREGTypeClassID), "0123456789abcdef", 16);
     all->SetValue(all.Make("F/Stream", kREGTypeStream), "s", 1);
-    all->SetValue(all.Make("F/Spec", kREGTypeFileSpec), "", 0);
+    all->SetValue(all.Make("F/File", kREGTypeFileSpec), "", 0);
     all.SetFloat("F/Gain", -0.125f);
     const std::string text = SaveText(all);
     const std::string binary = SaveBinary(all);

@@ -210,9 +210,9 @@ TEST(REGKey, ChunkKeyText)
     Text(key, kREGErrWrite);
 
     REGStreamKey stream;
-    REGFileSpecKey spec;
+    REGFileSpecKey fileSpec;
     EXPECT_EQ(stream.GetType(), kREGTypeStream);
-    EXPECT_EQ(spec.GetType(), kREGTypeFileSpec);
+    EXPECT_EQ(fileSpec.GetType(), kREGTypeFileSpec);
     EXPECT_EQ(stream.SetData(nullptr, 0), kCommonOK);
     EXPECT_EQ(Block(stream), "");
 }
