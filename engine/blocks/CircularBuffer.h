@@ -5,8 +5,8 @@
 // (fixed delays, sparse allpasses). Resizing keeps the newest samples in order.
 //
 // Threads: Resize/ResizePow2 allocate and run only where parameters are set (the controlling thread,
-// or the audio thread between two chunks). Reset and the per-sample operations are noexcept, never
-// allocate, and may run on the audio thread.
+// or the audio thread between two chunks). Reset, the per-sample operations and the raw access for
+// chunk loops are noexcept, never allocate, and may run on the audio thread.
 #pragma once
 
 #include "engine/blocks/DspSupport.h"
@@ -48,6 +48,11 @@ public:
     double GetFillValue() const noexcept { return m_dFill; }
     const double* GetData() const noexcept { return m_pData.get(); }
 
+    // Raw access for chunk loops, which keep the write index in a local over many samples and
+    // store it back once (0 <= index < capacity).
+    double* GetData() noexcept { return m_pData.get(); }
+    void SetWriteIndex(int32_t index) noexcept { m_nWriteIndex = index; }
+
     // Exact form: returns the sample written capacity frames ago and stores x in its slot.
     double Exchange(double x) noexcept
     {
@@ -74,6 +79,26 @@ public:
         m_pData[m_nWriteIndex] = x;
         if (++m_nWriteIndex >= m_nCapacity)
             m_nWriteIndex = 0;
+    }
+
+    // Exact form over a run of frames, with the results of one Exchange per frame: sample f is
+    // taken from *in[f * inStride] and the sample it replaces goes to out[f * outStride].
+    void ExchangeChunk(const double* const* in, int32_t inStride, double* out, int32_t outStride,
+                       int32_t frames) noexcept
+    {
+        double* const data = m_pData.get();
+        const int32_t capacity = m_nCapacity;
+        int32_t w = m_nWriteIndex;
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            const double x = *in[f * inStride];
+            const double y = data[w];
+            data[w] = x;
+            if (++w >= capacity)
+                w = 0;
+            out[f * outStride] = y;
+        }
+        m_nWriteIndex = w;
     }
 
     // Power-of-two form: stores x and moves the write index on; the newest sample then sits at

@@ -67,7 +67,61 @@ public:
         return y;
     }
 
+    // Frames 0 .. frames - 1 at once, with the results of one Step per frame: input f is
+    // *in[f * inStride], output f goes to out[f * outStride].
+    void StepChunk(const double* const* in, int32_t inStride, double* out, int32_t outStride,
+                   int32_t frames) noexcept
+    {
+        if (m_nDelay < 1)
+        {
+            for (int32_t f = 0; f < frames; ++f)
+                out[f * outStride] = 0.0;
+            return;
+        }
+        if (m_Form == AllpassForm::Ordinary)
+            StepChunkIn<AllpassForm::Ordinary>(in, inStride, out, outStride, frames);
+        else
+            StepChunkIn<AllpassForm::Alternative>(in, inStride, out, outStride, frames);
+    }
+
 private:
+    template <AllpassForm Form>
+    void StepChunkIn(const double* const* in, int32_t inStride, double* out, int32_t outStride,
+                     int32_t frames) noexcept
+    {
+        double* const line = m_Line.GetData();
+        const int32_t capacity = m_Line.GetCapacity();
+        const int32_t d = m_nDelay;
+        const double g = m_dG;
+        const double oneMinusG2 = m_dOneMinusG2;
+        int32_t w = m_Line.GetWriteIndex();
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            const double x = *in[f * inStride];
+            int32_t r = w - d;
+            if (r < 0)
+                r += capacity;
+            const double s = line[r];
+            double v;
+            double y;
+            if constexpr (Form == AllpassForm::Ordinary)
+            {
+                v = s * g + x;
+                y = s - v * g;
+            }
+            else
+            {
+                v = x * oneMinusG2 + s * g;
+                y = s - x * g;
+            }
+            line[w] = v;
+            if (++w >= capacity)
+                w = 0;
+            out[f * outStride] = y;
+        }
+        m_Line.SetWriteIndex(w);
+    }
+
     double m_dOneMinusG2 = 0.0;
     double m_dG = 0.0;
     int32_t m_nDelay = 0;
