@@ -9,6 +9,7 @@
 
 #include "engine/blocks/CircularBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vx::dsp
@@ -91,33 +92,44 @@ private:
     {
         double* const line = m_Line.GetData();
         const int32_t capacity = m_Line.GetCapacity();
-        const int32_t d = m_nDelay;
         const double g = m_dG;
         const double oneMinusG2 = m_dOneMinusG2;
         int32_t w = m_Line.GetWriteIndex();
-        for (int32_t f = 0; f < frames; ++f)
+        int32_t r = w - m_nDelay;
+        if (r < 0)
+            r += capacity;
+        // In runs that wrap neither the read nor the write index, so that the loop has no wrap test.
+        for (int32_t f = 0; f < frames;)
         {
-            const double x = *in[f * inStride];
-            int32_t r = w - d;
-            if (r < 0)
-                r += capacity;
-            const double s = line[r];
-            double v;
-            double y;
-            if constexpr (Form == AllpassForm::Ordinary)
+            const int32_t n = std::min({frames - f, capacity - w, capacity - r});
+            const double* const* x = in + f * inStride;
+            double* const y = out + f * outStride;
+            const double* const src = line + r;
+            double* const dst = line + w;
+            for (int32_t i = 0; i < n; ++i)
             {
-                v = s * g + x;
-                y = s - v * g;
+                const double xi = *x[i * inStride];
+                const double s = src[i];
+                double v;
+                if constexpr (Form == AllpassForm::Ordinary)
+                {
+                    v = s * g + xi;
+                    y[i * outStride] = s - v * g;
+                }
+                else
+                {
+                    v = xi * oneMinusG2 + s * g;
+                    y[i * outStride] = s - xi * g;
+                }
+                dst[i] = v;
             }
-            else
-            {
-                v = x * oneMinusG2 + s * g;
-                y = s - x * g;
-            }
-            line[w] = v;
-            if (++w >= capacity)
+            f += n;
+            w += n;
+            if (w == capacity)
                 w = 0;
-            out[f * outStride] = y;
+            r += n;
+            if (r == capacity)
+                r = 0;
         }
         m_Line.SetWriteIndex(w);
     }
