@@ -11,6 +11,7 @@
 
 #include "engine/blocks/DspSupport.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -134,7 +135,8 @@ private:
 // infinite v reads the newest sample, and very large finite ones are first folded into the ring.
 inline double FoldTapValue(double v, int32_t capacity) noexcept
 {
-    if (InRange(v, -kMaxSamples, kMaxSamples))
+    // |v| <= limit is the same test as -limit <= v <= limit, NaN failing both, in fewer steps.
+    if (std::fabs(v) <= kMaxSamples)
         return v;
     if (!std::isfinite(v))
         return 0.0;

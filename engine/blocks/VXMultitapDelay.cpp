@@ -43,8 +43,8 @@ void VXMultitapDelayBase::StepTaps(int frames) noexcept
 {
     const double* const* in = GetInputPointers();
     double* const out = GetOutputData();
-    const int32_t inputs = GetNumInputs();
-    const int32_t outputs = GetNumOutputs();
+    const int32_t inputs = Taps > 0 ? Taps + 1 : GetNumInputs();
+    const int32_t outputs = Taps > 0 ? Taps + 1 : GetNumOutputs();
     const int32_t taps = Taps > 0 ? Taps : m_nTaps;
     const double rateFactor = m_dRateFactor;
     double* const line = m_Line.GetData();
@@ -83,12 +83,14 @@ void VXMultitapDelayBase::StepTaps(int frames) noexcept
     m_Line.SetWriteIndex(static_cast<int32_t>(w));
 }
 
-// The graphs' forms have one or two taps: a fixed count lets the tap loop unroll.
+// The graphs' forms have one or two taps and a channel for each: fixed counts let the tap loop
+// unroll and free the registers that would hold them.
 template <VXMultitapDelayBase::Interpolation Method> void VXMultitapDelayBase::StepTaps(int frames) noexcept
 {
-    if (m_nTaps == 1)
+    const bool oneChannelPerTap = GetNumInputs() == m_nTaps + 1 && GetNumOutputs() == m_nTaps + 1;
+    if (oneChannelPerTap && m_nTaps == 1)
         StepTaps<Method, 1>(frames);
-    else if (m_nTaps == 2)
+    else if (oneChannelPerTap && m_nTaps == 2)
         StepTaps<Method, 2>(frames);
     else
         StepTaps<Method, 0>(frames);

@@ -70,7 +70,8 @@ protected:
     ~VXMultitapDelayBase() override;
 
 private:
-    // Taps is the tap count, or 0 for a count known only at run time.
+    // Taps is the tap count of a block with Taps + 1 inputs and outputs, or 0 for counts known only
+    // at run time.
     template <Interpolation Method, int32_t Taps> void StepTaps(int frames) noexcept;
     template <Interpolation Method> void StepTaps(int frames) noexcept;
 
