@@ -11,6 +11,7 @@
 
 #include "engine/blocks/DspSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -87,17 +88,25 @@ public:
     void ExchangeChunk(const double* const* in, int32_t inStride, double* out, int32_t outStride,
                        int32_t frames) noexcept
     {
-        double* const data = m_pData.get();
         const int32_t capacity = m_nCapacity;
         int32_t w = m_nWriteIndex;
-        for (int32_t f = 0; f < frames; ++f)
+        // In stretches that do not wrap the index, so that the loop has no wrap test.
+        for (int32_t f = 0; f < frames;)
         {
-            const double x = *in[f * inStride];
-            const double y = data[w];
-            data[w] = x;
-            if (++w >= capacity)
+            const int32_t n = std::min(frames - f, capacity - w);
+            const double* const* x = in + f * inStride;
+            double* const y = out + f * outStride;
+            double* const slot = m_pData.get() + w;
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const double xi = *x[i * inStride];
+                y[i * outStride] = slot[i];
+                slot[i] = xi;
+            }
+            f += n;
+            w += n;
+            if (w == capacity)
                 w = 0;
-            out[f * outStride] = y;
         }
         m_nWriteIndex = w;
     }
