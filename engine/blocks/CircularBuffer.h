@@ -5,12 +5,14 @@
 // (fixed delays, sparse allpasses). Resizing keeps the newest samples in order.
 //
 // Threads: Resize/ResizePow2 allocate and run only where parameters are set (the controlling thread,
-// or the audio thread between two chunks). Reset and the per-sample operations are noexcept, never
-// allocate, and may run on the audio thread.
+// or the audio thread between two chunks). Reset, the per-sample operations and the raw access for
+// chunk loops are noexcept, never allocate, and may run on the audio thread.
 #pragma once
 
 #include "engine/blocks/DspSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +50,11 @@ public:
     double GetFillValue() const noexcept { return m_dFill; }
     const double* GetData() const noexcept { return m_pData.get(); }
 
+    // Raw access for chunk loops, which keep the write index in a local over many samples and
+    // store it back once (0 <= index < capacity).
+    double* GetData() noexcept { return m_pData.get(); }
+    void SetWriteIndex(int32_t index) noexcept { m_nWriteIndex = index; }
+
     // Exact form: returns the sample written capacity frames ago and stores x in its slot.
     double Exchange(double x) noexcept
     {
@@ -74,6 +81,34 @@ public:
         m_pData[m_nWriteIndex] = x;
         if (++m_nWriteIndex >= m_nCapacity)
             m_nWriteIndex = 0;
+    }
+
+    // Exact form over a run of frames, with the results of one Exchange per frame: sample f is
+    // taken from *in[f * inStride] and the sample it replaces goes to out[f * outStride].
+    void ExchangeChunk(const double* const* in, int32_t inStride, double* out, int32_t outStride,
+                       int32_t frames) noexcept
+    {
+        const int32_t capacity = m_nCapacity;
+        int32_t w = m_nWriteIndex;
+        // In stretches that do not wrap the index, so that the loop has no wrap test.
+        for (int32_t f = 0; f < frames;)
+        {
+            const int32_t n = std::min(frames - f, capacity - w);
+            const double* const* x = in + f * inStride;
+            double* const y = out + f * outStride;
+            double* const slot = m_pData.get() + w;
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const double xi = *x[i * inStride];
+                y[i * outStride] = slot[i];
+                slot[i] = xi;
+            }
+            f += n;
+            w += n;
+            if (w == capacity)
+                w = 0;
+        }
+        m_nWriteIndex = w;
     }
 
     // Power-of-two form: stores x and moves the write index on; the newest sample then sits at
@@ -109,7 +144,8 @@ private:
 // infinite v reads the newest sample, and very large finite ones are first folded into the ring.
 inline double FoldTapValue(double v, int32_t capacity) noexcept
 {
-    if (InRange(v, -kMaxSamples, kMaxSamples))
+    // |v| <= limit is the same test as -limit <= v <= limit, NaN failing both, in fewer steps.
+    if (std::fabs(v) <= kMaxSamples)
         return v;
     if (!std::isfinite(v))
         return 0.0;

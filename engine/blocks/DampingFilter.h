@@ -43,6 +43,33 @@ public:
         return (m_dHp + m_dCoef[LpOut] * m_dLp) + m_dCoef[Dir] * a;
     }
 
+    // Frames 0 .. frames - 1 at once, with the results of one Step per frame: input f is
+    // *in[f * inStride], output f goes to out[f * outStride].
+    void StepChunk(const double* const* in, int32_t inStride, double* out, int32_t outStride,
+                   int32_t frames) noexcept
+    {
+        const double c0 = m_dCoef[C0], c1 = m_dCoef[C1], lpIn = m_dCoef[LpIn], lpFb = m_dCoef[LpFb];
+        const double lpOut = m_dCoef[LpOut], hpIn = m_dCoef[HpIn], hpFb = m_dCoef[HpFb], dir = m_dCoef[Dir];
+        double prev = m_dPrevInput, lp = m_dLp, hp = m_dHp;
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            const double x = *in[f * inStride];
+            const double a = c0 * x + c1 * prev;
+            prev = x;
+            lp = lpIn * a + lpFb * lp;
+            hp = hpIn * a + hpFb * hp;
+            out[f * outStride] = (hp + lpOut * lp) + dir * a;
+        }
+        m_dPrevInput = prev;
+        m_dLp = lp;
+        m_dHp = hp;
+    }
+
+    // The state: the previous input and the two sections' last outputs.
+    double GetPreviousInput() const noexcept { return m_dPrevInput; }
+    double GetLp() const noexcept { return m_dLp; }
+    double GetHp() const noexcept { return m_dHp; }
+
 private:
     double m_dPrevInput = 0.0;
     double m_dLp = 0.0;

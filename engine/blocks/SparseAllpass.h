@@ -9,6 +9,7 @@
 
 #include "engine/blocks/CircularBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vx::dsp
@@ -67,7 +68,72 @@ public:
         return y;
     }
 
+    // Frames 0 .. frames - 1 at once, with the results of one Step per frame: input f is
+    // *in[f * inStride], output f goes to out[f * outStride].
+    void StepChunk(const double* const* in, int32_t inStride, double* out, int32_t outStride,
+                   int32_t frames) noexcept
+    {
+        if (m_nDelay < 1)
+        {
+            for (int32_t f = 0; f < frames; ++f)
+                out[f * outStride] = 0.0;
+            return;
+        }
+        if (m_Form == AllpassForm::Ordinary)
+            StepChunkIn<AllpassForm::Ordinary>(in, inStride, out, outStride, frames);
+        else
+            StepChunkIn<AllpassForm::Alternative>(in, inStride, out, outStride, frames);
+    }
+
 private:
+    template <AllpassForm Form>
+    void StepChunkIn(const double* const* in, int32_t inStride, double* out, int32_t outStride,
+                     int32_t frames) noexcept
+    {
+        double* const line = m_Line.GetData();
+        const int32_t capacity = m_Line.GetCapacity();
+        const double g = m_dG;
+        const double oneMinusG2 = m_dOneMinusG2;
+        int32_t w = m_Line.GetWriteIndex();
+        int32_t r = w - m_nDelay;
+        if (r < 0)
+            r += capacity;
+        // In runs that wrap neither the read nor the write index, so that the loop has no wrap test.
+        for (int32_t f = 0; f < frames;)
+        {
+            const int32_t n = std::min({frames - f, capacity - w, capacity - r});
+            const double* const* x = in + f * inStride;
+            double* const y = out + f * outStride;
+            const double* const src = line + r;
+            double* const dst = line + w;
+            for (int32_t i = 0; i < n; ++i)
+            {
+                const double xi = *x[i * inStride];
+                const double s = src[i];
+                double v;
+                if constexpr (Form == AllpassForm::Ordinary)
+                {
+                    v = s * g + xi;
+                    y[i * outStride] = s - v * g;
+                }
+                else
+                {
+                    v = xi * oneMinusG2 + s * g;
+                    y[i * outStride] = s - xi * g;
+                }
+                dst[i] = v;
+            }
+            f += n;
+            w += n;
+            if (w == capacity)
+                w = 0;
+            r += n;
+            if (r == capacity)
+                r = 0;
+        }
+        m_Line.SetWriteIndex(w);
+    }
+
     double m_dOneMinusG2 = 0.0;
     double m_dG = 0.0;
     int32_t m_nDelay = 0;

@@ -33,6 +33,11 @@ public:
 
     void Step() noexcept { SetOutputSample(0, m_Allpass.Step(GetInputSample(0))); }
 
+    void StepChunk(int frames) noexcept
+    {
+        m_Allpass.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
+    }
+
     void SetGain(DataParmEntry* entry, VXData* value);
     void SetDelay(DataParmEntry* entry, VXData* value);
     void SetFunction(DataParmEntry* entry, VXData* value);

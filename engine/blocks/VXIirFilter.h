@@ -56,6 +56,9 @@ public:
         }
     }
 
+    // Frames 0 .. frames - 1 at once, with the results of that many Step calls.
+    void StepChunk(int frames) noexcept;
+
     void SetCoefficients(DataParmEntry* entry, VXData* value);
     void SetFlushStates(DataParmEntry* entry, VXData* value);
 

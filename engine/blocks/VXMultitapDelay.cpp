@@ -38,6 +38,86 @@ void VXMultitapDelayBase::SampleRateChanged(DataParmEntry*, VXData* value)
     m_dRateFactor = -value->GetRealValue();
 }
 
+template <VXMultitapDelayBase::Interpolation Method, int32_t Taps>
+void VXMultitapDelayBase::StepTaps(int frames) noexcept
+{
+    const double* const* in = GetInputPointers();
+    double* const out = GetOutputData();
+    const int32_t inputs = Taps > 0 ? Taps + 1 : GetNumInputs();
+    const int32_t outputs = Taps > 0 ? Taps + 1 : GetNumOutputs();
+    const int32_t taps = Taps > 0 ? Taps : m_nTaps;
+    const double rateFactor = m_dRateFactor;
+    double* const line = m_Line.GetData();
+    const int32_t capacity = m_Line.GetCapacity();
+    const uint32_t mask = static_cast<uint32_t>(capacity) - 1u;
+    const uint32_t bias = static_cast<uint32_t>(m_Line.GetIndexBias());
+    uint32_t w = static_cast<uint32_t>(m_Line.GetWriteIndex());
+    for (int32_t f = 0; f < frames; ++f)
+    {
+        const double* const* x = in + f * inputs;
+        double* const y = out + f * outputs;
+        const double x0 = *x[0];
+        y[0] = x0;
+        line[w] = x0;
+        w = (w + 1u) & mask;
+        // The element AtPow2 reads for offset i is (i + W + B - 1) & mask; the sum taken modulo
+        // 2^32 masks to the same element, as the capacity divides 2^32.
+        const uint32_t newest = w + bias - 1u;
+        for (int32_t t = 1; t <= taps; ++t)
+        {
+            const double v = vx::dsp::FoldTapValue(*x[t] * rateFactor, capacity);
+            if constexpr (Method == Interpolation::Nearest)
+            {
+                const int32_t i = static_cast<int32_t>(v - 0.5);
+                y[t] = line[(static_cast<uint32_t>(i) + newest) & mask];
+            }
+            else
+            {
+                const int32_t i = static_cast<int32_t>(v);
+                const double fr = static_cast<double>(i) - v;
+                y[t] = (1.0 - fr) * line[(static_cast<uint32_t>(i) + newest) & mask] +
+                       fr * line[(static_cast<uint32_t>(i) + newest - 1u) & mask];
+            }
+        }
+    }
+    m_Line.SetWriteIndex(static_cast<int32_t>(w));
+}
+
+// The graphs' forms have one or two taps and a channel for each: fixed counts let the tap loop
+// unroll and free the registers that would hold them.
+template <VXMultitapDelayBase::Interpolation Method> void VXMultitapDelayBase::StepTaps(int frames) noexcept
+{
+    const bool oneChannelPerTap = GetNumInputs() == m_nTaps + 1 && GetNumOutputs() == m_nTaps + 1;
+    if (oneChannelPerTap && m_nTaps == 1)
+        StepTaps<Method, 1>(frames);
+    else if (oneChannelPerTap && m_nTaps == 2)
+        StepTaps<Method, 2>(frames);
+    else
+        StepTaps<Method, 0>(frames);
+}
+
+void VXMultitapDelayBase::StepChunk(int frames) noexcept
+{
+    if (!m_Line.HasStorage())
+    {
+        const double* const* in = GetInputPointers();
+        double* const out = GetOutputData();
+        const int32_t inputs = GetNumInputs();
+        const int32_t outputs = GetNumOutputs();
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            out[f * outputs] = *in[f * inputs];
+            for (int32_t t = 1; t <= m_nTaps; ++t)
+                out[f * outputs + t] = 0.0;
+        }
+        return;
+    }
+    if (m_Method == Interpolation::Nearest)
+        StepTaps<Interpolation::Nearest>(frames);
+    else
+        StepTaps<Interpolation::Linear>(frames);
+}
+
 void VXMultitapDelayBase::SetMaxDelayTime(DataParmEntry*, VXData* value)
 {
     if (value->GetElementCount() < 1 || !(m_pMaxDelayTime[0] > 0.0))

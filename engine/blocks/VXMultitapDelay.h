@@ -55,6 +55,9 @@ public:
         }
     }
 
+    // Frames 0 .. frames - 1 at once, with the results of that many Step calls.
+    void StepChunk(int frames) noexcept;
+
     void SetMaxDelayTime(DataParmEntry* entry, VXData* value);
     void SetInterpolationMethod(DataParmEntry* entry, VXData* value);
 
@@ -67,6 +70,11 @@ protected:
     ~VXMultitapDelayBase() override;
 
 private:
+    // Taps is the tap count of a block with Taps + 1 inputs and outputs, or 0 for counts known only
+    // at run time.
+    template <Interpolation Method, int32_t Taps> void StepTaps(int frames) noexcept;
+    template <Interpolation Method> void StepTaps(int frames) noexcept;
+
     Interpolation m_Method = Interpolation::Linear;
     int32_t m_nTaps;
     double m_dRateFactor = 0.0; // minus the sample rate

@@ -27,6 +27,11 @@ public:
 
     void Step() noexcept { SetOutputSample(0, m_Filter.Step(GetInputSample(0))); }
 
+    void StepChunk(int frames) noexcept
+    {
+        m_Filter.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
+    }
+
     void SetCoefficient(DataParmEntry* entry, VXData* value);
 
     const vx::dsp::DampingFilter& GetFilter() const noexcept { return m_Filter; }

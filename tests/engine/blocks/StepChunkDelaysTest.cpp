@@ -1,0 +1,293 @@
+// The chunk steps of the delay, allpass and filter blocks against their per-frame steps: two
+// blocks set up alike get the same random input, one run Step by Step, the other a chunk at a
+// time, and their output buffers and states must agree bit for bit after every chunk.
+#include "engine/blocks/VXAllpassSparse.h"
+#include "engine/blocks/VXDelay.h"
+#include "engine/blocks/VXIirFilter.h"
+#include "engine/blocks/VXMultitapDelay.h"
+#include "engine/blocks/VXReverbFilter.h"
+
+#include "BlockTestKit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+
+using namespace blocktest;
+
+namespace
+{
+
+constexpr int kBlockSize = 32;
+constexpr int kChunks = 12;
+constexpr double kRate = 1000.0;
+
+uint32_t Seed()
+{
+    const char* text = std::getenv("ZVB_TEST_SEED");
+    return text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20261218u;
+}
+
+// What a channel of the random input holds.
+enum class Feed
+{
+    Audio, // noise in [-1, 1]
+    Tap,   // tap delays in seconds: mostly within the line, some beyond it, negative or not finite
+};
+
+Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> audio(-1.0, 1.0);
+    std::uniform_real_distribution<double> delay(0.0, 0.07);
+    std::uniform_int_distribution<int> pick(0, 39);
+    Signal s(frames);
+    for (double& x : s)
+    {
+        if (feed == Feed::Audio)
+        {
+            x = audio(random);
+            continue;
+        }
+        switch (pick(random))
+        {
+        case 0: x = std::numeric_limits<double>::quiet_NaN(); break;
+        case 1: x = std::numeric_limits<double>::infinity(); break;
+        case 2: x = -0.005; break;
+        case 3: x = 1e12; break; // folded into the ring
+        case 4: x = 0.0; break;
+        default: x = delay(random); break;
+        }
+    }
+    return s;
+}
+
+template <class T> using Setup = std::function<void(T&)>;
+template <class T> using State = std::function<std::vector<double>(const T&)>;
+
+// Bit for bit, so that a NaN compares equal to the same NaN.
+bool SameBits(const double* a, const double* b, std::size_t n)
+{
+    return n == 0 || std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+std::vector<double> LineState(const vx::dsp::CircularBuffer& line)
+{
+    std::vector<double> s(line.GetData(), line.GetData() + line.GetCapacity());
+    s.push_back(line.GetWriteIndex());
+    return s;
+}
+
+// Runs the case once per frame and once per chunk, for chunks of `frames` frames (the block size
+// or fewer, as for a half-rate part of a graph), and compares after every chunk.
+template <class T>
+void ExpectChunksMatchSteps(int inputs, int outputs, const std::vector<Feed>& feeds, const Setup<T>& setup,
+                            const State<T>& state, uint32_t seed)
+{
+    for (const int frames : {kBlockSize, 13, 1})
+    {
+        SCOPED_TRACE("frames per chunk " + std::to_string(frames));
+        Rig<T> steps(inputs, outputs, kRate, kBlockSize);
+        Rig<T> chunks(inputs, outputs, kRate, kBlockSize);
+        for (Rig<T>* rig : {&steps, &chunks})
+        {
+            setup(*rig->block);
+            rig->Start();
+            std::mt19937 random(seed);
+            rig->source->signal.clear();
+            for (const Feed feed : feeds)
+                rig->source->signal.push_back(
+                    MakeFeed(feed, static_cast<std::size_t>(kChunks * kBlockSize), random));
+        }
+        const auto bufferSize = static_cast<std::size_t>(kBlockSize * outputs);
+        for (int k = 0; k < kChunks; ++k)
+        {
+            for (Rig<T>* rig : {&steps, &chunks})
+            {
+                for (int f = 0; f < kBlockSize; ++f)
+                {
+                    rig->source->SetCurrentFrame(f);
+                    rig->source->Step();
+                }
+                if (rig == &steps)
+                    for (int f = 0; f < frames; ++f)
+                    {
+                        rig->block->SetCurrentFrame(f);
+                        rig->block->Step();
+                    }
+                else
+                    rig->block->StepChunk(frames);
+                for (int f = 0; f < frames; ++f)
+                    rig->gliders.Tick();
+            }
+            ASSERT_TRUE(SameBits(steps.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(), bufferSize))
+                << "output buffers differ after chunk " << k;
+            const std::vector<double> a = state(*steps.block);
+            const std::vector<double> b = state(*chunks.block);
+            ASSERT_EQ(a.size(), b.size());
+            ASSERT_TRUE(SameBits(a.data(), b.data(), a.size())) << "states differ after chunk " << k;
+        }
+    }
+}
+
+struct Case
+{
+    std::string name;
+    std::function<void(uint32_t seed)> run;
+};
+
+template <class T>
+Case MakeCase(std::string name, int inputs, int outputs, std::vector<Feed> feeds, Setup<T> setup, State<T> state)
+{
+    return {std::move(name), [=](uint32_t seed) {
+                ExpectChunksMatchSteps<T>(inputs, outputs, feeds, setup, state, seed);
+            }};
+}
+
+State<VXDelay_1in_1out> DelayState()
+{
+    return [](const VXDelay_1in_1out& block) {
+        std::vector<double> s;
+        for (int32_t c = 0; c < block.GetNumInputs() && block.GetRing(c) != nullptr; ++c)
+        {
+            const auto ring = LineState(*block.GetRing(c));
+            s.insert(s.end(), ring.begin(), ring.end());
+        }
+        return s;
+    };
+}
+
+Setup<VXDelay_1in_1out> DelayOf(double seconds)
+{
+    return [seconds](VXDelay_1in_1out& block) { block.SetDataParmReal("DelayTime", seconds); };
+}
+
+template <class T> Setup<T> Multitap(const char* method)
+{
+    return [method](T& block) {
+        block.SetDataParmReal("MaxDelayTime", 0.063); // a 64-sample line
+        block.SetDataParmText("InterpolationMethod", method);
+    };
+}
+
+template <class T> State<T> MultitapState()
+{
+    return [](const T& block) { return LineState(block.GetLine()); };
+}
+
+Setup<VXAllpassSparse_1in_1out> Allpass(double gain, double seconds, const char* form)
+{
+    return [=](VXAllpassSparse_1in_1out& block) {
+        block.SetDataParmReal("G", gain);
+        block.SetDataParmReal("N", seconds);
+        block.SetDataParmText("Function", form);
+    };
+}
+
+State<VXAllpassSparse_1in_1out> AllpassState()
+{
+    return [](const VXAllpassSparse_1in_1out& block) { return LineState(block.GetAllpass().GetLine()); };
+}
+
+Setup<VXReverbFilter_1in_1out> Damping(std::vector<double> coefficients)
+{
+    return [coefficients](VXReverbFilter_1in_1out& block) {
+        for (int32_t k = 0; k < vx::dsp::DampingFilter::kCount; ++k)
+            block.SetDataParmReal(VXReverbFilter_1in_1out::kNames[k], coefficients[static_cast<std::size_t>(k)]);
+    };
+}
+
+State<VXReverbFilter_1in_1out> DampingState()
+{
+    return [](const VXReverbFilter_1in_1out& block) {
+        const auto& f = block.GetFilter();
+        return std::vector<double>{f.GetPreviousInput(), f.GetLp(), f.GetHp()};
+    };
+}
+
+// Coefficients given as `value`; with a glide time, they move from zero towards them over the
+// run, so the chunk step sees new coefficients at every chunk.
+Setup<VXIirFilter_1in_1out> Iir(std::vector<uint32_t> dims, std::vector<double> values, double glideSeconds)
+{
+    return [=](VXIirFilter_1in_1out& block) {
+        auto* zero = new VXData(dims, VXData::REAL);
+        auto* value = new VXData(dims, VXData::REAL);
+        for (uint32_t i = 0; i < values.size(); ++i)
+        {
+            const double z = 0.0;
+            zero->SetRealAt(&z, i);
+            value->SetRealAt(&values[i], i);
+        }
+        block.SetDataParm("Coefficients", zero);
+        if (glideSeconds > 0.0)
+            block.SetGlider(VXIirFilter_1in_1out::kGliderName, 1, glideSeconds, 1e-9);
+        block.SetDataParm("Coefficients", value);
+    };
+}
+
+State<VXIirFilter_1in_1out> IirState()
+{
+    return [](const VXIirFilter_1in_1out& block) {
+        const auto count = static_cast<std::size_t>((2 * block.GetBiquads() + 2) * block.GetCoefficientChannels());
+        return std::vector<double>(block.GetStates(), block.GetStates() + count);
+    };
+}
+
+std::vector<Case> Cases()
+{
+    using F = Feed;
+    // Two sections of a low-pass shelf and a resonance per channel, first index fastest.
+    const std::vector<double> twoByTwo = {0.2, 0.9,  0.4, -0.3, 0.2, 0.1, 1.0, 1.0, -0.9, 0.5, 0.1, 0.6,
+                                          0.3, 0.8,  0.1, 0.2,  0.3, 0.5, 1.0, 1.0, -0.5, 0.1, 0.2, 0.3};
+    return {
+        MakeCase<VXDelay_1in_1out>("delay shorter than a chunk", 1, 1, {F::Audio}, DelayOf(0.005), DelayState()),
+        MakeCase<VXDelay_1in_1out>("delay of three channels", 3, 3, {F::Audio, F::Audio, F::Audio}, DelayOf(0.047),
+                                   DelayState()),
+        MakeCase<VXDelay_1in_1out>("delay passing through", 2, 2, {F::Audio, F::Audio}, DelayOf(0.0), DelayState()),
+        MakeCase<VXMultitapDelay_3in_3out>("multitap two taps linear", 3, 3, {F::Audio, F::Tap, F::Tap},
+                                           Multitap<VXMultitapDelay_3in_3out>("Linear"),
+                                           MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_3in_3out>("multitap two taps nearest", 3, 3, {F::Audio, F::Tap, F::Tap},
+                                           Multitap<VXMultitapDelay_3in_3out>("Nearest"),
+                                           MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_2in_2out>("multitap one tap linear", 2, 2, {F::Audio, F::Tap},
+                                           Multitap<VXMultitapDelay_2in_2out>("Linear"),
+                                           MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_2in_2out>("multitap one tap nearest", 2, 2, {F::Audio, F::Tap},
+                                           Multitap<VXMultitapDelay_2in_2out>("Nearest"),
+                                           MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_3in_3out>("multitap three taps", 4, 4, {F::Audio, F::Tap, F::Tap, F::Tap},
+                                           Multitap<VXMultitapDelay_3in_3out>("Linear"),
+                                           MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_3in_3out>("multitap fewer outputs than inputs", 3, 2, {F::Audio, F::Tap, F::Tap},
+                                           Multitap<VXMultitapDelay_3in_3out>("Nearest"),
+                                           MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXAllpassSparse_1in_1out>("allpass ordinary", 1, 1, {F::Audio},
+                                           Allpass(0.6180339887, 0.003, "Ordinary"), AllpassState()),
+        MakeCase<VXAllpassSparse_1in_1out>("allpass alternative", 1, 1, {F::Audio},
+                                           Allpass(-0.46000009298325695, 0.041, "Alternative"), AllpassState()),
+        MakeCase<VXReverbFilter_1in_1out>("damping filter", 1, 1, {F::Audio},
+                                          Damping({0.7, 0.3, 0.25, 0.75, 0.9, 0.5, -0.45, 0.1}), DampingState()),
+        MakeCase<VXIirFilter_1in_1out>("iir one section", 1, 1, {F::Audio},
+                                       Iir({6}, {0.3, -0.2, 0.1, 1.0, -0.5, 0.25}, 0.0), IirState()),
+        MakeCase<VXIirFilter_1in_1out>("iir two sections of two channels gliding", 2, 2, {F::Audio, F::Audio},
+                                       Iir({2, 6, 2}, twoByTwo, 0.2), IirState()),
+    };
+}
+
+} // namespace
+
+TEST(StepChunkDelays, ChunkStepsMatchFrameSteps)
+{
+    const uint32_t seed = Seed();
+    std::printf("seed %u (set ZVB_TEST_SEED to repeat)\n", seed);
+    SCOPED_TRACE(seed);
+    for (const Case& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        c.run(seed);
+    }
+}
