@@ -82,9 +82,14 @@ void FirInterpolator::Rebuild(const char* failureText)
     const int32_t m = m_nTaps / m_nRate + (m_nTaps % m_nRate != 0 ? 1 : 0);
     const auto padded = static_cast<std::size_t>(m) * static_cast<std::size_t>(m_nRate);
     auto taps = AllocateArray<double>(padded, failureText);
+    auto phaseTaps = AllocateArray<double>(padded, failureText);
     auto history = AllocateArray<double>(static_cast<std::size_t>(m) * m_nChannels, failureText);
     std::copy(m_pCoef.get(), m_pCoef.get() + m_nTaps, taps.get());
+    for (int32_t p = 0; p < m_nRate; ++p)
+        for (int32_t t = 0; t < m; ++t)
+            phaseTaps[static_cast<std::size_t>(p) * m + t] = taps[static_cast<std::size_t>(t) * m_nRate + p];
     m_pPadded = std::move(taps);
+    m_pPhaseTaps = std::move(phaseTaps);
     m_pHistory = std::move(history);
     m_nTapsPerPhase = m;
     m_nPos = 0;

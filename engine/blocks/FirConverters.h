@@ -27,6 +27,41 @@ enum class DecimatorMode : int32_t
     Max = 1,
 };
 
+// The weighted sum over j = 0 .. n-1 of h[j] x a history of n samples read from position pos
+// on, wrapping once at its end: the terms before split = n - pos read x[pos + j], the rest
+// x[j - split]; summed in that order from 0.0.
+inline double WrappedDot(const double* h, const double* x, int32_t n, int32_t pos) noexcept
+{
+    const int32_t split = n - pos;
+    const double* xa = x + pos;
+    double y = 0.0;
+    for (int32_t j = 0; j < split; ++j)
+        y = y + h[j] * xa[j];
+    for (int32_t j = split; j < n; ++j)
+        y = y + h[j] * x[j - split];
+    return y;
+}
+
+// WrappedDot of two histories with the same taps, in one pass.
+inline void WrappedDotPair(const double* h, const double* x0, const double* x1, int32_t n, int32_t pos,
+                           double& y0, double& y1) noexcept
+{
+    const int32_t split = n - pos;
+    double a = 0.0, b = 0.0;
+    for (int32_t j = 0; j < split; ++j)
+    {
+        a = a + h[j] * x0[pos + j];
+        b = b + h[j] * x1[pos + j];
+    }
+    for (int32_t j = split; j < n; ++j)
+    {
+        a = a + h[j] * x0[j - split];
+        b = b + h[j] * x1[j - split];
+    }
+    y0 = a;
+    y1 = b;
+}
+
 class FirDecimator
 {
 public:
@@ -62,37 +97,38 @@ public:
     // Per input frame: Write every channel, then Compute each channel when OutputDue, then Advance.
     void Write(int32_t c, double x) noexcept { m_pHistory[c * m_nTaps + m_nPos] = x; }
     bool OutputDue() const noexcept { return m_nPhase == 0; }
+    // The window is read from the newest input on, wrapping once at the end of the history.
     double Compute(int32_t c) const noexcept
     {
         const double* h = m_pCoef.get();
         const double* x = m_pHistory.get() + c * m_nTaps;
-        int32_t idx = m_nPos;
         if (m_Mode == DecimatorMode::Normal)
-        {
-            double y = 0.0;
-            for (int32_t j = 0; j < m_nTaps; ++j)
-            {
-                y = y + h[j] * x[idx];
-                if (++idx >= m_nTaps)
-                    idx = 0;
-            }
-            return y;
-        }
+            return WrappedDot(h, x, m_nTaps, m_nPos);
+        const int32_t split = m_nTaps - m_nPos;
+        const double* xa = x + m_nPos;
         double m = -1e10;
-        for (int32_t j = 0; j < m_nTaps; ++j)
+        for (int32_t j = 0; j < split; ++j)
         {
-            const double v = h[j] * x[idx];
+            const double v = h[j] * xa[j];
             m = (m > v) ? m : v;
-            if (++idx >= m_nTaps)
-                idx = 0;
+        }
+        for (int32_t j = split; j < m_nTaps; ++j)
+        {
+            const double v = h[j] * x[j - split];
+            m = (m > v) ? m : v;
         }
         return m;
+    }
+    // Compute(0) and Compute(1) of a two-channel decimator in "Normal" mode, in one pass.
+    void ComputeNormalPair(double& y0, double& y1) const noexcept
+    {
+        WrappedDotPair(m_pCoef.get(), m_pHistory.get(), m_pHistory.get() + m_nTaps, m_nTaps, m_nPos, y0, y1);
     }
     void Advance() noexcept
     {
         if (++m_nPhase >= m_nRate)
             m_nPhase = 0;
-        m_nPos = (m_nPos + m_nTaps - 1) % m_nTaps;
+        m_nPos = m_nPos > 0 ? m_nPos - 1 : m_nTaps - 1;
     }
 
 private:
@@ -132,21 +168,20 @@ public:
     // Per output frame: when TakesInput, StartInput then Write every channel; then Compute each
     // channel; then Advance.
     bool TakesInput() const noexcept { return m_nPhase == 0; }
-    void StartInput() noexcept { m_nPos = (m_nPos + m_nTapsPerPhase - 1) % m_nTapsPerPhase; }
+    void StartInput() noexcept { m_nPos = m_nPos > 0 ? m_nPos - 1 : m_nTapsPerPhase - 1; }
     void Write(int32_t c, double x) noexcept { m_pHistory[c * m_nTapsPerPhase + m_nPos] = x; }
+    // The taps of the current phase, h[phase + tR] for t = 0 .. M-1, lie together in the
+    // phase-major copy; the history is read from the newest input on, wrapping once.
     double Compute(int32_t c) const noexcept
     {
-        const double* h = m_pPadded.get() + m_nPhase;
-        const double* x = m_pHistory.get() + c * m_nTapsPerPhase;
-        int32_t idx = m_nPos;
-        double y = 0.0;
-        for (int32_t t = 0; t < m_nTapsPerPhase; ++t)
-        {
-            y = y + h[t * m_nRate] * x[idx];
-            if (++idx >= m_nTapsPerPhase)
-                idx = 0;
-        }
-        return y;
+        const int32_t m = m_nTapsPerPhase;
+        return WrappedDot(m_pPhaseTaps.get() + m_nPhase * m, m_pHistory.get() + c * m, m, m_nPos);
+    }
+    // Compute(0) and Compute(1) of a two-channel interpolator, in one pass.
+    void ComputePair(double& y0, double& y1) const noexcept
+    {
+        const int32_t m = m_nTapsPerPhase;
+        WrappedDotPair(m_pPhaseTaps.get() + m_nPhase * m, m_pHistory.get(), m_pHistory.get() + m, m, m_nPos, y0, y1);
     }
     void Advance() noexcept
     {
@@ -165,7 +200,8 @@ private:
     int32_t m_nTapsPerPhase = 0;
     int32_t m_nPos = 0;
     int32_t m_nChannels;
-    std::unique_ptr<double[]> m_pPadded; // M x R taps, h[N..] zero
+    std::unique_ptr<double[]> m_pPadded;    // M x R taps, h[N..] zero
+    std::unique_ptr<double[]> m_pPhaseTaps; // the same, phase-major: h[p + tR] at p x M + t
 };
 
 } // namespace vx::dsp

@@ -43,6 +43,33 @@ public:
         m_Fir.Advance();
     }
 
+    void StepChunk(int frames) noexcept
+    {
+        if (m_Fir.IsReady())
+        {
+            if (m_nChannels == 2 && m_Fir.GetMode() == vx::dsp::DecimatorMode::Normal && frames <= kMaxPairFrames)
+                StepChunkPair(frames);
+            else
+            {
+                const int32_t channels = m_nChannels;
+                const double* const* in = GetInputPointers();
+                for (int f = 0; f < frames; ++f, in += channels)
+                {
+                    for (int32_t c = 0; c < channels; ++c)
+                        m_Fir.Write(c, *in[c]);
+                    if (m_Fir.OutputDue())
+                    {
+                        SetCurrentFrame(f);
+                        for (int32_t c = 0; c < channels; ++c)
+                            PutOutputSample(c, m_Fir.Compute(c));
+                    }
+                    m_Fir.Advance();
+                }
+            }
+        }
+        SetCurrentFrame(frames - 1);
+    }
+
     void SetCoefficients(DataParmEntry* entry, VXData* value);
     void SetDownsamplingRate(DataParmEntry* entry, VXData* value);
     void SetMode(DataParmEntry* entry, VXData* value);
@@ -50,6 +77,62 @@ public:
     const vx::dsp::FirDecimator& GetFir() const noexcept { return m_Fir; }
 
 private:
+    static constexpr int kMaxPairFrames = 64;
+
+    // Two channels, "Normal": the outputs of a chunk are written directly, each due frame's
+    // value held on the frames up to the next one, as PutOutputSample does; only the first and
+    // the last due frame go through PutOutputSample, so the hold from the previous chunk and the
+    // record of the last written frame come out as with a call on every due frame.
+    void StepChunkPair(int frames) noexcept
+    {
+        const double* const* in = GetInputPointers();
+        double* out = GetOutputData();
+        int first = -1, last = -1;
+        double y0 = 0.0, y1 = 0.0;
+        for (int f = 0; f < frames; ++f, in += 2)
+        {
+            m_Fir.Write(0, *in[0]);
+            m_Fir.Write(1, *in[1]);
+            if (m_Fir.OutputDue())
+            {
+                m_Fir.ComputeNormalPair(y0, y1);
+                if (first < 0)
+                {
+                    first = f;
+                    SetCurrentFrame(f);
+                    PutOutputSample(0, y0);
+                    PutOutputSample(1, y1);
+                }
+                else
+                {
+                    for (int h = last + 1; h < f; ++h)
+                    {
+                        out[2 * h] = out[2 * last];
+                        out[2 * h + 1] = out[2 * last + 1];
+                    }
+                    out[2 * f] = y0;
+                    out[2 * f + 1] = y1;
+                }
+                last = f;
+            }
+            m_Fir.Advance();
+        }
+        if (last > first)
+        {
+            // The call at the last due frame refills the frames after the first with the first
+            // one's value; they are put back.
+            double kept[2 * kMaxPairFrames];
+            const int n = 2 * (last - first - 1);
+            for (int k = 0; k < n; ++k)
+                kept[k] = out[2 * (first + 1) + k];
+            SetCurrentFrame(last);
+            PutOutputSample(0, y0);
+            PutOutputSample(1, y1);
+            for (int k = 0; k < n; ++k)
+                out[2 * (first + 1) + k] = kept[k];
+        }
+    }
+
     int32_t m_nChannels;
     vx::dsp::FirDecimator m_Fir;
     double* m_pStartPhase = nullptr;
