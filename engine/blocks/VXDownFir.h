@@ -47,7 +47,7 @@ public:
     {
         if (m_Fir.IsReady())
         {
-            if (m_nChannels == 2 && m_Fir.GetMode() == vx::dsp::DecimatorMode::Normal && frames <= kMaxPairFrames)
+            if (m_Fir.CanRunPairChunk(frames))
                 StepChunkPair(frames);
             else
             {
@@ -77,7 +77,7 @@ public:
     const vx::dsp::FirDecimator& GetFir() const noexcept { return m_Fir; }
 
 private:
-    static constexpr int kMaxPairFrames = 64;
+    static constexpr int kMaxPairFrames = vx::dsp::FirDecimator::kMaxChunkFrames;
 
     // Two channels, "Normal": the outputs of a chunk are written directly, each due frame's
     // value held on the frames up to the next one, as PutOutputSample does; only the first and
@@ -85,52 +85,41 @@ private:
     // record of the last written frame come out as with a call on every due frame.
     void StepChunkPair(int frames) noexcept
     {
-        const double* const* in = GetInputPointers();
+        int32_t due[kMaxPairFrames];
+        double y[2 * kMaxPairFrames];
+        const int32_t count = m_Fir.RunPairChunk(GetInputPointers(), frames, due, y);
+        if (count == 0)
+            return;
         double* out = GetOutputData();
-        int first = -1, last = -1;
-        double y0 = 0.0, y1 = 0.0;
-        for (int f = 0; f < frames; ++f, in += 2)
+        const int first = due[0];
+        SetCurrentFrame(first);
+        PutOutputSample(0, y[0]);
+        PutOutputSample(1, y[1]);
+        if (count == 1)
+            return;
+        for (int32_t i = 1; i < count; ++i)
         {
-            m_Fir.Write(0, *in[0]);
-            m_Fir.Write(1, *in[1]);
-            if (m_Fir.OutputDue())
+            const int last = due[i - 1];
+            for (int h = last + 1; h < due[i]; ++h)
             {
-                m_Fir.ComputeNormalPair(y0, y1);
-                if (first < 0)
-                {
-                    first = f;
-                    SetCurrentFrame(f);
-                    PutOutputSample(0, y0);
-                    PutOutputSample(1, y1);
-                }
-                else
-                {
-                    for (int h = last + 1; h < f; ++h)
-                    {
-                        out[2 * h] = out[2 * last];
-                        out[2 * h + 1] = out[2 * last + 1];
-                    }
-                    out[2 * f] = y0;
-                    out[2 * f + 1] = y1;
-                }
-                last = f;
+                out[2 * h] = out[2 * last];
+                out[2 * h + 1] = out[2 * last + 1];
             }
-            m_Fir.Advance();
+            out[2 * due[i]] = y[2 * i];
+            out[2 * due[i] + 1] = y[2 * i + 1];
         }
-        if (last > first)
-        {
-            // The call at the last due frame refills the frames after the first with the first
-            // one's value; they are put back.
-            double kept[2 * kMaxPairFrames];
-            const int n = 2 * (last - first - 1);
-            for (int k = 0; k < n; ++k)
-                kept[k] = out[2 * (first + 1) + k];
-            SetCurrentFrame(last);
-            PutOutputSample(0, y0);
-            PutOutputSample(1, y1);
-            for (int k = 0; k < n; ++k)
-                out[2 * (first + 1) + k] = kept[k];
-        }
+        // The call at the last due frame refills the frames after the first with the first
+        // one's value; they are put back.
+        const int last = due[count - 1];
+        double kept[2 * kMaxPairFrames];
+        const int n = 2 * (last - first - 1);
+        for (int k = 0; k < n; ++k)
+            kept[k] = out[2 * (first + 1) + k];
+        SetCurrentFrame(last);
+        PutOutputSample(0, y[2 * (count - 1)]);
+        PutOutputSample(1, y[2 * (count - 1) + 1]);
+        for (int k = 0; k < n; ++k)
+            out[2 * (first + 1) + k] = kept[k];
     }
 
     int32_t m_nChannels;

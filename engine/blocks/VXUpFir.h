@@ -57,6 +57,8 @@ public:
             for (int32_t k = 0; k < frames * channels; ++k)
                 out[k] = 0.0;
         }
+        else if (m_Fir.CanRunPairChunk(frames))
+            m_Fir.RunPairChunk(GetInputPointers(), frames, out);
         else
         {
             const double* const* in = GetInputPointers();

@@ -138,15 +138,19 @@ template <class T> std::vector<double> NoState(T&)
 TEST(StepChunk, GainMatrices)
 {
     // A glide over the chunks (the gains change between chunks) and an immediate jump.
-    auto matrix = [](int inputs) {
-        return [inputs](VXGainMatrixBase& b, std::mt19937& random, int phase) {
+    auto matrix = [](int inputs)
+    {
+        return [inputs](VXGainMatrixBase& b, std::mt19937& random, int phase)
+        {
             if (phase == 0)
                 b.SetGlider(VXGainMatrixBase::kGliderName, 1, 0.002, 1e-9);
             b.SetDataParm("Matrix", RandomVector(random, static_cast<std::size_t>(inputs)));
         };
     };
-    auto gains = [](int inputs) {
-        return [inputs](VXGainMatrixBase& b) {
+    auto gains = [](int inputs)
+    {
+        return [inputs](VXGainMatrixBase& b)
+        {
             std::vector<double> s;
             for (int i = 0; i < inputs; ++i)
                 s.push_back(b.GetGainGlider(0, i).GetValue());
@@ -160,7 +164,8 @@ TEST(StepChunk, GainMatrices)
     // Other shapes take the general path.
     ExpectChunkStepMatchesFrameSteps<VXGainMatrix_2in_1out>(
         {"2 in, 2 out", 2, 2, 32, false},
-        {[](VXGainMatrixBase& b, std::mt19937& random, int) {
+        {[](VXGainMatrixBase& b, std::mt19937& random, int)
+         {
              auto* m = new VXData(std::vector<uint32_t>{2, 2}, VXData::REAL);
              for (uint32_t k = 0; k < 4; ++k)
              {
@@ -176,18 +181,18 @@ TEST(StepChunk, Gain)
 {
     for (const Case& c : {Case{"4 channels", 4, 4, 32, false}, Case{"3 channels", 3, 3, 16, false}})
         ExpectChunkStepMatchesFrameSteps<VXGain_4in_4out>(
-            c, {[](VXGain_4in_4out& b, std::mt19937& random, int) {
-                    b.SetDataParmReal("GainDb", std::uniform_real_distribution<double>(-40, 10)(random));
-                },
-                [](VXGain_4in_4out& b) { return std::vector<double>{b.GetGainFactor().GetValue()}; },
-                nullptr});
+            c,
+            {[](VXGain_4in_4out& b, std::mt19937& random, int)
+             { b.SetDataParmReal("GainDb", std::uniform_real_distribution<double>(-40, 10)(random)); },
+             [](VXGain_4in_4out& b) { return std::vector<double>{b.GetGainFactor().GetValue()}; }, nullptr});
 }
 
 TEST(StepChunk, NoiseInjector)
 {
     ExpectChunkStepMatchesFrameSteps<VXNoiseInjector_2in_2out>(
         {"2 channels", 2, 2, 32, false},
-        {[](VXNoiseInjector_2in_2out& b, std::mt19937& random, int) {
+        {[](VXNoiseInjector_2in_2out& b, std::mt19937& random, int)
+         {
              b.SetDataParmReal("NoiseGain", std::uniform_real_distribution<double>(0, 1e-3)(random));
              b.SetDataParmReal("NoiseOffs", std::uniform_real_distribution<double>(-1e-6, 1e-6)(random));
          },
@@ -199,7 +204,8 @@ TEST(StepChunk, Parms2Audio)
     // Values arrive before the start and between chunks; the outputs are held to the chunk end.
     ExpectChunkStepMatchesFrameSteps<VXParms2Audio_0in_2out>(
         {"2 channels", 0, 2, 32, true},
-        {[](VXParms2Audio_0in_2out& b, std::mt19937& random, int phase) {
+        {[](VXParms2Audio_0in_2out& b, std::mt19937& random, int phase)
+         {
              b.SetDataParmReal("Chan1", std::uniform_real_distribution<double>(-1, 1)(random));
              if (phase == 0)
                  b.SetDataParmReal("Chan2", 0.25);
@@ -209,7 +215,8 @@ TEST(StepChunk, Parms2Audio)
 
 TEST(StepChunk, Oscillator)
 {
-    auto set = [](VXOscil_0in_2out& b, std::mt19937& random, int phase) {
+    auto set = [](VXOscil_0in_2out& b, std::mt19937& random, int phase)
+    {
         std::uniform_real_distribution<double> d(0, 1);
         b.SetDataParm("Ampl", new VXData(std::vector<double>{d(random), d(random)}));
         b.SetDataParm("Offset", new VXData(std::vector<double>{d(random), -d(random)}));
@@ -221,20 +228,22 @@ TEST(StepChunk, Oscillator)
     auto phases = [](VXOscil_0in_2out& b) {
         return std::vector<double>{b.GetOscillator().GetPhase(0), b.GetOscillator().GetPhase(1)};
     };
-    ExpectChunkStepMatchesFrameSteps<VXOscil_0in_2out>({"2 outputs", 0, 2, 32, false, 8000.0}, {set, phases, nullptr});
-    ExpectChunkStepMatchesFrameSteps<VXOscil_0in_2out>({"2 outputs, wave table", 0, 2, 16, false},
-                                                       {[set](VXOscil_0in_2out& b, std::mt19937& random, int phase) {
-                                                            set(b, random, phase);
-                                                            b.SetDataParm("Wavetable", RandomVector(random, 37));
-                                                            b.SetDataParmText("Waveform", "WaveTable");
-                                                        },
-                                                        phases, nullptr});
+    ExpectChunkStepMatchesFrameSteps<VXOscil_0in_2out>({"2 outputs", 0, 2, 32, false, 8000.0},
+                                                       {set, phases, nullptr});
+    ExpectChunkStepMatchesFrameSteps<VXOscil_0in_2out>(
+        {"2 outputs, wave table", 0, 2, 16, false},
+        {[set](VXOscil_0in_2out& b, std::mt19937& random, int phase)
+         {
+             set(b, random, phase);
+             b.SetDataParm("Wavetable", RandomVector(random, 37));
+             b.SetDataParmText("Waveform", "WaveTable");
+         },
+         phases, nullptr});
     // One or more inputs (sync, frequency) and other output counts take the general path.
-    ExpectChunkStepMatchesFrameSteps<VXOscil_0in_2out>({"3 outputs, sync and frequency inputs", 2, 3, 32, false},
-                                                       {[](VXOscil_0in_2out& b, std::mt19937&, int) {
-                                                            b.SetDataParmReal("Freq", 300.0);
-                                                        },
-                                                        NoState<VXOscil_0in_2out>, nullptr});
+    ExpectChunkStepMatchesFrameSteps<VXOscil_0in_2out>(
+        {"3 outputs, sync and frequency inputs", 2, 3, 32, false},
+        {[](VXOscil_0in_2out& b, std::mt19937&, int) { b.SetDataParmReal("Freq", 300.0); },
+         NoState<VXOscil_0in_2out>, nullptr});
 }
 
 TEST(StepChunk, FirConverters)
@@ -243,32 +252,33 @@ TEST(StepChunk, FirConverters)
     for (const Case& c : {Case{"down, 2 channels", 2, 2, 32, true}, Case{"down, 3 channels", 3, 3, 32, true}})
         for (const char* mode : {"Normal", "Max"})
             for (double rate : {1.0, 2.0, 3.0})
-                ExpectChunkStepMatchesFrameSteps<VXDownFir_2in_2out>(
-                    c, {[&](VXDownFir_2in_2out& b, std::mt19937& random, int phase) {
-                            if (phase == 1)
-                                return;
-                            b.SetDataParm("Coefficients", taps(random, rate == 1.0 ? 1 : 56));
-                            b.SetDataParmReal("DownsamplingRate", rate);
-                            b.SetDataParmText("Mode", mode);
-                            b.SetDataParmReal("StartPhase", 1.0);
-                        },
-                        [](VXDownFir_2in_2out& b) {
-                            return std::vector<double>{static_cast<double>(b.GetFir().GetPhase())};
-                        },
-                        nullptr});
+                for (std::size_t n : {std::size_t{1}, std::size_t{56}, std::size_t{150}})
+                    ExpectChunkStepMatchesFrameSteps<VXDownFir_2in_2out>(
+                        c, {[&](VXDownFir_2in_2out& b, std::mt19937& random, int phase)
+                            {
+                                if (phase == 1)
+                                    return;
+                                b.SetDataParm("Coefficients", taps(random, n));
+                                b.SetDataParmReal("DownsamplingRate", rate);
+                                b.SetDataParmText("Mode", mode);
+                                b.SetDataParmReal("StartPhase", 1.0);
+                            },
+                            [](VXDownFir_2in_2out& b)
+                            { return std::vector<double>{static_cast<double>(b.GetFir().GetPhase())}; },
+                            nullptr});
     for (const Case& c : {Case{"up, 2 channels", 2, 2, 32, false}, Case{"up, 1 channel", 1, 1, 32, false}})
         for (double rate : {1.0, 2.0, 3.0})
-            for (std::size_t n : {std::size_t{1}, std::size_t{46}, std::size_t{56}})
+            for (std::size_t n : {std::size_t{1}, std::size_t{46}, std::size_t{56}, std::size_t{400}})
                 ExpectChunkStepMatchesFrameSteps<VXUpFir_2in_2out>(
-                    c, {[&](VXUpFir_2in_2out& b, std::mt19937& random, int phase) {
+                    c, {[&](VXUpFir_2in_2out& b, std::mt19937& random, int phase)
+                        {
                             if (phase == 1)
                                 return;
                             b.SetDataParm("Coefficients", taps(random, std::max<std::size_t>(n, 3)));
                             b.SetDataParmReal("UpsamplingRate", rate);
                         },
-                        [](VXUpFir_2in_2out& b) {
-                            return std::vector<double>{static_cast<double>(b.GetFir().GetPhase())};
-                        },
+                        [](VXUpFir_2in_2out& b)
+                        { return std::vector<double>{static_cast<double>(b.GetFir().GetPhase())}; },
                         nullptr});
 }
 
@@ -278,17 +288,20 @@ TEST(StepChunk, MemoryStream)
     for (double chunkSize : {32.0, 7.0, 1.0})
         ExpectChunkStepMatchesFrameSteps<VXMemoryStream_2in_2out>(
             {"2 channels", 2, 2, 32, false},
-            {[chunkSize](VXMemoryStream_2in_2out& b, std::mt19937&, int phase) {
+            {[chunkSize](VXMemoryStream_2in_2out& b, std::mt19937&, int phase)
+             {
                  if (phase == 0)
                      b.SetDataParmReal("ChunkSize", chunkSize);
              },
-             [](VXMemoryStream_2in_2out& b) {
+             [](VXMemoryStream_2in_2out& b)
+             {
                  const auto n = static_cast<std::size_t>(2 * b.GetChunkSize());
                  std::vector<double> s(b.GetOutputChunk(), b.GetOutputChunk() + n);
                  s.push_back(b.GetFrameCounter());
                  return s;
              },
-             [](VXMemoryStream_2in_2out& b, std::mt19937& random) {
+             [](VXMemoryStream_2in_2out& b, std::mt19937& random)
+             {
                  std::uniform_real_distribution<double> d(-1, 1);
                  for (int k = 0; k < 2 * b.GetChunkSize(); ++k)
                      b.GetInputChunk()[k] = d(random);
