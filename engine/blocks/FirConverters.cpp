@@ -96,6 +96,26 @@ int32_t FirDecimator::RunPairChunk(const double* const* in, int32_t frames, int3
 {
     const int32_t n = m_nTaps;
     double* ring = m_pHistory.get();
+    if (n == 1)
+    {
+        // One tap: the window is the input itself.
+        const double h = m_pCoef[0];
+        int32_t count = 0;
+        for (int32_t f = 0; f < frames; ++f, in += 2)
+        {
+            ring[0] = *in[0];
+            ring[1] = *in[1];
+            if (m_nPhase == 0)
+            {
+                due[count] = f;
+                y[2 * count] = 0.0 + h * ring[0];
+                y[2 * count + 1] = 0.0 + h * ring[1];
+                ++count;
+            }
+            Advance();
+        }
+        return count;
+    }
     // The linear copy: the history's n - 1 newest frames, oldest first (the newest sits after
     // the write position), then the chunk's inputs.
     double lin[2 * (kMaxChunkTaps + kMaxChunkFrames)];
@@ -123,6 +143,23 @@ void FirInterpolator::RunPairChunk(const double* const* in, int32_t frames, doub
 {
     const int32_t m = m_nTapsPerPhase;
     double* ring = m_pHistory.get();
+    if (m == 1)
+    {
+        // One tap per phase: the window is the latest input.
+        for (int32_t f = 0; f < frames; ++f, in += 2, out += 2)
+        {
+            if (m_nPhase == 0)
+            {
+                ring[0] = *in[0];
+                ring[1] = *in[1];
+            }
+            const double h = m_pPhaseTaps[m_nPhase];
+            out[0] = 0.0 + h * ring[0];
+            out[1] = 0.0 + h * ring[1];
+            Advance();
+        }
+        return;
+    }
     // The linear copy: the history's m frames, oldest first (the newest sits at the position),
     // then the inputs the chunk takes.
     double lin[2 * (kMaxChunkTaps + kMaxChunkFrames)];
