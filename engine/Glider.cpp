@@ -264,17 +264,20 @@ void GliderManager::SetIntervals(int stepInterval, int settleInterval)
     m_nSettleCountdown = 0;
 }
 
-void GliderManager::Tick() noexcept
+void GliderManager::Tick(int frames) noexcept
 {
-    if (--m_nStepCountdown <= 0)
+    while (frames > 0)
     {
-        m_nStepCountdown += m_nStepInterval;
-        Process();
-    }
-    if (--m_nSettleCountdown <= 0)
-    {
-        m_nSettleCountdown += m_nSettleInterval;
-        RemoveSettled();
+        // The ticks before the next one that steps or settles only count down.
+        const int toStep = m_nStepCountdown > 1 ? m_nStepCountdown : 1;
+        const int toSettle = m_nSettleCountdown > 1 ? m_nSettleCountdown : 1;
+        int k = toStep < toSettle ? toStep : toSettle;
+        if (k > frames)
+            k = frames;
+        m_nStepCountdown -= k - 1;
+        m_nSettleCountdown -= k - 1;
+        Tick();
+        frames -= k;
     }
 }
 

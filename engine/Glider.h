@@ -119,7 +119,21 @@ public:
     int GetActiveCount() const { return m_nActiveCount; }
 
     // Once per sample frame, audio thread.
-    void Tick() noexcept;
+    void Tick() noexcept
+    {
+        if (--m_nStepCountdown <= 0)
+        {
+            m_nStepCountdown += m_nStepInterval;
+            Process();
+        }
+        if (--m_nSettleCountdown <= 0)
+        {
+            m_nSettleCountdown += m_nSettleInterval;
+            RemoveSettled();
+        }
+    }
+    // `frames` calls of Tick in one go (none for frames <= 0).
+    void Tick(int frames) noexcept;
     void Process() noexcept;
     void Activate(Glider* glider) noexcept;
     void Deactivate(Glider* glider) noexcept;

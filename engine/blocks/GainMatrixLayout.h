@@ -39,4 +39,27 @@ inline void MixFrame(int32_t inputs, int32_t outputs, const In& in, const Gain& 
     }
 }
 
+// Frames 0 .. frames-1 of MixFrame for I inputs and O outputs with gains that stay fixed over the
+// chunk: in[f x I + i] points at input i of frame f, out is interleaved (frame f, output o at
+// f x O + o). Each frame gives exactly the sums of MixFrame.
+template <int I, int O>
+inline void MixChunk(const double* const* in, const double* gains, double* out, int frames) noexcept
+{
+    double g[I * O];
+    for (int k = 0; k < I * O; ++k)
+        g[k] = gains[k];
+    for (int f = 0; f < frames; ++f)
+    {
+        for (int o = 0; o < O; ++o)
+        {
+            double acc = 0.0;
+            for (int i = 0; i < I; ++i)
+                acc = acc + *in[i] * g[o * I + i];
+            out[o] = acc;
+        }
+        in += I;
+        out += O;
+    }
+}
+
 } // namespace vx::dsp

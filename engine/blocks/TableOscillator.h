@@ -63,12 +63,7 @@ public:
     // One frame of output i; call Advance once per frame after all outputs.
     double Output(int32_t i) const noexcept
     {
-        const double x = m_pPhase[i];
-        const int32_t f = static_cast<int32_t>(x); // x >= 0, so truncation is floor
-        const int32_t j = (f + 1 < m_nLength) ? f + 1 : 0;
-        const double frac = x - static_cast<double>(f);
-        const double w = (1.0 - frac) * m_pTable[f] + frac * m_pTable[j];
-        return (w * 0.5 + 0.5) * m_pAmplitude[i] + m_pOffset[i];
+        return Lookup(m_pTable.get(), m_nLength, m_pPhase[i]) * m_pAmplitude[i] + m_pOffset[i];
     }
     // Moves every phase on by the increment, wrapping into [0, L) also for increments of a table
     // length or more (frequencies at or above the sample rate).
@@ -76,16 +71,39 @@ public:
     {
         const double length = static_cast<double>(m_nLength);
         for (int32_t i = 0; i < m_nOutputs; ++i)
+            m_pPhase[i] = Wrap(m_pPhase[i] + m_dIncrement, length);
+    }
+
+    // `frames` frames of Output(i) for every output into out (interleaved, frame f output i at
+    // f x outputs + i), each followed by Advance.
+    void Render(double* out, int32_t frames) noexcept
+    {
+        if (m_nOutputs != 2)
         {
-            double p = m_pPhase[i] + m_dIncrement;
-            if (p >= length)
+            for (int32_t f = 0; f < frames; ++f, out += m_nOutputs)
             {
-                p -= length;
-                if (p >= length)
-                    p = std::fmod(p, length);
+                for (int32_t i = 0; i < m_nOutputs; ++i)
+                    out[i] = Output(i);
+                Advance();
             }
-            m_pPhase[i] = p;
+            return;
         }
+        const double* table = m_pTable.get();
+        const int32_t n = m_nLength;
+        const double length = static_cast<double>(n);
+        const double inc = m_dIncrement;
+        const double a0 = m_pAmplitude[0], a1 = m_pAmplitude[1];
+        const double o0 = m_pOffset[0], o1 = m_pOffset[1];
+        double p0 = m_pPhase[0], p1 = m_pPhase[1];
+        for (int32_t f = 0; f < frames; ++f, out += 2)
+        {
+            out[0] = Lookup(table, n, p0) * a0 + o0;
+            out[1] = Lookup(table, n, p1) * a1 + o1;
+            p0 = Wrap(p0 + inc, length);
+            p1 = Wrap(p1 + inc, length);
+        }
+        m_pPhase[0] = p0;
+        m_pPhase[1] = p1;
     }
 
     // A start phase in cycles folded into [0, 1): one whole cycle at a time for moderate values
@@ -93,6 +111,26 @@ public:
     static double FoldCycles(double p) noexcept;
 
 private:
+    // w x 0.5 + 0.5 for the table value interpolated at phase x (0 <= x < n).
+    static double Lookup(const double* table, int32_t n, double x) noexcept
+    {
+        const int32_t f = static_cast<int32_t>(x); // x >= 0, so truncation is floor
+        const int32_t j = (f + 1 < n) ? f + 1 : 0;
+        const double frac = x - static_cast<double>(f);
+        const double w = (1.0 - frac) * table[f] + frac * table[j];
+        return w * 0.5 + 0.5;
+    }
+    static double Wrap(double p, double length) noexcept
+    {
+        if (p >= length)
+        {
+            p -= length;
+            if (p >= length)
+                p = std::fmod(p, length);
+        }
+        return p;
+    }
+
     void InstallTable(std::unique_ptr<double[]> table, int32_t n) noexcept;
 
     int32_t m_nOutputs = 0;

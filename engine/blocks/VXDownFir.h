@@ -43,6 +43,33 @@ public:
         m_Fir.Advance();
     }
 
+    void StepChunk(int frames) noexcept
+    {
+        if (m_Fir.IsReady())
+        {
+            if (m_Fir.CanRunPairChunk(frames))
+                StepChunkPair(frames);
+            else
+            {
+                const int32_t channels = m_nChannels;
+                const double* const* in = GetInputPointers();
+                for (int f = 0; f < frames; ++f, in += channels)
+                {
+                    for (int32_t c = 0; c < channels; ++c)
+                        m_Fir.Write(c, *in[c]);
+                    if (m_Fir.OutputDue())
+                    {
+                        SetCurrentFrame(f);
+                        for (int32_t c = 0; c < channels; ++c)
+                            PutOutputSample(c, m_Fir.Compute(c));
+                    }
+                    m_Fir.Advance();
+                }
+            }
+        }
+        SetCurrentFrame(frames - 1);
+    }
+
     void SetCoefficients(DataParmEntry* entry, VXData* value);
     void SetDownsamplingRate(DataParmEntry* entry, VXData* value);
     void SetMode(DataParmEntry* entry, VXData* value);
@@ -50,6 +77,51 @@ public:
     const vx::dsp::FirDecimator& GetFir() const noexcept { return m_Fir; }
 
 private:
+    static constexpr int kMaxPairFrames = vx::dsp::FirDecimator::kMaxChunkFrames;
+
+    // Two channels, "Normal": the outputs of a chunk are written directly, each due frame's
+    // value held on the frames up to the next one, as PutOutputSample does; only the first and
+    // the last due frame go through PutOutputSample, so the hold from the previous chunk and the
+    // record of the last written frame come out as with a call on every due frame.
+    void StepChunkPair(int frames) noexcept
+    {
+        int32_t due[kMaxPairFrames];
+        double y[2 * kMaxPairFrames];
+        const int32_t count = m_Fir.RunPairChunk(GetInputPointers(), frames, due, y);
+        if (count == 0)
+            return;
+        double* out = GetOutputData();
+        const int first = due[0];
+        SetCurrentFrame(first);
+        PutOutputSample(0, y[0]);
+        PutOutputSample(1, y[1]);
+        if (count == 1)
+            return;
+        for (int32_t i = 1; i < count; ++i)
+        {
+            const int last = due[i - 1];
+            for (int h = last + 1; h < due[i]; ++h)
+            {
+                out[2 * h] = out[2 * last];
+                out[2 * h + 1] = out[2 * last + 1];
+            }
+            out[2 * due[i]] = y[2 * i];
+            out[2 * due[i] + 1] = y[2 * i + 1];
+        }
+        // The call at the last due frame refills the frames after the first with the first
+        // one's value; they are put back.
+        const int last = due[count - 1];
+        double kept[2 * kMaxPairFrames];
+        const int n = 2 * (last - first - 1);
+        for (int k = 0; k < n; ++k)
+            kept[k] = out[2 * (first + 1) + k];
+        SetCurrentFrame(last);
+        PutOutputSample(0, y[2 * (count - 1)]);
+        PutOutputSample(1, y[2 * (count - 1) + 1]);
+        for (int k = 0; k < n; ++k)
+            out[2 * (first + 1) + k] = kept[k];
+    }
+
     int32_t m_nChannels;
     vx::dsp::FirDecimator m_Fir;
     double* m_pStartPhase = nullptr;

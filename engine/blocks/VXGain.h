@@ -30,6 +30,28 @@ public:
             SetOutputSample(c, f * GetInputSample(c));
     }
 
+    // The gain only moves between chunks (its glider is stepped by the process entry).
+    void StepChunk(int frames) noexcept
+    {
+        const double f = m_GainFactor.GetValue();
+        const int32_t channels = GetNumOutputs();
+        const double* const* in = GetInputPointers();
+        double* out = GetOutputData();
+        if (channels == 4)
+            for (int n = 0; n < frames; ++n, in += 4, out += 4)
+            {
+                out[0] = f * *in[0];
+                out[1] = f * *in[1];
+                out[2] = f * *in[2];
+                out[3] = f * *in[3];
+            }
+        else
+            for (int n = 0; n < frames; ++n, in += channels, out += channels)
+                for (int32_t c = 0; c < channels; ++c)
+                    out[c] = f * *in[c];
+        SetCurrentFrame(frames - 1);
+    }
+
     void SetGainDb(DataParmEntry* entry, VXData* value);
 
     const Glider& GetGainFactor() const noexcept { return m_GainFactor; }

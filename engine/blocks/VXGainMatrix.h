@@ -35,6 +35,23 @@ public:
             [this](int32_t o, double y) { SetOutputSample(o, y); });
     }
 
+    // The gains only move between chunks (the gliders are stepped by the process entry), so a
+    // chunk mixes with them read once.
+    void StepChunk(int frames) noexcept
+    {
+        if (m_nInputs == 2 && m_nOutputs == 1)
+            StepChunkOf<2, 1>(frames);
+        else if (m_nInputs == 3 && m_nOutputs == 1)
+            StepChunkOf<3, 1>(frames);
+        else
+            for (int f = 0; f < frames; ++f)
+            {
+                SetCurrentFrame(f);
+                Step();
+            }
+        SetCurrentFrame(frames - 1);
+    }
+
     void SetMatrix(DataParmEntry* entry, VXData* value);
 
     // Glider of the gain from input i to output o.
@@ -45,6 +62,14 @@ protected:
     ~VXGainMatrixBase() override;
 
 private:
+    template <int I, int O> void StepChunkOf(int frames) noexcept
+    {
+        double gains[I * O];
+        for (int k = 0; k < I * O; ++k)
+            gains[k] = m_pGliders[k].GetValue();
+        vx::dsp::MixChunk<I, O>(GetInputPointers(), gains, GetOutputData(), frames);
+    }
+
     std::unique_ptr<Glider[]> m_pGliders;
     int32_t m_nInputs;
     int32_t m_nOutputs;

@@ -38,6 +38,46 @@ public:
             Rewind();
     }
 
+    void StepChunk(int frames) noexcept
+    {
+        const int32_t inputs = m_nInputs;
+        const int32_t outputs = m_nOutputs;
+        const double* const* in = GetInputPointers();
+        double* out = GetOutputData();
+        double* write = m_pWrite;
+        double* read = m_pRead;
+        int32_t counter = m_nFrameCounter;
+        for (int f = 0; f < frames; ++f, in += inputs, out += outputs)
+        {
+            if (inputs == 2 && outputs == 2)
+            {
+                write[0] = *in[0];
+                write[1] = *in[1];
+                out[0] = read[0];
+                out[1] = read[1];
+                write += 2;
+                read += 2;
+            }
+            else
+            {
+                for (int32_t c = 0; c < inputs; ++c)
+                    *write++ = *in[c];
+                for (int32_t c = 0; c < outputs; ++c)
+                    out[c] = *read++;
+            }
+            if (++counter > m_nChunkSize)
+            {
+                counter = 1;
+                read = m_pInputChunk.get();
+                write = m_pOutputChunk.get();
+            }
+        }
+        m_pWrite = write;
+        m_pRead = read;
+        m_nFrameCounter = counter;
+        SetCurrentFrame(frames - 1);
+    }
+
     void SetChunkSize(DataParmEntry* entry, VXData* value);
 
     int32_t GetChunkSize() const noexcept { return m_nChunkSize; }

@@ -30,6 +30,21 @@ public:
             SetOutputSample(c, (m_Noise.Next() * m_dGain + GetInputSample(c)) + m_dOffset);
     }
 
+    void StepChunk(int frames) noexcept
+    {
+        const int32_t channels = m_nChannels;
+        const double gain = m_dGain;
+        const double offset = m_dOffset;
+        const double* const* in = GetInputPointers();
+        double* out = GetOutputData();
+        vx::dsp::NoiseGenerator noise = m_Noise;
+        for (int f = 0; f < frames; ++f, in += channels, out += channels)
+            for (int32_t c = 0; c < channels; ++c)
+                out[c] = (noise.Next() * gain + *in[c]) + offset;
+        m_Noise = noise;
+        SetCurrentFrame(frames - 1);
+    }
+
     void SetNoiseParameter(DataParmEntry* entry, VXData* value);
 
     double GetNoiseGain() const noexcept { return m_dGain; }

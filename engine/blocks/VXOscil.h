@@ -57,6 +57,19 @@ public:
         m_Osc.Advance();
     }
 
+    void StepChunk(int frames) noexcept
+    {
+        if (GetNumInputs() == 0)
+            m_Osc.Render(GetOutputData(), frames);
+        else
+            for (int f = 0; f < frames; ++f)
+            {
+                SetCurrentFrame(f);
+                Step();
+            }
+        SetCurrentFrame(frames - 1);
+    }
+
     void SetFreq(DataParmEntry* entry, VXData* value);
     void SetAmpl(DataParmEntry* entry, VXData* value);
     void SetOffset(DataParmEntry* entry, VXData* value);

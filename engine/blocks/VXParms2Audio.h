@@ -36,6 +36,17 @@ public:
         }
     }
 
+    // Only the first frame of a chunk can see a change.
+    void StepChunk(int frames) noexcept
+    {
+        if (m_bAnyChanged && frames > 0)
+        {
+            SetCurrentFrame(0);
+            Step();
+        }
+        SetCurrentFrame(frames - 1);
+    }
+
     void SetChannel(DataParmEntry* entry, VXData* value);
 
     const std::string& GetChannelName(int32_t k) const { return m_Names[static_cast<std::size_t>(k)]; }

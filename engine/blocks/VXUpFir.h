@@ -48,6 +48,39 @@ public:
         m_Fir.Advance();
     }
 
+    void StepChunk(int frames) noexcept
+    {
+        double* out = GetOutputData();
+        const int32_t channels = m_nChannels;
+        if (!m_Fir.HasFilter())
+        {
+            for (int32_t k = 0; k < frames * channels; ++k)
+                out[k] = 0.0;
+        }
+        else if (m_Fir.CanRunPairChunk(frames))
+            m_Fir.RunPairChunk(GetInputPointers(), frames, out);
+        else
+        {
+            const double* const* in = GetInputPointers();
+            for (int f = 0; f < frames; ++f, in += channels, out += channels)
+            {
+                if (m_Fir.TakesInput())
+                {
+                    m_Fir.StartInput();
+                    for (int32_t c = 0; c < channels; ++c)
+                        m_Fir.Write(c, *in[c]);
+                }
+                if (channels == 2)
+                    m_Fir.ComputePair(out[0], out[1]);
+                else
+                    for (int32_t c = 0; c < channels; ++c)
+                        out[c] = m_Fir.Compute(c);
+                m_Fir.Advance();
+            }
+        }
+        SetCurrentFrame(frames - 1);
+    }
+
     void SetCoefficients(DataParmEntry* entry, VXData* value);
     void SetUpsamplingRate(DataParmEntry* entry, VXData* value);
 

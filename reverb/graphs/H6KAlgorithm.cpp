@@ -216,18 +216,40 @@ void H6KGraph<Kind>::ProcessFrames(Sample** in, Sample** out, int frames) noexce
         return;
     }
 
-    for (int n = 0; n < frames; ++n)
+    // Frame by frame: the exchange with "MemoryIO", the schedule run when the chunk is full,
+    // one glider tick, the drain countdown. Only the frame that completes a chunk or drains
+    // the queue needs more than the exchange and the tick, so the frames up to it are
+    // exchanged in one run and their ticks counted down together.
+    int n = 0;
+    while (n < frames)
     {
-        const int p = 2 * (m_nFrameIndex + h6k::kChunkFrames);
-        // Input before output: the host may pass the same buffers both ways.
-        inChunk[p] = inL != nullptr ? static_cast<double>(inL[n]) : 0.0;
-        inChunk[p + 1] = inR != nullptr ? static_cast<double>(inR[n]) : 0.0;
-        if (outL != nullptr)
-            outL[n] = h6k::ToHost<Sample>(outChunk[p]);
-        if (outR != nullptr)
-            outR[n] = h6k::ToHost<Sample>(outChunk[p + 1]);
+        int run = -m_nFrameIndex; // frames up to the one that completes the chunk
+        if (m_bQueueCommands && m_nQueueCountdown <= 0 && 1 - m_nQueueCountdown < run)
+            run = 1 - m_nQueueCountdown; // ... or drains the queue
+        if (run > frames - n)
+            run = frames - n;
 
-        if (++m_nFrameIndex == 0)
+        const int p = 2 * (m_nFrameIndex + h6k::kChunkFrames);
+        double* const chunkIn = inChunk + p;
+        const double* const chunkOut = outChunk + p;
+        // Input before output, frame by frame: the host may pass the same buffers both ways.
+        for (int j = 0; j < run; ++j)
+        {
+            chunkIn[2 * j] = inL != nullptr ? static_cast<double>(inL[n + j]) : 0.0;
+            chunkIn[2 * j + 1] = inR != nullptr ? static_cast<double>(inR[n + j]) : 0.0;
+            if (outL != nullptr)
+                outL[n + j] = h6k::ToHost<Sample>(chunkOut[2 * j]);
+            if (outR != nullptr)
+                outR[n + j] = h6k::ToHost<Sample>(chunkOut[2 * j + 1]);
+        }
+        n += run;
+        m_GliderManager.Tick(run - 1);
+        if (m_bQueueCommands)
+            m_nQueueCountdown += run - 1;
+
+        // The last frame of the run.
+        m_nFrameIndex += run;
+        if (m_nFrameIndex == 0)
         {
             m_nFrameIndex = -h6k::kChunkFrames;
             RunGraph();
