@@ -95,6 +95,23 @@ void DataParms::UnregisterDataParm(const std::string& name)
     }
     // The handler's keys stay in the dependency maps; they are values and refer to nothing.
     m_Entries.erase(it);
+    ErasePropertiesOf(name);
+}
+
+void DataParms::ErasePropertiesOf(const std::string& parameter)
+{
+    // The keys of one parameter's properties ("<parameter>$<property>") lie together in the
+    // ordered map. A key whose rest holds another "$" names a property of a parameter whose
+    // own name goes on with "$" ("a$b$Min"), and stays.
+    const std::string prefix = parameter + "$";
+    auto it = m_Properties.lower_bound(prefix);
+    while (it != m_Properties.end() && it->first.compare(0, prefix.size(), prefix) == 0)
+    {
+        if (it->first.find('$', prefix.size()) == std::string::npos)
+            it = m_Properties.erase(it);
+        else
+            ++it;
+    }
 }
 
 bool DataParms::IsRegistered(const std::string& name) const

@@ -109,6 +109,8 @@ public:
 
     // Takes the entry over, also when it fails.
     void RegisterDataParm(const std::string& name, DataParmEntry* entry);
+    // Removes a parameter that never held a value, with its properties: they describe the
+    // parameter and go with it.
     void UnregisterDataParm(const std::string& name);
     bool IsRegistered(const std::string& name) const;
     // A depends on B. Takes both objects over, also when it fails; a dependency that would
@@ -144,6 +146,7 @@ private:
     bool RunReadyFunctors();
     void Evaluate(DataParmEntry* entry);
     bool DependsOn(const HandlerKey& a, const HandlerKey& b) const;
+    void ErasePropertiesOf(const std::string& parameter);
     InputSet& InputsOf(const HandlerKey& key);
 
     std::map<std::string, std::unique_ptr<DataParmEntry>> m_Entries;

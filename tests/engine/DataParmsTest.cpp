@@ -278,6 +278,31 @@ TEST_F(DataParmsTest, UnregisteringLeavesNoDanglingHandler)
                  "A data-parameter of this name has not been registered.");
 }
 
+TEST_F(DataParmsTest, UnregisteringRemovesTheParametersOwnProperties)
+{
+    double *a = nullptr, *ab = nullptr;
+    AddInput("a", &a);
+    AddInput("a$b", &ab);
+    parms.RegisterDataParm("aa", new DataParmEntry("aa"));
+    for (const char* parameter : {"a", "a$b", "aa", "unregistered"})
+    {
+        parms.SetProperty(parameter, "Min", new VXData(0.0));
+        parms.SetProperty(parameter, "Unit", new VXData("dB"));
+    }
+    parms.UnregisterDataParm("a");
+    EXPECT_FALSE(parms.HasProperty("a", "Min"));
+    EXPECT_FALSE(parms.HasProperty("a", "Unit"));
+    // Keys that only begin alike belong to other parameters and stay.
+    for (const char* parameter : {"a$b", "aa", "unregistered"})
+    {
+        EXPECT_TRUE(parms.HasProperty(parameter, "Min")) << parameter;
+        EXPECT_TRUE(parms.HasProperty(parameter, "Unit")) << parameter;
+    }
+    parms.UnregisterDataParm("a$b");
+    EXPECT_FALSE(parms.HasProperty("a$b", "Min"));
+    EXPECT_TRUE(parms.HasProperty("aa", "Min"));
+}
+
 TEST_F(DataParmsTest, FailureTexts)
 {
     parms.RegisterDataParm("p", new DataParmEntry("p"));

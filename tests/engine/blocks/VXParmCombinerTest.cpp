@@ -113,6 +113,10 @@ TEST(VXParmCombiner, RatioIsSetOnce)
     EXPECT_EQ(fx.combiner->GetParmProperty("InputParm256", "UpdateOrder")->GetRealValue(), 5000.0);
     fx.combiner->SetDataParmReal("CombinerRatio", 2.0);
     fx.combiner->SetDataParmReal("CombinerRatio", 2.0);
+    // The inputs that the ratio dropped take their properties with them.
+    EXPECT_EQ(fx.combiner->GetParmProperty("InputParm2", "UpdateOrder")->GetRealValue(), 5000.0);
+    EXPECT_FALSE(fx.combiner->HasParmProperty("InputParm3", "UpdateOrder"));
+    EXPECT_FALSE(fx.combiner->HasParmProperty("InputParm256", "UpdateOrder"));
     EXPECT_STREQ(Text([&] { fx.combiner->SetDataParmReal("CombinerRatio", 3.0); }),
                  "CombinerRatio must not change value once set.");
     EXPECT_EQ(fx.combiner->GetCount(), 2);
