@@ -46,8 +46,10 @@ private:
     bool m_bSplitting = false;
     int32_t m_nCount = 0;
     double m_dRatio = 0.0;
-    std::string m_InputNames[kMaxPorts];
-    std::string m_OutputNames[kMaxPorts];
+    // The port names, "InputParm<k>" and "OutputParm<k>", are one table for every combiner.
+    static const std::string& InputName(int32_t index);
+    static const std::string& OutputName(int32_t index);
+
     VXData* m_pInputs[kMaxPorts] = {};
     std::unique_ptr<VXData> m_pOutput;
 };
