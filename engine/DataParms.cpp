@@ -13,6 +13,8 @@ bool BySerial(const DataParmEntry* a, const DataParmEntry* b)
     return a->m_nSerial < b->m_nSerial;
 }
 
+constexpr const char* kNoValueBindingToMove = "A value binding can only move from one variable to another.";
+
 std::string PropertyKey(const std::string& parameter, const std::string& property)
 {
     return parameter + "$" + property;
@@ -258,6 +260,17 @@ VXData* DataParms::GetDataParm(const std::string& name) const
     if (!entry)
         throw VXFormatText(VXErr::kNoParmFmt, name.c_str());
     return entry->m_pCurrent;
+}
+
+void DataParms::MoveValueBinding(const std::string& name, VXData** valueVar)
+{
+    DataParmEntry* entry = FindEntry(name);
+    if (!entry)
+        throw VXFormatText(VXErr::kNoParmFmt, name.c_str());
+    if (!entry->m_ppValueVar || !valueVar)
+        throw kNoValueBindingToMove;
+    entry->m_ppValueVar = valueVar;
+    *valueVar = entry->m_pCurrent;
 }
 
 bool DataParms::IsPending(const std::string& name) const

@@ -131,6 +131,11 @@ public:
     // The entry is dirty or has no value.
     bool IsPending(const std::string& name) const;
 
+    // Points the entry's bound value variable at another variable of the block (not null),
+    // which then holds the current value; the old variable is no longer written. Fails as
+    // GetDataParm for an unregistered name, and for an entry without a bound value variable.
+    void MoveValueBinding(const std::string& name, VXData** valueVar);
+
     // Lookup for the block base and tests; null when not registered.
     DataParmEntry* FindEntry(const std::string& name) const;
 

@@ -40,7 +40,8 @@ const std::string& VXParmCombiner_0in_0out::OutputName(int32_t index)
     return names[static_cast<size_t>(index)];
 }
 
-VXParmCombiner_0in_0out::VXParmCombiner_0in_0out() : AlgoBase(0, 0, 0, 0, kVersion)
+VXParmCombiner_0in_0out::VXParmCombiner_0in_0out()
+    : AlgoBase(0, 0, 0, 0, kVersion), m_pInputs(new VXData*[kMaxPorts]())
 {
     RegisterDataParm("CombinerRatio", VX_HANDLER(VXParmCombiner_0in_0out, SetCombinerRatio));
     SetParmPropertyReal("CombinerRatio", "UpdateOrder", 1.0);
@@ -100,10 +101,12 @@ void VXParmCombiner_0in_0out::SetCombinerRatio(DataParmEntry*, VXData* value)
             throw kOutputConnected;
     }
     std::unique_ptr<VXData> output;
+    std::unique_ptr<VXData*[]> keptInputs;
     try
     {
         output = std::make_unique<VXData>(std::vector<uint32_t>{static_cast<uint32_t>(splitting ? 1 : n)},
                                           VXData::REAL);
+        keptInputs.reset(new VXData*[static_cast<size_t>(firstDroppedInput)]());
     }
     catch (const std::bad_alloc&)
     {
@@ -111,10 +114,11 @@ void VXParmCombiner_0in_0out::SetCombinerRatio(DataParmEntry*, VXData* value)
     }
 
     for (int32_t k = firstDroppedInput; k < kMaxPorts; ++k)
-    {
         UnregisterDataParm(InputName(k));
-        m_pInputs[k] = nullptr;
-    }
+    // The inputs that stay are bound to a table of their own size from now on.
+    for (int32_t k = 0; k < firstDroppedInput; ++k)
+        GetDataParms().MoveValueBinding(InputName(k), &keptInputs[static_cast<size_t>(k)]);
+    m_pInputs = std::move(keptInputs);
     for (int32_t k = firstDroppedOutput; k < kMaxPorts; ++k)
         UnregisterTransmitterParm(OutputName(k));
     m_pOutput = std::move(output);

@@ -50,6 +50,8 @@ private:
     static const std::string& InputName(int32_t index);
     static const std::string& OutputName(int32_t index);
 
-    VXData* m_pInputs[kMaxPorts] = {};
+    // The value bindings of the registered inputs: all 256 until the ratio is set, then only
+    // those it keeps.
+    std::unique_ptr<VXData*[]> m_pInputs;
     std::unique_ptr<VXData> m_pOutput;
 };

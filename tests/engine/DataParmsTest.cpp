@@ -303,6 +303,28 @@ TEST_F(DataParmsTest, UnregisteringRemovesTheParametersOwnProperties)
     EXPECT_TRUE(parms.HasProperty("aa", "Min"));
 }
 
+TEST_F(DataParmsTest, MovedValueBindingHoldsTheCurrentValueFromThenOn)
+{
+    VXData* first = nullptr;
+    VXData* second = nullptr;
+    parms.RegisterDataParm("v", new DataParmEntry("v", &first, nullptr, Handler(rec, &Recorder::OnInput, "OnInput")));
+    parms.SetDataParm("v", new VXData(1.0));
+    parms.MoveValueBinding("v", &second);
+    EXPECT_EQ(second, parms.GetDataParm("v"));
+    VXData* const old = first;
+    parms.SetDataParm("v", new VXData(2.0));
+    EXPECT_EQ(second->GetRealValue(), 2.0);
+    EXPECT_EQ(first, old); // no longer written
+    double* array = nullptr;
+    AddInput("arr", &array);
+    EXPECT_STREQ(Text([&] { parms.MoveValueBinding("arr", &second); }),
+                 "A value binding can only move from one variable to another.");
+    EXPECT_STREQ(Text([&] { parms.MoveValueBinding("v", nullptr); }),
+                 "A value binding can only move from one variable to another.");
+    EXPECT_STREQ(Text([&] { parms.MoveValueBinding("none", &second); }),
+                 "No parameter of name 'none' has been registered.");
+}
+
 TEST_F(DataParmsTest, FailureTexts)
 {
     parms.RegisterDataParm("p", new DataParmEntry("p"));
