@@ -165,9 +165,9 @@ void DataParms::SetProperty(const std::string& parameter, const std::string& pro
     const std::string key = PropertyKey(parameter, property);
     auto it = m_Properties.find(key);
     if (it == m_Properties.end())
-        it = m_Properties.emplace(key, std::make_unique<DataParmEntry>(key)).first;
-    delete it->second->m_pCurrent;
-    it->second->m_pCurrent = owned.release();
+        m_Properties.emplace(key, std::move(owned));
+    else
+        it->second = std::move(owned);
 }
 
 bool DataParms::HasProperty(const std::string& parameter, const std::string& property) const
@@ -181,7 +181,7 @@ VXData* DataParms::GetProperty(const std::string& parameter, const std::string& 
     auto it = m_Properties.find(key);
     if (it == m_Properties.end())
         throw VXFormatText(VXErr::kNoPropertyFmt, key.c_str());
-    return it->second->m_pCurrent;
+    return it->second.get();
 }
 
 DataParmEntry* DataParms::FindEntry(const std::string& name) const

@@ -65,11 +65,11 @@ struct DataParmArrayBinding
     std::string** strings = nullptr;
 };
 
-// One registered data-parameter, or one property record (name and value only).
+// One registered data-parameter.
 class DataParmEntry
 {
 public:
-    // A property record.
+    // A plain data-parameter: a name only, no binding and no handler.
     explicit DataParmEntry(const std::string& name);
     // A data-parameter; the entry takes the handler over (null: no handler). Each bound
     // variable given is set to null at once.
@@ -155,7 +155,8 @@ private:
     InputSet& InputsOf(const HandlerKey& key);
 
     std::map<std::string, std::unique_ptr<DataParmEntry>> m_Entries;
-    std::map<std::string, std::unique_ptr<DataParmEntry>> m_Properties;
+    // The property records: the key and the value are all a record needs.
+    std::map<std::string, std::unique_ptr<VXData>> m_Properties;
     std::map<HandlerKey, InputSet> m_HandlerInputs;
     std::map<HandlerKey, std::set<HandlerKey>> m_Upstream;
     std::map<HandlerKey, std::set<HandlerKey>> m_Downstream;
