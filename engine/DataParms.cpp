@@ -61,19 +61,25 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
     std::unique_ptr<DataParmEntry> owned(entry);
     if (!entry)
         throw VXErr::kNullHandler;
-    if (m_Entries.count(name))
+    if (m_Entries.find(name) != m_Entries.end())
         throw VXFormatText(VXErr::kParmAlreadyRegisteredFmt, name.c_str());
     entry->m_Name = name; // properties and messages go by the registered name
     entry->m_nSerial = m_nNextSerial++;
-    if (entry->m_pHandler)
+    const auto it = m_Entries.insert(std::move(owned)).first;
+    // A handler without dependencies needs no (empty) sets in the dependency maps: every
+    // lookup there takes a missing key for an empty set.
+    if (entry->IsInput())
     {
-        const HandlerKey& key = entry->m_pHandler->GetKey();
-        m_Upstream[key];
-        m_Downstream[key];
-        if (entry->HasBinding())
-            InputsOf(key).insert(entry);
+        try
+        {
+            InputsOf(entry->m_pHandler->GetKey()).insert(entry);
+        }
+        catch (...)
+        {
+            m_Entries.erase(it);
+            throw;
+        }
     }
-    m_Entries.emplace(name, std::move(owned));
 }
 
 void DataParms::UnregisterDataParm(const std::string& name)
@@ -81,7 +87,7 @@ void DataParms::UnregisterDataParm(const std::string& name)
     auto it = m_Entries.find(name);
     if (it == m_Entries.end())
         throw VXErr::kParmNotRegistered;
-    DataParmEntry* entry = it->second.get();
+    DataParmEntry* entry = it->get();
     if (entry->m_pCurrent)
         throw VXErr::kParmHasValue;
     if (entry->m_pHandler)
@@ -118,7 +124,7 @@ void DataParms::ErasePropertiesOf(const std::string& parameter)
 
 bool DataParms::IsRegistered(const std::string& name) const
 {
-    return m_Entries.count(name) != 0;
+    return m_Entries.find(name) != m_Entries.end();
 }
 
 bool DataParms::DependsOn(const HandlerKey& a, const HandlerKey& b) const
@@ -145,8 +151,6 @@ void DataParms::AddDependency(DataParmFunctorBase* a, DataParmFunctorBase* b)
         throw VXErr::kDependencyCycle;
     m_Upstream[keyA].insert(keyB);
     m_Downstream[keyB].insert(keyA);
-    m_Upstream[keyB];
-    m_Downstream[keyA];
 }
 
 void DataParms::SetProperty(const std::string& parameter, const std::string& property, VXData* value)
@@ -187,7 +191,7 @@ VXData* DataParms::GetProperty(const std::string& parameter, const std::string& 
 DataParmEntry* DataParms::FindEntry(const std::string& name) const
 {
     auto it = m_Entries.find(name);
-    return it == m_Entries.end() ? nullptr : it->second.get();
+    return it == m_Entries.end() ? nullptr : it->get();
 }
 
 void DataParms::ValidateData(const DataParmEntry& entry, const VXData& value) const

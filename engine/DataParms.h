@@ -154,7 +154,19 @@ private:
     void ErasePropertiesOf(const std::string& parameter);
     InputSet& InputsOf(const HandlerKey& key);
 
-    std::map<std::string, std::unique_ptr<DataParmEntry>> m_Entries;
+    // The entries by their own names (an entry's name never changes once registered).
+    struct ByName
+    {
+        using is_transparent = void;
+        bool operator()(const std::unique_ptr<DataParmEntry>& a, const std::unique_ptr<DataParmEntry>& b) const
+        {
+            return a->m_Name < b->m_Name;
+        }
+        bool operator()(const std::unique_ptr<DataParmEntry>& a, const std::string& b) const { return a->m_Name < b; }
+        bool operator()(const std::string& a, const std::unique_ptr<DataParmEntry>& b) const { return a < b->m_Name; }
+    };
+
+    std::set<std::unique_ptr<DataParmEntry>, ByName> m_Entries;
     // The property records: the key and the value are all a record needs.
     std::map<std::string, std::unique_ptr<VXData>> m_Properties;
     std::map<HandlerKey, InputSet> m_HandlerInputs;
