@@ -13,6 +13,8 @@ bool BySerial(const DataParmEntry* a, const DataParmEntry* b)
     return a->m_nSerial < b->m_nSerial;
 }
 
+constexpr const char* kNoValueBindingToMove = "A value binding can only move from one variable to another.";
+
 std::string PropertyKey(const std::string& parameter, const std::string& property)
 {
     return parameter + "$" + property;
@@ -59,19 +61,25 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
     std::unique_ptr<DataParmEntry> owned(entry);
     if (!entry)
         throw VXErr::kNullHandler;
-    if (m_Entries.count(name))
+    if (m_Entries.find(name) != m_Entries.end())
         throw VXFormatText(VXErr::kParmAlreadyRegisteredFmt, name.c_str());
     entry->m_Name = name; // properties and messages go by the registered name
     entry->m_nSerial = m_nNextSerial++;
-    if (entry->m_pHandler)
+    const auto it = m_Entries.insert(std::move(owned)).first;
+    // A handler without dependencies needs no (empty) sets in the dependency maps: every
+    // lookup there takes a missing key for an empty set.
+    if (entry->IsInput())
     {
-        const HandlerKey& key = entry->m_pHandler->GetKey();
-        m_Upstream[key];
-        m_Downstream[key];
-        if (entry->HasBinding())
-            InputsOf(key).insert(entry);
+        try
+        {
+            InputsOf(entry->m_pHandler->GetKey()).insert(entry);
+        }
+        catch (...)
+        {
+            m_Entries.erase(it);
+            throw;
+        }
     }
-    m_Entries.emplace(name, std::move(owned));
 }
 
 void DataParms::UnregisterDataParm(const std::string& name)
@@ -79,7 +87,7 @@ void DataParms::UnregisterDataParm(const std::string& name)
     auto it = m_Entries.find(name);
     if (it == m_Entries.end())
         throw VXErr::kParmNotRegistered;
-    DataParmEntry* entry = it->second.get();
+    DataParmEntry* entry = it->get();
     if (entry->m_pCurrent)
         throw VXErr::kParmHasValue;
     if (entry->m_pHandler)
@@ -95,11 +103,28 @@ void DataParms::UnregisterDataParm(const std::string& name)
     }
     // The handler's keys stay in the dependency maps; they are values and refer to nothing.
     m_Entries.erase(it);
+    ErasePropertiesOf(name);
+}
+
+void DataParms::ErasePropertiesOf(const std::string& parameter)
+{
+    // The keys of one parameter's properties ("<parameter>$<property>") lie together in the
+    // ordered map. A key whose rest holds another "$" names a property of a parameter whose
+    // own name goes on with "$" ("a$b$Min"), and stays.
+    const std::string prefix = parameter + "$";
+    auto it = m_Properties.lower_bound(prefix);
+    while (it != m_Properties.end() && it->first.compare(0, prefix.size(), prefix) == 0)
+    {
+        if (it->first.find('$', prefix.size()) == std::string::npos)
+            it = m_Properties.erase(it);
+        else
+            ++it;
+    }
 }
 
 bool DataParms::IsRegistered(const std::string& name) const
 {
-    return m_Entries.count(name) != 0;
+    return m_Entries.find(name) != m_Entries.end();
 }
 
 bool DataParms::DependsOn(const HandlerKey& a, const HandlerKey& b) const
@@ -126,8 +151,6 @@ void DataParms::AddDependency(DataParmFunctorBase* a, DataParmFunctorBase* b)
         throw VXErr::kDependencyCycle;
     m_Upstream[keyA].insert(keyB);
     m_Downstream[keyB].insert(keyA);
-    m_Upstream[keyB];
-    m_Downstream[keyA];
 }
 
 void DataParms::SetProperty(const std::string& parameter, const std::string& property, VXData* value)
@@ -146,9 +169,9 @@ void DataParms::SetProperty(const std::string& parameter, const std::string& pro
     const std::string key = PropertyKey(parameter, property);
     auto it = m_Properties.find(key);
     if (it == m_Properties.end())
-        it = m_Properties.emplace(key, std::make_unique<DataParmEntry>(key)).first;
-    delete it->second->m_pCurrent;
-    it->second->m_pCurrent = owned.release();
+        m_Properties.emplace(key, std::move(owned));
+    else
+        it->second = std::move(owned);
 }
 
 bool DataParms::HasProperty(const std::string& parameter, const std::string& property) const
@@ -162,13 +185,13 @@ VXData* DataParms::GetProperty(const std::string& parameter, const std::string& 
     auto it = m_Properties.find(key);
     if (it == m_Properties.end())
         throw VXFormatText(VXErr::kNoPropertyFmt, key.c_str());
-    return it->second->m_pCurrent;
+    return it->second.get();
 }
 
 DataParmEntry* DataParms::FindEntry(const std::string& name) const
 {
     auto it = m_Entries.find(name);
-    return it == m_Entries.end() ? nullptr : it->second.get();
+    return it == m_Entries.end() ? nullptr : it->get();
 }
 
 void DataParms::ValidateData(const DataParmEntry& entry, const VXData& value) const
@@ -241,6 +264,17 @@ VXData* DataParms::GetDataParm(const std::string& name) const
     if (!entry)
         throw VXFormatText(VXErr::kNoParmFmt, name.c_str());
     return entry->m_pCurrent;
+}
+
+void DataParms::MoveValueBinding(const std::string& name, VXData** valueVar)
+{
+    DataParmEntry* entry = FindEntry(name);
+    if (!entry)
+        throw VXFormatText(VXErr::kNoParmFmt, name.c_str());
+    if (!entry->m_ppValueVar || !valueVar)
+        throw kNoValueBindingToMove;
+    entry->m_ppValueVar = valueVar;
+    *valueVar = entry->m_pCurrent;
 }
 
 bool DataParms::IsPending(const std::string& name) const

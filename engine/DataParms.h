@@ -65,11 +65,11 @@ struct DataParmArrayBinding
     std::string** strings = nullptr;
 };
 
-// One registered data-parameter, or one property record (name and value only).
+// One registered data-parameter.
 class DataParmEntry
 {
 public:
-    // A property record.
+    // A plain data-parameter: a name only, no binding and no handler.
     explicit DataParmEntry(const std::string& name);
     // A data-parameter; the entry takes the handler over (null: no handler). Each bound
     // variable given is set to null at once.
@@ -109,6 +109,8 @@ public:
 
     // Takes the entry over, also when it fails.
     void RegisterDataParm(const std::string& name, DataParmEntry* entry);
+    // Removes a parameter that never held a value, with its properties: they describe the
+    // parameter and go with it.
     void UnregisterDataParm(const std::string& name);
     bool IsRegistered(const std::string& name) const;
     // A depends on B. Takes both objects over, also when it fails; a dependency that would
@@ -129,6 +131,11 @@ public:
     // The entry is dirty or has no value.
     bool IsPending(const std::string& name) const;
 
+    // Points the entry's bound value variable at another variable of the block (not null),
+    // which then holds the current value; the old variable is no longer written. Fails as
+    // GetDataParm for an unregistered name, and for an entry without a bound value variable.
+    void MoveValueBinding(const std::string& name, VXData** valueVar);
+
     // Lookup for the block base and tests; null when not registered.
     DataParmEntry* FindEntry(const std::string& name) const;
 
@@ -144,10 +151,24 @@ private:
     bool RunReadyFunctors();
     void Evaluate(DataParmEntry* entry);
     bool DependsOn(const HandlerKey& a, const HandlerKey& b) const;
+    void ErasePropertiesOf(const std::string& parameter);
     InputSet& InputsOf(const HandlerKey& key);
 
-    std::map<std::string, std::unique_ptr<DataParmEntry>> m_Entries;
-    std::map<std::string, std::unique_ptr<DataParmEntry>> m_Properties;
+    // The entries by their own names (an entry's name never changes once registered).
+    struct ByName
+    {
+        using is_transparent = void;
+        bool operator()(const std::unique_ptr<DataParmEntry>& a, const std::unique_ptr<DataParmEntry>& b) const
+        {
+            return a->m_Name < b->m_Name;
+        }
+        bool operator()(const std::unique_ptr<DataParmEntry>& a, const std::string& b) const { return a->m_Name < b; }
+        bool operator()(const std::string& a, const std::unique_ptr<DataParmEntry>& b) const { return a < b->m_Name; }
+    };
+
+    std::set<std::unique_ptr<DataParmEntry>, ByName> m_Entries;
+    // The property records: the key and the value are all a record needs.
+    std::map<std::string, std::unique_ptr<VXData>> m_Properties;
     std::map<HandlerKey, InputSet> m_HandlerInputs;
     std::map<HandlerKey, std::set<HandlerKey>> m_Upstream;
     std::map<HandlerKey, std::set<HandlerKey>> m_Downstream;

@@ -6,6 +6,11 @@
 // consumer reads the write index (acquire) before it reads the slot. One slot always stays
 // empty, so a ring of 10000 slots holds 9999 records. The ring never owns or frees a
 // payload; whoever drains it does (VXAlgorithmManager).
+//
+// The slots are compact (24 bytes): a name of up to 11 characters is kept in the slot itself,
+// and so is the fixed text "CMD_UPDATEPARAM" that every parameter record carries, as a mark.
+// Only a longer name is copied to the heap by the push (on the producer's thread) and handed
+// over by the pop without a copy.
 #pragma once
 
 #include <atomic>
@@ -66,7 +71,20 @@ public:
     std::mutex& GetMutex() { return m_Mutex; }
 
 private:
-    std::unique_ptr<VXCommandRecord[]> m_pRecords;
+    struct Slot
+    {
+        static constexpr int kInlineName = 11;
+        static constexpr uint8_t kUpdateText = 0xFE; // the name is "CMD_UPDATEPARAM"
+        static constexpr uint8_t kHeldName = 0xFF;   // name holds a std::string* (heap)
+        void* payload = nullptr;
+        int32_t kind = 0;
+        uint8_t nameForm = 0; // 0 .. kInlineName: an inline name of that many characters
+        char name[kInlineName] = {};
+    };
+    static_assert(sizeof(Slot) == 24, "a slot is 24 bytes");
+    static std::string* HeldName(const Slot& slot);
+
+    std::unique_ptr<Slot[]> m_pRecords;
     int32_t m_nCapacity;
     std::atomic<int32_t> m_nReadIndex{0};
     std::atomic<int32_t> m_nWriteIndex{0};

@@ -2,6 +2,7 @@
 
 #include "engine/blocks/BlockTexts.h"
 
+#include <array>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -15,23 +16,41 @@ constexpr const char* kInputHasValue =
     "A data-parameter may not be unregistered, after it has been given a value.";
 constexpr const char* kOutputConnected =
     "A transmit-parameter may not be unregistered, while connections exist.";
+
+using PortNames = std::array<std::string, VXParmCombiner_0in_0out::kMaxPorts>;
+
+PortNames MakePortNames(const char* stem)
+{
+    PortNames names;
+    for (int32_t k = 0; k < VXParmCombiner_0in_0out::kMaxPorts; ++k)
+        names[static_cast<size_t>(k)] = stem + std::to_string(k + 1);
+    return names;
+}
 } // namespace
 
-VXParmCombiner_0in_0out::VXParmCombiner_0in_0out() : AlgoBase(0, 0, 0, 0, kVersion)
+const std::string& VXParmCombiner_0in_0out::InputName(int32_t index)
+{
+    static const PortNames names = MakePortNames("InputParm");
+    return names[static_cast<size_t>(index)];
+}
+
+const std::string& VXParmCombiner_0in_0out::OutputName(int32_t index)
+{
+    static const PortNames names = MakePortNames("OutputParm");
+    return names[static_cast<size_t>(index)];
+}
+
+VXParmCombiner_0in_0out::VXParmCombiner_0in_0out()
+    : AlgoBase(0, 0, 0, 0, kVersion), m_pInputs(new VXData*[kMaxPorts]())
 {
     RegisterDataParm("CombinerRatio", VX_HANDLER(VXParmCombiner_0in_0out, SetCombinerRatio));
     SetParmPropertyReal("CombinerRatio", "UpdateOrder", 1.0);
     for (int32_t k = 0; k < kMaxPorts; ++k)
-    {
-        m_OutputNames[k] = "OutputParm" + std::to_string(k + 1);
-        RegisterTransmitterParm(m_OutputNames[k]);
-    }
+        RegisterTransmitterParm(OutputName(k));
     for (int32_t k = 0; k < kMaxPorts; ++k)
     {
-        m_InputNames[k] = "InputParm" + std::to_string(k + 1);
-        RegisterDataParmBound(m_InputNames[k], &m_pInputs[k],
-                              VX_HANDLER(VXParmCombiner_0in_0out, OnInputParm));
-        SetParmPropertyReal(m_InputNames[k], "UpdateOrder", 5000.0);
+        RegisterDataParmBound(InputName(k), &m_pInputs[k], VX_HANDLER(VXParmCombiner_0in_0out, OnInputParm));
+        SetParmPropertyReal(InputName(k), "UpdateOrder", 5000.0);
     }
 }
 
@@ -77,15 +96,17 @@ void VXParmCombiner_0in_0out::SetCombinerRatio(DataParmEntry*, VXData* value)
             throw kInputHasValue;
     for (int32_t k = firstDroppedOutput; k < kMaxPorts; ++k)
     {
-        const auto* connections = GetTransmitterParms().GetConnections(m_OutputNames[k]);
+        const auto* connections = GetTransmitterParms().GetConnections(OutputName(k));
         if (connections != nullptr && !connections->empty())
             throw kOutputConnected;
     }
     std::unique_ptr<VXData> output;
+    std::unique_ptr<VXData*[]> keptInputs;
     try
     {
         output = std::make_unique<VXData>(std::vector<uint32_t>{static_cast<uint32_t>(splitting ? 1 : n)},
                                           VXData::REAL);
+        keptInputs.reset(new VXData*[static_cast<size_t>(firstDroppedInput)]());
     }
     catch (const std::bad_alloc&)
     {
@@ -93,12 +114,13 @@ void VXParmCombiner_0in_0out::SetCombinerRatio(DataParmEntry*, VXData* value)
     }
 
     for (int32_t k = firstDroppedInput; k < kMaxPorts; ++k)
-    {
-        UnregisterDataParm(m_InputNames[k]);
-        m_pInputs[k] = nullptr;
-    }
+        UnregisterDataParm(InputName(k));
+    // The inputs that stay are bound to a table of their own size from now on.
+    for (int32_t k = 0; k < firstDroppedInput; ++k)
+        GetDataParms().MoveValueBinding(InputName(k), &keptInputs[static_cast<size_t>(k)]);
+    m_pInputs = std::move(keptInputs);
     for (int32_t k = firstDroppedOutput; k < kMaxPorts; ++k)
-        UnregisterTransmitterParm(m_OutputNames[k]);
+        UnregisterTransmitterParm(OutputName(k));
     m_pOutput = std::move(output);
     m_bSplitting = splitting;
     m_nCount = n;
@@ -122,7 +144,7 @@ void VXParmCombiner_0in_0out::OnInputParm(DataParmEntry*, VXData* value)
                 return;
             out[k] = m_pInputs[k]->GetRealValue();
         }
-        TransmitParm(m_OutputNames[0], *m_pOutput);
+        TransmitParm(OutputName(0), *m_pOutput);
         return;
     }
     // Splitting reads N elements of input 1.
@@ -131,6 +153,6 @@ void VXParmCombiner_0in_0out::OnInputParm(DataParmEntry*, VXData* value)
     for (int32_t k = 0; k < m_nCount; ++k)
     {
         out[0] = value->GetRealAt(static_cast<uint32_t>(k));
-        TransmitParm(m_OutputNames[k], *m_pOutput);
+        TransmitParm(OutputName(k), *m_pOutput);
     }
 }

@@ -46,8 +46,12 @@ private:
     bool m_bSplitting = false;
     int32_t m_nCount = 0;
     double m_dRatio = 0.0;
-    std::string m_InputNames[kMaxPorts];
-    std::string m_OutputNames[kMaxPorts];
-    VXData* m_pInputs[kMaxPorts] = {};
+    // The port names, "InputParm<k>" and "OutputParm<k>", are one table for every combiner.
+    static const std::string& InputName(int32_t index);
+    static const std::string& OutputName(int32_t index);
+
+    // The value bindings of the registered inputs: all 256 until the ratio is set, then only
+    // those it keeps.
+    std::unique_ptr<VXData*[]> m_pInputs;
     std::unique_ptr<VXData> m_pOutput;
 };

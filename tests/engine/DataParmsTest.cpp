@@ -278,6 +278,53 @@ TEST_F(DataParmsTest, UnregisteringLeavesNoDanglingHandler)
                  "A data-parameter of this name has not been registered.");
 }
 
+TEST_F(DataParmsTest, UnregisteringRemovesTheParametersOwnProperties)
+{
+    double *a = nullptr, *ab = nullptr;
+    AddInput("a", &a);
+    AddInput("a$b", &ab);
+    parms.RegisterDataParm("aa", new DataParmEntry("aa"));
+    for (const char* parameter : {"a", "a$b", "aa", "unregistered"})
+    {
+        parms.SetProperty(parameter, "Min", new VXData(0.0));
+        parms.SetProperty(parameter, "Unit", new VXData("dB"));
+    }
+    parms.UnregisterDataParm("a");
+    EXPECT_FALSE(parms.HasProperty("a", "Min"));
+    EXPECT_FALSE(parms.HasProperty("a", "Unit"));
+    // Keys that only begin alike belong to other parameters and stay.
+    for (const char* parameter : {"a$b", "aa", "unregistered"})
+    {
+        EXPECT_TRUE(parms.HasProperty(parameter, "Min")) << parameter;
+        EXPECT_TRUE(parms.HasProperty(parameter, "Unit")) << parameter;
+    }
+    parms.UnregisterDataParm("a$b");
+    EXPECT_FALSE(parms.HasProperty("a$b", "Min"));
+    EXPECT_TRUE(parms.HasProperty("aa", "Min"));
+}
+
+TEST_F(DataParmsTest, MovedValueBindingHoldsTheCurrentValueFromThenOn)
+{
+    VXData* first = nullptr;
+    VXData* second = nullptr;
+    parms.RegisterDataParm("v", new DataParmEntry("v", &first, nullptr, Handler(rec, &Recorder::OnInput, "OnInput")));
+    parms.SetDataParm("v", new VXData(1.0));
+    parms.MoveValueBinding("v", &second);
+    EXPECT_EQ(second, parms.GetDataParm("v"));
+    VXData* const old = first;
+    parms.SetDataParm("v", new VXData(2.0));
+    EXPECT_EQ(second->GetRealValue(), 2.0);
+    EXPECT_EQ(first, old); // no longer written
+    double* array = nullptr;
+    AddInput("arr", &array);
+    EXPECT_STREQ(Text([&] { parms.MoveValueBinding("arr", &second); }),
+                 "A value binding can only move from one variable to another.");
+    EXPECT_STREQ(Text([&] { parms.MoveValueBinding("v", nullptr); }),
+                 "A value binding can only move from one variable to another.");
+    EXPECT_STREQ(Text([&] { parms.MoveValueBinding("none", &second); }),
+                 "No parameter of name 'none' has been registered.");
+}
+
 TEST_F(DataParmsTest, FailureTexts)
 {
     parms.RegisterDataParm("p", new DataParmEntry("p"));

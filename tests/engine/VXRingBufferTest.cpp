@@ -43,3 +43,37 @@ TEST(VXRingBufferTest, KeepsOrderAcrossWrapArounds)
     EXPECT_STREQ(Text([] { VXRingBuffer tiny(1); }),
                  "VXRingBuffer: the capacity must be at least 2 records.");
 }
+
+TEST(VXRingBufferTest, RecordsComeOutAsTheyWentIn)
+{
+    // Names that fit a slot, the parameter records' fixed text and names that do not fit, across
+    // the wrap-around; the last few stay queued when the ring goes.
+    const std::string longName(40, 'm');
+    const VXCommandRecord records[] = {
+        {1, "Mode44100", nullptr},
+        {3, "CMD_UPDATEPARAM", reinterpret_cast<void*>(static_cast<intptr_t>(7))},
+        {1, "CMD_UPDATEPARAM", nullptr},
+        {3, "other", nullptr},
+        {2, "", nullptr},
+        {1, "elevenChars", nullptr},
+        {1, "twelve_chars", nullptr},
+        {-5, longName, reinterpret_cast<void*>(static_cast<intptr_t>(9))},
+    };
+    VXRingBuffer ring(3);
+    for (int round = 0; round < 3; ++round)
+        for (const VXCommandRecord& in : records)
+        {
+            ring.push_back(in);
+            ring.push_back(in);
+            for (int twice = 0; twice < 2; ++twice)
+            {
+                const VXCommandRecord out = ring.pop_front();
+                EXPECT_EQ(out.kind, in.kind);
+                EXPECT_EQ(out.name, in.name);
+                EXPECT_EQ(out.payload, in.payload);
+            }
+        }
+    EXPECT_TRUE(ring.IsEmpty());
+    ring.push_back(records[7]);
+    ring.push_back(records[6]);
+}

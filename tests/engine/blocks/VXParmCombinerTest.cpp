@@ -113,6 +113,10 @@ TEST(VXParmCombiner, RatioIsSetOnce)
     EXPECT_EQ(fx.combiner->GetParmProperty("InputParm256", "UpdateOrder")->GetRealValue(), 5000.0);
     fx.combiner->SetDataParmReal("CombinerRatio", 2.0);
     fx.combiner->SetDataParmReal("CombinerRatio", 2.0);
+    // The inputs that the ratio dropped take their properties with them.
+    EXPECT_EQ(fx.combiner->GetParmProperty("InputParm2", "UpdateOrder")->GetRealValue(), 5000.0);
+    EXPECT_FALSE(fx.combiner->HasParmProperty("InputParm3", "UpdateOrder"));
+    EXPECT_FALSE(fx.combiner->HasParmProperty("InputParm256", "UpdateOrder"));
     EXPECT_STREQ(Text([&] { fx.combiner->SetDataParmReal("CombinerRatio", 3.0); }),
                  "CombinerRatio must not change value once set.");
     EXPECT_EQ(fx.combiner->GetCount(), 2);
@@ -134,9 +138,15 @@ TEST(VXParmCombiner, RefusedRatioChangesNothing)
         ASSERT_TRUE(fx.combiner->HasDataParm("InputParm" + std::to_string(k)));
         ASSERT_TRUE(fx.combiner->HasTransmitterParm("OutputParm" + std::to_string(k)));
     }
-    // Still usable: a ratio that keeps input 3 is taken.
+    // Still usable: a ratio that keeps input 3 is taken, and input 3's waiting value is sent
+    // with the others once they arrive.
     fx.combiner->SetDataParmReal("CombinerRatio", 3.0);
     EXPECT_EQ(fx.combiner->GetCount(), 3);
+    fx.combiner->ConnectParm(fx.receivers[0].get(), "OutputParm1", "In");
+    fx.combiner->SetDataParmReal("InputParm1", 4.0);
+    fx.combiner->SetDataParmReal("InputParm2", 5.0);
+    ASSERT_FALSE(fx.receivers[0]->received.empty());
+    EXPECT_EQ(fx.receivers[0]->received.back(), (Signal{4, 5, 1}));
 
     // An output that the ratio would drop is connected already: likewise.
     CombinerFixture connected;
