@@ -37,3 +37,32 @@ function(zvb_add_test name)
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     LABELS "${ARG_LABELS}")
 endfunction()
+
+# zvb_add_folder_tests(PREFIX <prefix> LIBS <targets...> [HELPERS <files...>])
+# One test program per *Test.cpp of the calling folder, named <prefix> + the file's name;
+# the helpers (fixtures, test doubles) are compiled into every one. Files ending in
+# ThreadingTest.cpp test concurrent code and carry the label "threading".
+function(zvb_add_folder_tests)
+  cmake_parse_arguments(ARG "" "PREFIX" "LIBS;HELPERS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
+  foreach(source IN LISTS sources)
+    get_filename_component(name "${source}" NAME_WE)
+    set(labels "")
+    if(name MATCHES "ThreadingTest$")
+      set(labels threading)
+    endif()
+    zvb_add_test(${ARG_PREFIX}${name} SOURCES "${source}" ${ARG_HELPERS} LIBS ${ARG_LIBS} LABELS ${labels})
+  endforeach()
+endfunction()
+
+# zvb_add_subdirectories(): adds every subfolder of the calling folder that has a
+# CMakeLists.txt, in name order.
+macro(zvb_add_subdirectories)
+  file(GLOB _zvb_subdirs LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT _zvb_subdirs)
+  foreach(_zvb_dir IN LISTS _zvb_subdirs)
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${_zvb_dir}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${_zvb_dir}/CMakeLists.txt")
+      add_subdirectory(${_zvb_dir})
+    endif()
+  endforeach()
+endmacro()
