@@ -17,7 +17,7 @@
 #include <string>
 
 #include "ZVBLibrary/ZVBString.h"
-#include "ZVBLibrary/ZVBVstTypes.h"
+#include "platform/vst/VstTypes.h"
 #include "common/CommonResult.h"
 
 class ICommonStream;
