@@ -110,9 +110,9 @@ Ref<Object> FromNode(plist_t node, int depth)
     }
     case PLIST_STRING:
     {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        return String::Create(TakeText(text));
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return String::Create(text ? SanitizeUtf8(std::string_view(text, static_cast<size_t>(length))) : "");
     }
     case PLIST_DATA:
     {
@@ -231,7 +231,8 @@ Ref<Object> CreatePropertyListFromXml(const void* bytes, size_t size)
     if (!bytes || size == 0 || size > std::numeric_limits<uint32_t>::max())
         return nullptr;
     const char* text = static_cast<const char*>(bytes);
-    if (!NestingWithinLimit(text, text + size))
+    // XML holds no NUL bytes; libplist would take one into a string and then assert on it.
+    if (std::memchr(text, 0, size) || !NestingWithinLimit(text, text + size))
         return nullptr;
     try
     {

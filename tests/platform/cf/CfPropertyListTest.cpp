@@ -111,6 +111,7 @@ TEST(CfPropertyList, RefusesWhatIsNoPropertyListOrCannotBeHeld)
         {"date", Wrap("<date>2026-01-01T00:00:00Z</date>")},
         {"date inside", Wrap("<array><integer>1</integer><date>2026-01-01T00:00:00Z</date></array>")},
         {"too deep", Wrap(deep)},
+        {"raw NUL in a string", Wrap(std::string("<string>a\0b</string>", 20))},
         {"hidden depth", Wrap(hidden)},
     };
     for (const auto& c : cases)
