@@ -441,10 +441,10 @@ OSStatus UnitBase::AddPropertyListener(PropertyId id, PropertyListenerProc proc,
         if (slot.active.load(std::memory_order_relaxed))
             continue;
         slot.sequence.fetch_add(1, std::memory_order_acq_rel);
-        slot.property.store(id, std::memory_order_relaxed);
-        slot.proc.store(proc, std::memory_order_relaxed);
-        slot.refCon.store(refCon, std::memory_order_relaxed);
-        slot.active.store(true, std::memory_order_relaxed);
+        slot.property.store(id, std::memory_order_release);
+        slot.proc.store(proc, std::memory_order_release);
+        slot.refCon.store(refCon, std::memory_order_release);
+        slot.active.store(true, std::memory_order_release);
         slot.sequence.fetch_add(1, std::memory_order_release);
         return kNoErr;
     }
@@ -461,7 +461,7 @@ OSStatus UnitBase::RemovePropertyListener(PropertyId id, PropertyListenerProc pr
             slot.refCon.load(std::memory_order_relaxed) != refCon)
             continue;
         slot.sequence.fetch_add(1, std::memory_order_acq_rel);
-        slot.active.store(false, std::memory_order_relaxed);
+        slot.active.store(false, std::memory_order_release);
         slot.sequence.fetch_add(1, std::memory_order_release);
         return kNoErr;
     }
@@ -475,11 +475,12 @@ void UnitBase::PropertyChanged(PropertyId id, Scope scope, Element element) noex
         const uint32_t before = slot.sequence.load(std::memory_order_acquire);
         if (before & 1u)
             continue; // being written: that listener was not registered yet, or is going
-        const bool active = slot.active.load(std::memory_order_relaxed);
-        const PropertyId property = slot.property.load(std::memory_order_relaxed);
-        const PropertyListenerProc proc = slot.proc.load(std::memory_order_relaxed);
-        void* const refCon = slot.refCon.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // Acquire loads keep the second look at the sequence after them; a writer's release
+        // stores carry its first sequence step, so a torn slot shows a changed sequence.
+        const bool active = slot.active.load(std::memory_order_acquire);
+        const PropertyId property = slot.property.load(std::memory_order_acquire);
+        const PropertyListenerProc proc = slot.proc.load(std::memory_order_acquire);
+        void* const refCon = slot.refCon.load(std::memory_order_acquire);
         if (slot.sequence.load(std::memory_order_relaxed) != before || !active || property != id || !proc)
             continue;
         proc(refCon, m_instance, id, scope, element);
