@@ -1,63 +1,9 @@
 #include "platform/au/AuHost.h"
 
-#include <bit>
 #include <dlfcn.h>
 
 namespace platform::au
 {
-
-EventQueue::EventQueue(size_t capacity)
-{
-    const size_t size = std::bit_ceil(capacity < 2 ? size_t{2} : capacity);
-    m_cells = std::make_unique<Cell[]>(size);
-    for (size_t i = 0; i < size; ++i)
-        m_cells[i].sequence.store(i, std::memory_order_relaxed);
-    m_mask = size - 1;
-}
-
-// A cell is free for position p when its sequence is p and full when it is p + 1; the
-// consumer frees it for the next lap by storing p + capacity.
-bool EventQueue::Push(const QueuedEvent& event) noexcept
-{
-    size_t position = m_enqueue.load(std::memory_order_relaxed);
-    for (;;)
-    {
-        Cell& cell = m_cells[position & m_mask];
-        const size_t sequence = cell.sequence.load(std::memory_order_acquire);
-        const intptr_t difference = static_cast<intptr_t>(sequence) - static_cast<intptr_t>(position);
-        if (difference == 0)
-        {
-            if (m_enqueue.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
-            {
-                cell.event = event;
-                cell.sequence.store(position + 1, std::memory_order_release);
-                return true;
-            }
-        }
-        else if (difference < 0)
-        {
-            m_dropped.fetch_add(1, std::memory_order_relaxed);
-            return false;
-        }
-        else
-        {
-            position = m_enqueue.load(std::memory_order_relaxed);
-        }
-    }
-}
-
-bool EventQueue::Pop(QueuedEvent& event) noexcept
-{
-    const size_t position = m_dequeue.load(std::memory_order_relaxed);
-    Cell& cell = m_cells[position & m_mask];
-    const size_t sequence = cell.sequence.load(std::memory_order_acquire);
-    if (sequence != position + 1)
-        return false;
-    event = cell.event;
-    m_dequeue.store(position + 1, std::memory_order_relaxed);
-    cell.sequence.store(position + m_mask + 1, std::memory_order_release);
-    return true;
-}
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string& error)
 {

@@ -4,6 +4,7 @@
 // Parameter sets and notifications that a unit makes, from any thread, are queued without
 // blocking and handed to the host's listeners by DispatchEvents on the host's main thread.
 
+#include "platform/au/AuQueue.h"
 #include "platform/au/AuTypes.h"
 
 #include <atomic>
@@ -22,34 +23,8 @@ struct QueuedEvent
     float value; // the new value of a parameter-value change
 };
 
-// A bounded queue of many producers (any thread, the render thread included: Push never
-// blocks or allocates) and one consumer (the host's main thread).
-class EventQueue
-{
-public:
-    // The capacity is rounded up to a power of two.
-    explicit EventQueue(size_t capacity);
-    EventQueue(const EventQueue&) = delete;
-    EventQueue& operator=(const EventQueue&) = delete;
-
-    // False when full: the event is dropped and counted.
-    bool Push(const QueuedEvent& event) noexcept;
-    bool Pop(QueuedEvent& event) noexcept;
-    uint64_t Dropped() const noexcept { return m_dropped.load(std::memory_order_relaxed); }
-    size_t Capacity() const noexcept { return m_mask + 1; }
-
-private:
-    struct Cell
-    {
-        std::atomic<size_t> sequence;
-        QueuedEvent event;
-    };
-    std::unique_ptr<Cell[]> m_cells;
-    size_t m_mask;
-    alignas(64) std::atomic<size_t> m_enqueue{0};
-    alignas(64) std::atomic<size_t> m_dequeue{0};
-    std::atomic<uint64_t> m_dropped{0};
-};
+// Events of units for the host's main thread: any thread pushes, the main thread pops.
+using EventQueue = BoundedQueue<QueuedEvent>;
 
 // A shared library of units, open while the object lives.
 class PluginLibrary

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/au/AuHost.h"
+#include "platform/au/AuQueue.h"
 #include "platform/au/AuTypes.h"
 #include "platform/au/AuUnitBase.h"
 #include "platform/au/AuViewBase.h"

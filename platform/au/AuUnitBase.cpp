@@ -400,8 +400,10 @@ OSStatus UnitBase::DispatchGetProperty(PropertyId id, Scope scope, Element eleme
                 return status;
             if (*size < needed)
                 return kErrInvalidPropertyValue;
-            // Answers go through a buffer of their own so that a failing get writes nothing.
+            // Answers go through a buffer of their own so that a failing get writes nothing. It
+            // starts as the caller's bytes: some requests (a value to name) travel in the record.
             std::vector<uint8_t> answer(needed ? needed : 1);
+            std::memcpy(answer.data(), data, needed);
             status = GetProperty(id, scope, element, answer.data());
             if (status != kNoErr)
                 return status;

@@ -20,8 +20,8 @@ using ViewEventListenerProc = void (*)(void* userData, ComponentInstance* unit,
 class ViewBase
 {
 public:
-    ViewBase() = default;
-    virtual ~ViewBase() = default;
+    ViewBase();
+    virtual ~ViewBase();
     ViewBase(const ViewBase&) = delete;
     ViewBase& operator=(const ViewBase&) = delete;
 
@@ -37,6 +37,10 @@ public:
     // Tells the host's listener of the event, then every event listener of the unit of the
     // matching gesture (mouse down begins a parameter change, mouse up ends it).
     void TellListener(const AudioUnitParameter& parameter, ViewEventId event, const void* eventParam) const;
+
+    // Whether the pointer is a view that exists now: what a unit is handed as its view comes
+    // from outside and is checked before it is kept.
+    static bool IsLive(const void* view);
 
     // Opens the view's interface at the offsets in the host's window.
     virtual OSStatus CreateUI(int16_t xOffset, int16_t yOffset) { return kNoErr; }
