@@ -370,12 +370,12 @@ TEST_F(UnitPresetsAndState, StateSavedAsXmlRestoresIntoAFreshUnit)
     EXPECT_EQ(value, -2.5f);
 
     // Another unit's state, a "data" entry that is no data, and no dictionary are refused.
-    auto refused = [&](const char* key, const cf::Object* value)
+    auto refused = [&](const char* key, const cf::Object* entry)
     {
         cf::Ref<cf::Dictionary> copy = cf::Dictionary::Create();
         for (const auto& [k, v] : cf::As<cf::Dictionary>(read.Get())->GetItems())
             copy->Set(k, v.Get());
-        copy->Set(key, value);
+        copy->Set(key, entry);
         const cf::Object* changed = copy.Get();
         return fresh->Set(kPropertyClassInfo, kScopeGlobal, 0, changed);
     };
