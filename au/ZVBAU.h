@@ -101,6 +101,9 @@ public:
     OSStatus HandleMidiEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2,
                              uint32_t offset) override;
 
+    // MIDI events a full queue refused. Any thread.
+    uint64_t DroppedMidiEvents() const { return m_midiQueue.Dropped(); }
+
     // The channel pairs the effect supports, in table order, and the rate restriction.
     bool IsRateRestricted() const { return m_rateRestricted; }
 
