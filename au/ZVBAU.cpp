@@ -242,7 +242,7 @@ void ZVBAU::ReadCapabilities()
 
 bool ZVBAU::RatePasses(double rate) const
 {
-    if (!std::isfinite(rate) || rate <= 0.0)
+    if (!std::isfinite(rate) || rate <= 0.0 || rate > au::kMaxSampleRate)
         return false;
     if (!m_rateRestricted)
         return true;

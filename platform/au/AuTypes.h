@@ -90,6 +90,11 @@ inline constexpr uint32_t kFormatFlagIsNonInterleaved = 32;
 inline constexpr uint32_t kFormatFlagsCanonical =
     kFormatFlagIsFloat | kFormatFlagIsPacked | kFormatFlagIsNonInterleaved;
 inline constexpr uint32_t kMaxChannels = 8;
+// Rates above this are refused: units hand the rate on as a float, and no converter or
+// interface runs faster.
+inline constexpr double kMaxSampleRate = 1536000.0;
+// The largest slice a unit takes (4 MiB per channel buffer); more is refused, not allocated.
+inline constexpr uint32_t kMaxFramesPerSliceLimit = 1u << 20;
 
 struct StreamFormat
 {

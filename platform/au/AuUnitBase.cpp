@@ -798,7 +798,7 @@ OSStatus UnitBase::SetProperty(PropertyId id, Scope scope, Element element, cons
         if (m_initialized)
             return kErrInitialized;
         const uint32_t frames = Take<uint32_t>(data);
-        if (frames == 0)
+        if (frames == 0 || frames > kMaxFramesPerSliceLimit)
             return kErrInvalidPropertyValue;
         SetMaxFramesPerSlice(frames);
         return kNoErr;
@@ -929,7 +929,7 @@ bool UnitBase::ValidFormat(Scope scope, Element element, const StreamFormat& for
            format.bitsPerChannel == 32 && format.bytesPerFrame == 4 && format.bytesPerPacket == 4 &&
            format.framesPerPacket == 1 && format.channelsPerFrame >= 1 &&
            format.channelsPerFrame <= kMaxChannels && std::isfinite(format.sampleRate) &&
-           format.sampleRate > 0.0;
+           format.sampleRate > 0.0 && format.sampleRate <= kMaxSampleRate;
 }
 
 OSStatus UnitBase::ChangeStreamFormat(Scope scope, Element element, const StreamFormat& format)

@@ -113,13 +113,15 @@ TEST_F(HostCallback, TimeInfoExistsOnlyForATimeStampWithASampleTime)
     static double s_tempo = 0.0;
     s_tempo = 120.0;
     HostCallbackInfo callbacks{};
-    callbacks.beatAndTempo = [](void*, double* beat, double* tempo) {
+    callbacks.beatAndTempo = [](void*, double* beat, double* tempo)
+    {
         *beat = 3.0;
         *tempo = s_tempo;
         return kNoErr;
     };
-    callbacks.musicalTimeLocation = [](void*, uint32_t* next, float* numerator, uint32_t* denominator,
-                                       double* downBeat) {
+    callbacks.musicalTimeLocation =
+        [](void*, uint32_t* next, float* numerator, uint32_t* denominator, double* downBeat)
+    {
         *next = 100;
         *numerator = 3.0f;
         *denominator = 4;
@@ -148,8 +150,8 @@ TEST_F(HostCallback, TimeInfoExistsOnlyForATimeStampWithASampleTime)
     EXPECT_EQ(info->samplesToNextClock, 100);
     EXPECT_EQ(info->smpteFrameRate, 5);
     EXPECT_EQ(info->smpteOffset, 77);
-    EXPECT_EQ(info->flags, vst::kVstSmpteValid | vst::kVstNanosValid | vst::kVstTempoValid | vst::kVstBarsValid |
-                               vst::kVstTimeSigValid);
+    EXPECT_EQ(info->flags, vst::kVstSmpteValid | vst::kVstNanosValid | vst::kVstTempoValid |
+                               vst::kVstBarsValid | vst::kVstTimeSigValid);
     EXPECT_EQ(info->flags & vst::kVstPpqPosValid, 0);
 
     time.flags = kTimeStampHostTimeValid;

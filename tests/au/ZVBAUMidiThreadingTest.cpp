@@ -18,15 +18,17 @@ TEST(ZVBAUMidiThreading, EventsFromAnotherThreadReachTheEffectThroughRender)
     ASSERT_EQ(host->Initialize(), kNoErr);
     constexpr int kEvents = 20000;
     std::atomic<bool> sent{false};
-    std::thread midi([&] {
-        for (int i = 0; i < kEvents; ++i)
+    std::thread midi(
+        [&]
         {
-            host->MidiEvent(0xB0, 1, static_cast<uint32_t>(i & 0x7F), 0);
-            if (i % 64 == 0)
-                std::this_thread::yield();
-        }
-        sent.store(true);
-    });
+            for (int i = 0; i < kEvents; ++i)
+            {
+                host->MidiEvent(0xB0, 1, static_cast<uint32_t>(i & 0x7F), 0);
+                if (i % 64 == 0)
+                    std::this_thread::yield();
+            }
+            sent.store(true);
+        });
     OwnedBufferList out(2, 64);
     uint32_t flags = 0;
     fake::Effect& effect = fake::EffectOf(*host);
@@ -35,6 +37,7 @@ TEST(ZVBAUMidiThreading, EventsFromAnotherThreadReachTheEffectThroughRender)
     midi.join();
     ASSERT_EQ(host->Render(flags, TimeStamp{}, 0, 64, out.List()), kNoErr); // the last ones
     // Only a full queue drops (counted), and nothing is delivered twice.
-    EXPECT_EQ(effect.midiEvents.load() + static_cast<int>(fake::AdaptorOf(*host).DroppedMidiEvents()), kEvents);
+    EXPECT_EQ(effect.midiEvents.load() + static_cast<int>(fake::AdaptorOf(*host).DroppedMidiEvents()),
+              kEvents);
     EXPECT_GT(effect.midiEvents.load(), 0);
 }

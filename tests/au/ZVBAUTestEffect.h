@@ -6,6 +6,7 @@
 #include "au/ZVBAU.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -122,7 +123,9 @@ struct Effect
         Effect& self = Of(e);
         if (opcode != vst::effVendorSpecific && opcode != vst::effProcessEvents &&
             opcode != vst::effGetTailSize && opcode != vst::effCanDo)
-            self.Log(opcode, opcode == vst::effSetSampleRate ? static_cast<intptr_t>(opt) : value);
+            self.Log(opcode, opcode == vst::effSetSampleRate
+                                 ? static_cast<intptr_t>(std::fmin(std::fabs(opt), 1e9f))
+                                 : value);
         switch (opcode)
         {
         case vst::effClose:

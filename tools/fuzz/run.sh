@@ -10,9 +10,10 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$top"
 seconds=${1:-${ZVB_FUZZ_SECONDS:-60}}
-targets=(chunk presetfile plist)
+targets=(chunk presetfile plist austate aucalls)
 # The test folder each target is built in.
-declare -A folders=([chunk]=tests/ZVBLibrary [presetfile]=tests/ZVBLibrary [plist]=tests/platform/cf)
+declare -A folders=([chunk]=tests/ZVBLibrary [presetfile]=tests/ZVBLibrary [plist]=tests/platform/cf
+                 [austate]=tests/au [aucalls]=tests/au)
 jobs=${ZVB_FUZZ_JOBS:-6}
 dir=build/fuzz
 

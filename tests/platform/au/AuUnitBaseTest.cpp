@@ -97,6 +97,7 @@ TEST_F(UnitProperties, FormatsAndSliceChangeOnlyWhileUninitialisedAndOnlyToFloat
         {"rate 0", CanonicalFormat(0.0, 2)},
         {"negative rate", CanonicalFormat(-44100.0, 2)},
         {"NaN rate", CanonicalFormat(nan, 2)},
+        {"rate beyond any float stage", CanonicalFormat(1e300, 2)},
         {"infinite rate", CanonicalFormat(inf, 2)},
         {"no channels", CanonicalFormat(48000.0, 0)},
         {"nine channels", CanonicalFormat(48000.0, 9)},
@@ -126,6 +127,8 @@ TEST_F(UnitProperties, FormatsAndSliceChangeOnlyWhileUninitialisedAndOnlyToFloat
     ASSERT_EQ(host->Uninitialize(), kNoErr);
     EXPECT_EQ(host->Set(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, uint32_t{64}), kNoErr);
     EXPECT_EQ(host->Set(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, uint32_t{0}),
+              kErrInvalidPropertyValue);
+    EXPECT_EQ(host->Set(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, kMaxFramesPerSliceLimit + 1),
               kErrInvalidPropertyValue);
 
     // The unit's own check of the pair: 2 in, 1 out is not one of its pairs.
