@@ -9,6 +9,9 @@
 namespace zvbau
 {
 
+using platform::au::Put;
+using platform::au::Take;
+
 namespace
 {
 
@@ -71,18 +74,6 @@ std::vector<int32_t> DependentsOf(int32_t id, int32_t count)
 
 namespace
 {
-
-template <typename T> void Put(void* data, const T& value)
-{
-    std::memcpy(data, &value, sizeof(T));
-}
-
-template <typename T> T Take(const void* data)
-{
-    T value;
-    std::memcpy(&value, data, sizeof(T));
-    return value;
-}
 
 float* NewBuffer(uint32_t frames)
 {

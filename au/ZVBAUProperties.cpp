@@ -9,20 +9,11 @@
 namespace zvbau
 {
 
+using platform::au::Put;
+using platform::au::Take;
+
 namespace
 {
-
-template <typename T> void Put(void* data, const T& value)
-{
-    std::memcpy(data, &value, sizeof(T));
-}
-
-template <typename T> T Take(const void* data)
-{
-    T value;
-    std::memcpy(&value, data, sizeof(T));
-    return value;
-}
 
 constexpr OSStatus kStateRefused = -1;
 

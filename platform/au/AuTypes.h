@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace platform::cf
 {
@@ -385,6 +386,19 @@ OSStatus ParameterSet(const AudioUnitParameter& parameter, float value, uint32_t
 OSStatus EventListenerNotify(const AudioUnitEvent& event);
 // The description the unit registered at open.
 OSStatus GetComponentDescription(const ComponentInstance* instance, ComponentDescription& description);
+
+// Property values travel as bytes: these read and write a record at any alignment.
+template <typename T> void Put(void* data, const T& value)
+{
+    std::memcpy(data, &value, sizeof(T));
+}
+
+template <typename T> T Take(const void* data)
+{
+    T value;
+    std::memcpy(&value, data, sizeof(T));
+    return value;
+}
 
 // Four-character codes, first character in the highest byte.
 constexpr uint32_t FourCC(const char (&code)[5])

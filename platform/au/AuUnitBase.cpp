@@ -32,18 +32,6 @@ template <typename Body> OSStatus Guarded(Body body) noexcept
     }
 }
 
-template <typename T> void Put(void* data, const T& value)
-{
-    std::memcpy(data, &value, sizeof(T));
-}
-
-template <typename T> T Take(const void* data)
-{
-    T value;
-    std::memcpy(&value, data, sizeof(T));
-    return value;
-}
-
 void PutBigEndian32(std::vector<uint8_t>& bytes, uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)

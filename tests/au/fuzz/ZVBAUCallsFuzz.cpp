@@ -3,6 +3,7 @@
 // pointers are its own business) except the registered view, whose pointer is checked.
 
 #include "../ZVBAUTestEffect.h"
+#include "ZVBAUFuzzReader.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,33 +13,6 @@ namespace cf = platform::cf;
 
 namespace
 {
-
-struct Reader
-{
-    const uint8_t* p;
-    size_t left;
-    uint8_t Byte()
-    {
-        if (!left)
-            return 0;
-        --left;
-        return *p++;
-    }
-    uint32_t Word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w = (w << 8) | Byte();
-        return w;
-    }
-    float Float()
-    {
-        const uint32_t bits = Word();
-        float value = 0.0f;
-        std::memcpy(&value, &bits, sizeof(value));
-        return value;
-    }
-};
 
 constexpr PropertyId kProperties[] = {kPropertyClassInfo,
                                       kPropertyMakeConnection,
@@ -122,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<HostUnit> host = HostUnit::Open(fake::TestEntry);
     if (!host)
         std::abort();
-    Reader in{data, size};
+    fuzz::Reader in{data, size};
     ViewBase view;
     const float probe = 0.5f;
     const cf::Ref<cf::String> name = cf::String::Create("x");

@@ -3,6 +3,7 @@
 // Whatever comes, a refused restore leaves the bank's bytes as they were.
 
 #include "../ZVBAUTestEffect.h"
+#include "ZVBAUFuzzReader.h"
 
 #include <cstdlib>
 
@@ -21,27 +22,7 @@ std::vector<uint8_t> Bank(HostUnit& host)
     return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
 }
 
-struct Reader
-{
-    const uint8_t* p;
-    size_t left;
-    uint8_t Byte()
-    {
-        if (!left)
-            return 0;
-        --left;
-        return *p++;
-    }
-    uint32_t Word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w = (w << 8) | Byte();
-        return w;
-    }
-};
-
-cf::Ref<cf::Object> NumberFrom(Reader& in)
+cf::Ref<cf::Object> NumberFrom(fuzz::Reader& in)
 {
     switch (in.Byte() % 4)
     {
@@ -73,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!host)
         std::abort();
     const std::vector<uint8_t> before = Bank(*host);
-    Reader in{data + 1, size - 1};
+    fuzz::Reader in{data + 1, size - 1};
 
     cf::Ref<cf::Object> state;
     if (data[0] & 1)
