@@ -1,10 +1,9 @@
 // The adaptor over a real framework effect (the framework's test product on the reverb
 // graphs): what a host hears and keeps through the Audio Unit road against the VST road.
 
+#include "ZVBAUProductEntry.h"
 #include "ZVBTestProduct.h"
 #include "au/ZVBAU.h"
-
-#include "ZVBLibrary/ZVBGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -20,43 +19,10 @@ namespace vst = platform::vst;
 namespace
 {
 
-// What the plug-in's VST entry does, with the host callback it is given.
-vst::AEffect* ProductEntry(vst::VstHostCallback host)
-{
-    ZVBTestProduct::UseConfiguration();
-    if (host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
-        return nullptr;
-    std::unique_ptr<ZVBLibrary::IZVBCreator> creator(ZVBLibrary::CreatePluginCreator());
-    ZVBLibrary::ZVBNativePlugin* effect = nullptr;
-    ZVBLibrary::IZVBEditor* editor = nullptr;
-    const CommonResult result = ZVBLibrary::ZVBGuarded(
-        [&]() -> CommonResult
-        {
-            effect = creator ? creator->CreatePlugin(host, nullptr) : nullptr;
-            if (!effect)
-                return kCommonErrNoMemory;
-            if (const CommonResult initialised = effect->InitPlugin(); CommonFailed(initialised))
-                return initialised;
-            editor = creator->CreateEditor(effect, nullptr);
-            return editor ? editor->SetupEditor() : kCommonErrNoMemory;
-        });
-    if (CommonFailed(result))
-    {
-        if (effect)
-        {
-            effect->AttachEditor(nullptr);
-            delete effect;
-        }
-        delete editor;
-        return nullptr;
-    }
-    return effect->getAeffect();
-}
-
 class ProductAU final : public zvbau::ZVBAU
 {
 public:
-    explicit ProductAU(ComponentInstance* instance) : zvbau::ZVBAU(instance, ProductEntry) {}
+    explicit ProductAU(ComponentInstance* instance) : zvbau::ZVBAU(instance, ZVBAUTest::ProductEntry) {}
 };
 
 OSStatus ProductAUEntry(ComponentInstance* instance, int32_t selector)
