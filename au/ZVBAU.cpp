@@ -474,7 +474,10 @@ OSStatus ZVBAU::Render(uint32_t& actionFlags, const au::TimeStamp& timeStamp, ui
         while (m_midiQueue.Pop(record))
         {
             if (static_cast<size_t>(count) >= m_midiEvents.size())
+            {
+                m_midiDroppedInRender.fetch_add(1, std::memory_order_relaxed);
                 continue;
+            }
             vst::VstMidiEvent& event = m_midiEvents[static_cast<size_t>(count)];
             event = vst::VstMidiEvent{};
             event.type = vst::kVstMidiType;

@@ -101,8 +101,11 @@ public:
     OSStatus HandleMidiEvent(uint8_t status, uint8_t channel, uint8_t data1, uint8_t data2,
                              uint32_t offset) override;
 
-    // MIDI events a full queue refused. Any thread.
-    uint64_t DroppedMidiEvents() const { return m_midiQueue.Dropped(); }
+    // MIDI events dropped: refused by a full queue, or beyond a slice's frame count. Any thread.
+    uint64_t DroppedMidiEvents() const
+    {
+        return m_midiQueue.Dropped() + m_midiDroppedInRender.load(std::memory_order_relaxed);
+    }
 
     // The channel pairs the effect supports, in table order, and the rate restriction.
     bool IsRateRestricted() const { return m_rateRestricted; }
@@ -168,6 +171,7 @@ private:
     // MIDI: any thread pushes; Render drains into the event list it hands the effect.
     au::BoundedQueue<MidiRecord> m_midiQueue{kMidiQueueCapacity};
     std::atomic<bool> m_midiAccepting{false};
+    std::atomic<uint64_t> m_midiDroppedInRender{0};
     std::vector<vst::VstMidiEvent> m_midiEvents;
     std::vector<uint8_t> m_midiListStorage; // a VstEvents record with room for the events
     // Time.

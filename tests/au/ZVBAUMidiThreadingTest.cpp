@@ -36,7 +36,7 @@ TEST(ZVBAUMidiThreading, EventsFromAnotherThreadReachTheEffectThroughRender)
         ASSERT_EQ(host->Render(flags, TimeStamp{}, 0, 64, out.List()), kNoErr);
     midi.join();
     ASSERT_EQ(host->Render(flags, TimeStamp{}, 0, 64, out.List()), kNoErr); // the last ones
-    // Only a full queue drops (counted), and nothing is delivered twice.
+    // Only a full queue or a full slice drops (counted), and nothing is delivered twice.
     EXPECT_EQ(effect.midiEvents.load() + static_cast<int>(fake::AdaptorOf(*host).DroppedMidiEvents()),
               kEvents);
     EXPECT_GT(effect.midiEvents.load(), 0);

@@ -244,6 +244,7 @@ TEST_F(AdaptorRender, MidiReachesTheEffectWithTheNextRenderAndOnlyWhileInitialis
         host->MidiEvent(0x80, 60, 0, 0);
     ASSERT_EQ(host->Render(flags, TimeStamp{}, 0, 8, out.List()), kNoErr);
     EXPECT_EQ(effect.midiEvents.load(), 11);
+    EXPECT_EQ(AdaptorOf(*host).DroppedMidiEvents(), 12u);
     ASSERT_EQ(host->Render(flags, TimeStamp{}, 0, 8, out.List()), kNoErr);
     EXPECT_EQ(effect.midiEvents.load(), 11);
     ASSERT_EQ(host->Uninitialize(), kNoErr);

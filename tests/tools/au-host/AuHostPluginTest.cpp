@@ -92,14 +92,13 @@ TEST(AuHostPlugin, ASavedStateRestoresTheSameSound)
     ASSERT_EQ(std::system(("plistutil -i " + state + " -o " + state + ".bin -f bin >/dev/null 2>&1").c_str()),
               0);
     ASSERT_EQ(RunHost("--signal noise --restore-state " + state + " " + second), 0);
-    // The second run starts from the saved values; the first glided there from preset 2, so
-    // the two meet once the glide is over.
+    // Values set before the first render apply at once: the restored unit sounds the same
+    // from its first frame, and unlike a unit left as it opened.
     const zvb::render::StereoAudio a = Read(first);
     const zvb::render::StereoAudio b = Read(second);
-    ASSERT_EQ(a.left.size(), b.left.size());
-    const auto half = static_cast<long>(a.left.size() / 2);
-    EXPECT_EQ(std::vector<float>(a.left.begin() + half, a.left.end()),
-              std::vector<float>(b.left.begin() + half, b.left.end()));
-    EXPECT_NE(a.left, b.left);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+    ASSERT_EQ(RunHost("--signal noise " + second), 0);
+    EXPECT_NE(Read(second).left, a.left);
     EXPECT_EQ(RunHost("--signal noise --preset 9 " + second), 1);
 }
