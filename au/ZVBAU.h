@@ -107,7 +107,7 @@ public:
         return m_midiQueue.Dropped() + m_midiDroppedInRender.load(std::memory_order_relaxed);
     }
 
-    // The channel pairs the effect supports, in table order, and the rate restriction.
+    // Whether the effect admits only some sample rates.
     bool IsRateRestricted() const { return m_rateRestricted; }
 
 private:
