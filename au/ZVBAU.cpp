@@ -382,9 +382,9 @@ void ZVBAU::Restart()
     Dispatch(vst::effSetBlockSize, 0, static_cast<intptr_t>(GetMaxFramesPerSlice()));
     Dispatch(vst::effMainsChanged, 0, 1);
     const double latency = static_cast<double>(m_effect->initialDelay) / m_rate;
-    if (latency != m_latencySeconds)
+    if (latency != m_latencySeconds.load(std::memory_order_relaxed))
     {
-        m_latencySeconds = latency;
+        m_latencySeconds.store(latency, std::memory_order_relaxed);
         PropertyChanged(au::kPropertyLatency, au::kScopeGlobal, 0);
     }
     m_started = true;
@@ -453,7 +453,7 @@ OSStatus ZVBAU::Render(uint32_t& actionFlags, const au::TimeStamp& timeStamp, ui
         m_outputPointers[i] = m_ownOutputs[i];
     }
 
-    if (m_bypass && !m_bypassAccepted)
+    if (m_bypass.load(std::memory_order_relaxed) && !m_bypassAccepted.load(std::memory_order_relaxed))
     {
         for (size_t i = 0; i < outputs; ++i)
         {

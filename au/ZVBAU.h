@@ -91,7 +91,7 @@ public:
     OSStatus NewFactoryPresetSet(const au::Preset& preset) override;
     uint32_t GetNumCustomUIComponents() const override { return 1; }
     void GetUIComponentDescs(au::ComponentDescription* descriptions) const override;
-    double GetLatency() const override { return m_latencySeconds; }
+    double GetLatency() const override { return m_latencySeconds.load(std::memory_order_relaxed); }
     double GetTailTime() const override { return m_tailSeconds.load(std::memory_order_relaxed); }
     bool SupportsTail() const override { return true; }
     uint32_t SupportedNumChannels(const au::ChannelInfo** pairs) const override;
@@ -166,8 +166,9 @@ private:
     std::unique_ptr<std::atomic<uint8_t>[]> m_inputConnected;
     std::unique_ptr<std::atomic<uint8_t>[]> m_outputConnected;
     std::unique_ptr<std::atomic<uint8_t>[]> m_gestureOpen;
-    uint32_t m_bypass = 0;
-    bool m_bypassAccepted = false;
+    // Set on the main thread, read by Render.
+    std::atomic<uint32_t> m_bypass{0};
+    std::atomic<bool> m_bypassAccepted{false};
     // MIDI: any thread pushes; Render drains into the event list it hands the effect.
     au::BoundedQueue<MidiRecord> m_midiQueue{kMidiQueueCapacity};
     std::atomic<bool> m_midiAccepting{false};
@@ -184,7 +185,7 @@ private:
     std::vector<float> m_parameterDefaults;
     // Reported values.
     std::atomic<double> m_tailSeconds{0.0};
-    double m_latencySeconds = 0.0;
+    std::atomic<double> m_latencySeconds{0.0}; // the effect may announce a change from any thread
     std::atomic<bool> m_displayChanged{false};
     std::atomic<au::ViewBase*> m_view{nullptr};
     uint8_t m_viewFlag = 0;

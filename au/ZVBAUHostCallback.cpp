@@ -68,7 +68,8 @@ intptr_t AnswerHostRequest(ZVBAU* adaptor, vst::AEffect* effect, int32_t opcode,
     case vst::audioMasterIOChanged:
         if (adaptor && effect)
         {
-            adaptor->m_latencySeconds = static_cast<double>(effect->initialDelay) / adaptor->m_rate;
+            adaptor->m_latencySeconds.store(static_cast<double>(effect->initialDelay) / adaptor->m_rate,
+                                            std::memory_order_relaxed);
             adaptor->PropertyChanged(au::kPropertyLatency, au::kScopeGlobal, 0);
         }
         return 0;

@@ -134,7 +134,7 @@ OSStatus ZVBAU::GetProperty(au::PropertyId id, au::Scope scope, au::Element elem
         Put(data, uint32_t{1});
         return au::kNoErr;
     case au::kPropertyBypassEffect:
-        Put(data, m_bypass);
+        Put(data, m_bypass.load(std::memory_order_relaxed));
         return au::kNoErr;
     case au::kPropertyRenderQuality:
         Put(data, m_renderQuality);
@@ -218,9 +218,12 @@ OSStatus ZVBAU::SetProperty(au::PropertyId id, au::Scope scope, au::Element elem
         return Reset(au::kScopeGlobal, 0);
     }
     case au::kPropertyBypassEffect:
-        m_bypass = Take<uint32_t>(data) != 0 ? 1 : 0;
-        m_bypassAccepted = Dispatch(vst::effSetBypass, 0, m_bypass) != 0;
+    {
+        const uint32_t bypass = Take<uint32_t>(data) != 0 ? 1 : 0;
+        m_bypassAccepted.store(Dispatch(vst::effSetBypass, 0, bypass) != 0, std::memory_order_relaxed);
+        m_bypass.store(bypass, std::memory_order_relaxed);
         return au::kNoErr;
+    }
     case au::kPropertyRenderQuality:
         m_renderQuality = Take<uint32_t>(data);
         return au::kNoErr;
