@@ -10,8 +10,6 @@ VXAlgorithmFactory* MakeAlgorithmRegistry()
 {
     return new AlgorithmRegistry;
 }
-
-const VXAlgorithmSourceRegistrar g_H6KAlgorithms(&MakeAlgorithmRegistry, nullptr, 0);
 } // namespace
 
 void RegisterH6KAlgorithms()
