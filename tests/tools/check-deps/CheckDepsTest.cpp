@@ -3,18 +3,17 @@
 // table row whose folder is missing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <sys/wait.h>
-
+#include "tests/support/Shell.h"
 #include "tests/support/TempFolder.h"
 
 namespace
 {
 
 using zvb::test::ReadBytes;
+using zvb::test::RunShell;
 using zvb::test::TempFolder;
 using zvb::test::WriteBytes;
 
@@ -54,9 +53,8 @@ TEST_P(CheckDeps, JudgesTheIncludes)
         WriteBytes(tree.Sub(c.file), c.contents);
     }
     const std::string errors = tree.Sub("errors.txt");
-    const int raw = std::system((std::string(CHECK_DEPS_PATH) + " '" + tree.Path() + "' >/dev/null 2>'" + errors + "'").c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), c.status) << ReadBytes(errors);
+    EXPECT_EQ(RunShell(std::string(CHECK_DEPS_PATH) + " '" + tree.Path() + "' >/dev/null 2>'" + errors + "'"), c.status)
+        << ReadBytes(errors);
     EXPECT_NE(ReadBytes(errors).find(c.printed), std::string::npos) << ReadBytes(errors);
 }
 
@@ -79,8 +77,7 @@ TEST(CheckDepsTable, AFolderOfTheTableMissingFromTheTreeFails)
     TempFolder tree;
     std::filesystem::create_directories(tree.Sub("engine"));
     WriteBytes(tree.Sub("README.md"), kReadme);
-    const int raw = std::system((std::string(CHECK_DEPS_PATH) + " '" + tree.Path() + "' >/dev/null 2>&1").c_str());
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(RunShell(std::string(CHECK_DEPS_PATH) + " '" + tree.Path() + "' >/dev/null 2>&1"), 1);
 }
 
 } // namespace

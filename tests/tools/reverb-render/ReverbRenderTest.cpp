@@ -2,6 +2,7 @@
 // option reaches the render, --help prints the usage, and a bad input name or value, or a
 // render of 0 frames, fails with its text, a non-zero status and no file.
 #include "tools/reverb-render/WavFiles.h"
+#include "tests/support/Shell.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,8 +30,8 @@ protected:
         const std::string errPath = m_folder.Sub("reverb-render.err");
         const std::string outPath = m_folder.Sub("reverb-render.out");
         const std::string command = std::string(REVERB_RENDER_PATH) + " " + args + " >" + outPath + " 2>" + errPath;
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, zvb::test::ReadBytes(errPath), zvb::test::ReadBytes(outPath)};
+        const int status = zvb::test::RunShell(command);
+        return {status, zvb::test::ReadBytes(errPath), zvb::test::ReadBytes(outPath)};
     }
     std::string Temp(const char* name) const { return m_folder.Sub(name); }
 
