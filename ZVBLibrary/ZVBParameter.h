@@ -18,12 +18,20 @@
 
 #include "ZVBLibrary/ZVBString.h"
 #include "common/CommonResult.h"
-#include "platform/vst/VstTypes.h"
+#include "platform/vst/VstInterface.h"
 
 class ICommonStream;
 
 namespace ZVBLibrary
 {
+
+using platform::vst::kVstMaxNameLen;
+using platform::vst::kVstMaxParamStrLen;
+using platform::vst::kVstMaxProgNameLen;
+using platform::vst::kVstParameterUsesFloatStep;
+using platform::vst::kVstParameterUsesIntegerMinMax;
+using platform::vst::VstKeyCode;
+using platform::vst::VstParameterProperties;
 
 class ZVBVstPreset;
 
