@@ -314,7 +314,6 @@ void Logo(cairo_t* cr)
     Text(cr, "R E V E R B", 150, 380, 17, true, Align::kCenter, kLabel);
     Text(cr, "stereo reverberation", 150, 396, 9, false, Align::kCenter, kLabelDim);
     SetRgb(cr, kAccent);
-    cairo_rectangle(cr, 96, 386, 108, 0);
     cairo_rectangle(cr, 110, 360, 80, 1);
     cairo_fill(cr);
 }
@@ -364,9 +363,9 @@ void Tail(cairo_t* cr)
         const double t = i / 146.0;
         const double envelope = std::exp(-4.2 * t);
         const double wiggle = std::sin(i * 1.7) * std::cos(i * 0.43) + 0.35 * std::sin(i * 5.3);
-        cairo_line_to(cr, 72 + i, 148 - 30 * envelope * wiggle);
+        cairo_line_to(cr, 72 + i, 148 - 24 * envelope * wiggle);
     }
-    SetRgb(cr, kAccent, 0.55);
+    SetRgb(cr, kAccent, 0.4);
     cairo_stroke(cr);
     cairo_restore(cr);
     Text(cr, "DECAY", 74, 122, 6.5, true, Align::kLeft, kLabelDim);
