@@ -346,7 +346,7 @@ void Knobs(cairo_t* cr)
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
     cairo_fill(cr);
     Text(cr, "WET / DRY", mx, kMixY + 58, 9, true, Align::kCenter, kLabel);
-    Text(cr, "KILL DRY", 297, kSwitchY + 26, 7, true, Align::kRight, kLabel);
+    Text(cr, "KILL DRY", kSwitchX + 25, kSwitchY + 26, 7, true, Align::kRight, kLabel);
 }
 
 // A faint decaying tail between the meters, above the knobs.
