@@ -44,7 +44,15 @@ int32_t ZVBNotifyChildren(gui::ViewContainer& container, gui::View* sender, cons
         {
             continue;
         }
-        const int32_t childAnswer = child->notify(sender, message);
+        int32_t childAnswer = 0;
+        try
+        {
+            childAnswer = child->notify(sender, message);
+        }
+        catch (...)
+        {
+            // A receiver that threw has not understood; the others still hear the message.
+        }
         if (childAnswer != 0)
         {
             answer = childAnswer;
