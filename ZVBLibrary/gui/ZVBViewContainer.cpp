@@ -77,6 +77,31 @@ bool ZVBAddWithCompanion(gui::ViewContainer& container, gui::View* view)
     return companion->getParent() == nullptr && container.gui::ViewContainer::addView(companion);
 }
 
+bool ZVBAddWithCompanion(gui::ViewContainer& container, gui::View* view, const gui::Rect& mouseArea)
+{
+    if (view == nullptr || view->getParent() != nullptr)
+    {
+        return false;
+    }
+    view->setMouseableArea(mouseArea);
+    return ZVBAddWithCompanion(container, view);
+}
+
+bool ZVBRemoveWithCompanion(gui::ViewContainer& container, gui::View* view, bool withForget)
+{
+    if (!container.isChild(view))
+    {
+        return false;
+    }
+    bool companionRemoved = true;
+    gui::View* companion = view->GetCompanion();
+    if (companion != nullptr && companion->getParent() == &container)
+    {
+        companionRemoved = container.gui::ViewContainer::removeView(companion, withForget);
+    }
+    return container.gui::ViewContainer::removeView(view, withForget) && companionRemoved;
+}
+
 ZVBViewContainer::ZVBViewContainer(const gui::Rect& size) : gui::ViewContainer(size) {}
 
 int32_t ZVBViewContainer::IsFrameworkContainer(const char* message) const
@@ -121,27 +146,12 @@ bool ZVBViewContainer::addView(gui::View* view)
 
 bool ZVBViewContainer::addView(gui::View* view, const gui::Rect& mouseArea)
 {
-    if (view == nullptr || view->getParent() != nullptr)
-    {
-        return false;
-    }
-    view->setMouseableArea(mouseArea);
-    return addView(view);
+    return ZVBAddWithCompanion(*this, view, mouseArea);
 }
 
 bool ZVBViewContainer::removeView(gui::View* view, bool withForget)
 {
-    if (!isChild(view))
-    {
-        return false;
-    }
-    bool companionRemoved = true;
-    gui::View* companion = view->GetCompanion();
-    if (companion != nullptr && companion->getParent() == this)
-    {
-        companionRemoved = gui::ViewContainer::removeView(companion, withForget);
-    }
-    return gui::ViewContainer::removeView(view, withForget) && companionRemoved;
+    return ZVBRemoveWithCompanion(*this, view, withForget);
 }
 
 // ---- ZVBSubView ----
