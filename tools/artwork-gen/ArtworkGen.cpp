@@ -308,13 +308,16 @@ void PanelGround(cairo_t* cr)
     }
 }
 
-void Logo(cairo_t* cr)
+void Logo(cairo_t* cr, bool halted)
 {
     Text(cr, "ZVB", 150, 22, 14, true, Align::kCenter, kLabel);
-    Text(cr, "R E V E R B", 150, 380, 17, true, Align::kCenter, kLabel);
-    Text(cr, "stereo reverberation", 150, 396, 9, false, Align::kCenter, kLabelDim);
+    // Beside the mix control in the full editor, centred low on the halted one.
+    const double x = halted ? 150 : 105;
+    const double y = halted ? 370 : 316;
+    Text(cr, "R E V E R B", x, y, 17, true, Align::kCenter, kLabel);
+    Text(cr, "stereo reverberation", x, y + 16, 9, false, Align::kCenter, kLabelDim);
     SetRgb(cr, kAccent);
-    cairo_rectangle(cr, 110, 360, 80, 1);
+    cairo_rectangle(cr, x - 40, y - 20, 80, 1);
     cairo_fill(cr);
 }
 
@@ -374,7 +377,7 @@ void Tail(cairo_t* cr)
 void Background(cairo_t* cr, Channels channels)
 {
     PanelGround(cr);
-    Logo(cr);
+    Logo(cr, channels == Channels::kHalted);
     if (channels == Channels::kHalted)
     {
         Recess(cr, 30, 150, 240, 110, 6);
