@@ -47,6 +47,7 @@ std::vector<float> Noise(uint32_t seed)
 std::vector<std::vector<float>> RenderVst(float rate, const std::vector<float>& left,
                                           const std::vector<float>& right, int32_t program)
 {
+    ZVBTestProduct::RegisterGraphs();
     vst::AEffect* effect = ZVBTestProduct::LoadEffect();
     EXPECT_NE(effect, nullptr);
     auto dispatch = [&](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,

@@ -16,6 +16,7 @@ namespace vst = platform::vst;
 inline vst::AEffect* ProductEntry(vst::VstHostCallback host)
 {
     ZVBTestProduct::UseConfiguration();
+    ZVBTestProduct::RegisterGraphs();
     if (host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
     std::unique_ptr<ZVBLibrary::IZVBCreator> creator(ZVBLibrary::CreatePluginCreator());

@@ -40,6 +40,7 @@ zvb::render::StereoAudio Read(const std::string& path)
 zvb::render::StereoAudio RenderVst(double rate, int32_t program)
 {
     const std::vector<float> input = zvb::render::MakeSignal(zvb::render::Signal::Noise, 0.25, rate);
+    ZVBTestProduct::RegisterGraphs();
     vst::AEffect* effect = ZVBTestProduct::LoadEffect();
     EXPECT_NE(effect, nullptr);
     auto dispatch = [&](int32_t opcode, int32_t index, intptr_t value, float opt = 0.0f)
