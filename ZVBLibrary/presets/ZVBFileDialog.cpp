@@ -16,9 +16,13 @@ namespace
 constexpr CommonFourCC kPresetType("ZVBp");
 constexpr CommonFourCC kCurveType("CURV");
 
-// A file reference from a POSIX path; false when the path gives no valid one.
+// A file reference from an absolute POSIX path; false when the path gives no valid one.
 bool FileSpecFromPosix(const std::string& posixPath, CommonFileSpec& file)
 {
+    if (posixPath.empty() || posixPath.front() != '/')
+    {
+        return false;
+    }
     const std::string colon = zvb::fs::PosixToColon(posixPath);
     if (colon.empty())
     {
