@@ -11,7 +11,7 @@ jobs=$(nproc 2>/dev/null || echo 4)
 
 # Debian packages the build needs; installed only when missing.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev libsndfile1-dev)
+          clang libclang-rt-14-dev libsndfile1-dev libcairo2-dev fonts-dejavu-core)
 
 install_deps() {
   local missing=()
