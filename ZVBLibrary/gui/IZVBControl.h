@@ -5,6 +5,7 @@
 // Main thread only.
 
 #include "platform/gui/DialogServices.h"
+#include "platform/gui/GuiGeometry.h"
 
 #include <cstdint>
 
@@ -17,20 +18,10 @@ class ZVBParameterBase;
 // The pointer-sized handle of a window (see platform/gui/DialogServices.h); 0 for none.
 using ZVBWindowRef = platform::gui::DialogWindow;
 
-// A rectangle in frame coordinates, which are the window's: containers do not translate.
-struct ZVBViewRect
-{
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
-
-struct ZVBMenuPoint
-{
-    int32_t x = 0;
-    int32_t y = 0;
-};
+// Rectangles and points are in frame coordinates, which are the window's: containers do
+// not translate.
+using ZVBViewRect = platform::gui::Rect;
+using ZVBMenuPoint = platform::gui::Point;
 
 class IZVBControl
 {

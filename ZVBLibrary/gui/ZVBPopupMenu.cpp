@@ -2,6 +2,7 @@
 
 #include "ZVBLibrary/ZVBGuard.h"
 #include "ZVBLibrary/ZVBString.h"
+#include "ZVBLibrary/gui/ZVBDrawContext.h"
 #include "ZVBLibrary/gui/ZVBPopupItemListener.h"
 
 #include <atomic>
@@ -498,7 +499,8 @@ CommonResult ZVBPopupButtonItem::ShowAt(ZVBDrawContext* context, ZVBMenuPoint po
         [&]() -> CommonResult
         {
             UpdateItems(control, context);
-            const int32_t command = PopUp(point.x, point.y, 1);
+            const ZVBMenuPoint offset = context != nullptr ? context->GetOffset() : ZVBMenuPoint();
+            const int32_t command = PopUp(point.x + offset.x, point.y + offset.y, 1);
             if (command == 0)
             {
                 return kCommonOK;

@@ -151,9 +151,9 @@ public:
     void SetListener(ZVBPopupItemListener* listener);
     ZVBPopupItemListener* GetListener() const { return m_listener; }
 
-    // Refreshes every listener, shows the tree at point (window coordinates) and runs the
-    // chosen item's listener. A failure of a listener's refresh shows no menu and is
-    // answered; 0 otherwise. Nothing is thrown.
+    // Refreshes every listener, shows the tree at point moved by the context's offset (a null
+    // context moves nothing) and runs the chosen item's listener. A failure of a listener's refresh shows no
+    // menu and is answered; 0 otherwise. Nothing is thrown.
     virtual CommonResult ShowAt(ZVBDrawContext* context, ZVBMenuPoint point, IZVBControl* control);
     // The listener's Execute, 0 without one.
     virtual int32_t ExecuteListener(IZVBControl* control, ZVBDrawContext* context);

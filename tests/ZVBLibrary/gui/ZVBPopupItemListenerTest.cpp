@@ -1,5 +1,7 @@
 #include "ZVBLibrary/gui/ZVBPopupItemListener.h"
+#include "ZVBLibrary/gui/ZVBDrawContext.h"
 #include "ZVBLibrary/gui/ZVBPopupMenu.h"
+#include "platform/gui/headless/HeadlessPlatform.h"
 #include "tests/ZVBLibrary/gui/MenuTestSupport.h"
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
 
@@ -168,8 +170,10 @@ TEST_F(ZVBPopupItemListenerTest, CommandItemsReportOnlyWithControlAndContext)
 {
     m_root.AddCommandItem("command", 12);
     auto* command = static_cast<ZVBPopupButtonItem*>(m_root.GetChild(0));
-    int contextStandIn = 0;
-    auto* context = reinterpret_cast<ZVBDrawContext*>(&contextStandIn);
+    platform::gui::headless::HeadlessWindow window(8, 8);
+    platform::gui::DrawContext toolkit(window.GetImage(), &window);
+    ZVBDrawContext drawContext(&toolkit);
+    ZVBDrawContext* context = &drawContext;
     EXPECT_EQ(command->ExecuteListener(&m_control, nullptr), 0);
     EXPECT_TRUE(m_control.reported.empty());
     EXPECT_EQ(command->ExecuteListener(&m_control, context), 0);

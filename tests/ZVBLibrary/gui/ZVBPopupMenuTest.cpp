@@ -1,5 +1,7 @@
 #include "ZVBLibrary/gui/ZVBPopupMenu.h"
+#include "ZVBLibrary/gui/ZVBDrawContext.h"
 #include "ZVBLibrary/gui/ZVBPopupItemListener.h"
+#include "platform/gui/headless/HeadlessPlatform.h"
 #include "tests/ZVBLibrary/gui/MenuTestSupport.h"
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
 
@@ -144,12 +146,20 @@ TEST_F(ZVBPopupMenuTest, ChoosingInASubMenuAnswersTheLeafAndRunsItsListener)
     EXPECT_EQ(m_dialogs.ShownMenus()[0].parent, 0x99u);
     EXPECT_TRUE(m_dialogs.ShownMenus()[0].windowCoordinates);
 
+    // ShowAt moves the point by the draw context's offset.
+    platform::gui::headless::HeadlessWindow window(8, 8);
+    platform::gui::DrawContext toolkit(window.GetImage(), &window);
+    toolkit.SetOffset(platform::gui::Point(3, 4));
+    ZVBDrawContext context(&toolkit);
     m_dialogs.PickMenu({"More", "A"});
     m_dialogs.DismissMenu();
-    EXPECT_EQ(root.ShowAt(nullptr, ZVBMenuPoint{10, 20}, nullptr), kCommonOK);
+    EXPECT_EQ(root.ShowAt(&context, ZVBMenuPoint{10, 20}, nullptr), kCommonOK);
     EXPECT_EQ(root.ShowAt(nullptr, ZVBMenuPoint{10, 20}, nullptr), kCommonOK);
     EXPECT_EQ(runsA, 1);
     EXPECT_EQ(runsB, 0);
+    EXPECT_EQ(m_dialogs.ShownMenus()[1].x, 13);
+    EXPECT_EQ(m_dialogs.ShownMenus()[1].y, 24);
+    EXPECT_EQ(m_dialogs.ShownMenus()[2].x, 10);
 }
 
 TEST_F(ZVBPopupMenuTest, CommandNumbersAreNeverHandedOutTwice)
