@@ -1,8 +1,8 @@
 #include "platform/gui/ScriptedDialogs.h"
 
+#include "platform/gui/DialogDrawing.h"
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace platform::gui
 {
@@ -188,20 +188,15 @@ TextSize ScriptedDialogs::Measure(const char* text, int32_t)
 namespace
 {
 
-// The names a chooser lists in folder: every folder, and the files request.showFile lets
-// through. Sorted.
+// The names a chooser lists in the start folder, sorted, without "..".
 std::vector<std::string> ListFolder(const FileRequest& request)
 {
     std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(request.startFolder, error))
+    for (const ChooserEntry& entry : ListChooserFolder(request.startFolder, request))
     {
-        const bool folder = entry.is_directory(error);
-        const bool file = entry.is_regular_file(error);
-        const std::string path = entry.path().string();
-        if (folder || (file && (!request.showFile || request.showFile(path))))
+        if (entry.name != "..")
         {
-            names.push_back(entry.path().filename().string());
+            names.push_back(entry.name);
         }
     }
     std::sort(names.begin(), names.end());
