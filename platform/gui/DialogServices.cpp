@@ -55,6 +55,38 @@ DialogServices* SetDialogServices(DialogServices* services)
     return previous != nullptr ? previous : &g_nullServices;
 }
 
+EntryKeyOutcome::Action EntryEditor::Type(EntryKeyRule rule, int character)
+{
+    const EntryKeyOutcome outcome = rule(character);
+    if (outcome.action != EntryKeyOutcome::Action::Edit)
+    {
+        return outcome.action;
+    }
+    const bool backspace = outcome.character == '\b';
+    const bool printable = static_cast<unsigned char>(outcome.character) >= 32;
+    if (!backspace && !printable)
+    {
+        return outcome.action;
+    }
+    if (m_selected)
+    {
+        m_text.clear();
+        m_selected = false;
+    }
+    if (backspace)
+    {
+        if (!m_text.empty())
+        {
+            m_text.pop_back();
+        }
+    }
+    else if (m_text.size() < 255)
+    {
+        m_text.push_back(outcome.character);
+    }
+    return outcome.action;
+}
+
 TextSize MeasureWithFixedMetrics(const char* text)
 {
     const size_t length = text != nullptr ? std::strlen(text) : 0;

@@ -95,6 +95,25 @@ struct EntryKeyOutcome
 // The rule an entry box applies to every typed character before it edits its text.
 using EntryKeyRule = EntryKeyOutcome (*)(int character);
 
+// The text of an entry box as the user types: it opens selected, so the first edit replaces
+// it; backspace (8) removes the last byte, printable characters are appended up to 255
+// bytes, others are ignored. Shared by every entry box so they all edit alike.
+class EntryEditor
+{
+public:
+    explicit EntryEditor(std::string text) : m_text(std::move(text)) {}
+
+    // Applies rule to the character and, for an edit, edits the text; what the rule decided.
+    EntryKeyOutcome::Action Type(EntryKeyRule rule, int character);
+    void Deselect() { m_selected = false; }
+    bool IsSelected() const { return m_selected; }
+    const std::string& GetText() const { return m_text; }
+
+private:
+    std::string m_text;
+    bool m_selected = true;
+};
+
 inline constexpr int32_t kEntryAccepted = 1;
 inline constexpr int32_t kEntryCancelled = 2;
 

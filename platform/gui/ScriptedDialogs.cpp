@@ -141,35 +141,18 @@ int32_t ScriptedDialogs::Run(DialogWindow parent, const EntryRect& rect, std::st
     {
         return kEntryCancelled;
     }
-    std::string edited = text;
-    bool selected = true;
+    EntryEditor editor(text);
     for (const char key : step.texts.front())
     {
-        const EntryKeyOutcome outcome = rule(static_cast<unsigned char>(key));
-        if (outcome.action == EntryKeyOutcome::Action::Accept)
+        const EntryKeyOutcome::Action action = editor.Type(rule, static_cast<unsigned char>(key));
+        if (action == EntryKeyOutcome::Action::Accept)
         {
-            text = edited;
+            text = editor.GetText();
             return kEntryAccepted;
         }
-        if (outcome.action == EntryKeyOutcome::Action::Cancel)
+        if (action == EntryKeyOutcome::Action::Cancel)
         {
             return kEntryCancelled;
-        }
-        if (selected)
-        {
-            edited.clear();
-            selected = false;
-        }
-        if (outcome.character == '\b')
-        {
-            if (!edited.empty())
-            {
-                edited.pop_back();
-            }
-        }
-        else
-        {
-            edited.push_back(outcome.character);
         }
     }
     if (step.kind != Kind::KeysThenOutside)

@@ -565,10 +565,12 @@ int32_t X11DialogServices::Run(DialogWindow parent, const EntryRect& rect, std::
     const Point at = ToRoot(m_display, parent, Point(rect.left, rect.top));
     DialogSurface surface(m_display, at, width, height, true, 0, "");
     WindowList windows{{surface.Id()}};
-    std::string edited = text;
-    bool selected = true;
+    EntryEditor editor(text);
     const auto paint = [&]
-    { surface.Paint([&](DrawContext& context) { DrawEntry(context, width, height, edited, selected); }); };
+    {
+        surface.Paint([&](DrawContext& context)
+                      { DrawEntry(context, width, height, editor.GetText(), editor.IsSelected()); });
+    };
     if (!surface.MapAndWait() || !GrabInput(m_display, surface.Id()))
     {
         ReleaseInput(m_display);
@@ -593,9 +595,9 @@ int32_t X11DialogServices::Run(DialogWindow parent, const EntryRect& rect, std::
             {
                 answer = kEntryCancelled;
             }
-            else if (selected)
+            else if (editor.IsSelected())
             {
-                selected = false;
+                editor.Deselect();
                 paint();
             }
         }
@@ -607,33 +609,17 @@ int32_t X11DialogServices::Run(DialogWindow parent, const EntryRect& rect, std::
             {
                 continue;
             }
-            const EntryKeyOutcome outcome = rule(character);
-            if (outcome.action == EntryKeyOutcome::Action::Accept)
+            const EntryKeyOutcome::Action action = editor.Type(rule, character);
+            if (action == EntryKeyOutcome::Action::Accept)
             {
-                text = edited;
+                text = editor.GetText();
                 answer = kEntryAccepted;
                 break;
             }
-            if (outcome.action == EntryKeyOutcome::Action::Cancel)
+            if (action == EntryKeyOutcome::Action::Cancel)
             {
                 answer = kEntryCancelled;
                 break;
-            }
-            if (selected)
-            {
-                edited.clear();
-                selected = false;
-            }
-            if (outcome.character == '\b')
-            {
-                if (!edited.empty())
-                {
-                    edited.pop_back();
-                }
-            }
-            else if (static_cast<unsigned char>(outcome.character) >= 32 && edited.size() < 255)
-            {
-                edited.push_back(outcome.character);
             }
             paint();
         }
