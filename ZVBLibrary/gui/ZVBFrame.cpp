@@ -116,27 +116,12 @@ bool ZVBFrame::addView(gui::View* view)
 
 bool ZVBFrame::addView(gui::View* view, const gui::Rect& mouseArea)
 {
-    if (view == nullptr || view->getParent() != nullptr)
-    {
-        return false;
-    }
-    view->setMouseableArea(mouseArea);
-    return addView(view);
+    return ZVBAddWithCompanion(*this, view, mouseArea);
 }
 
 bool ZVBFrame::removeView(gui::View* view, bool withForget)
 {
-    if (!isChild(view))
-    {
-        return false;
-    }
-    bool companionRemoved = true;
-    gui::View* companion = view->GetCompanion();
-    if (companion != nullptr && companion->getParent() == this)
-    {
-        companionRemoved = gui::Frame::removeView(companion, withForget);
-    }
-    return gui::Frame::removeView(view, withForget) && companionRemoved;
+    return ZVBRemoveWithCompanion(*this, view, withForget);
 }
 
 gui::View* ZVBFrame::getViewUnderMouse()

@@ -44,7 +44,15 @@ int32_t ZVBNotifyChildren(gui::ViewContainer& container, gui::View* sender, cons
         {
             continue;
         }
-        const int32_t childAnswer = child->notify(sender, message);
+        int32_t childAnswer = 0;
+        try
+        {
+            childAnswer = child->notify(sender, message);
+        }
+        catch (...)
+        {
+            // A receiver that threw has not understood; the others still hear the message.
+        }
         if (childAnswer != 0)
         {
             answer = childAnswer;
@@ -67,6 +75,31 @@ bool ZVBAddWithCompanion(gui::ViewContainer& container, gui::View* view)
     // A companion that already sits somewhere stays there: moving it would leave its old
     // container with a dangling child.
     return companion->getParent() == nullptr && container.gui::ViewContainer::addView(companion);
+}
+
+bool ZVBAddWithCompanion(gui::ViewContainer& container, gui::View* view, const gui::Rect& mouseArea)
+{
+    if (view == nullptr || view->getParent() != nullptr)
+    {
+        return false;
+    }
+    view->setMouseableArea(mouseArea);
+    return ZVBAddWithCompanion(container, view);
+}
+
+bool ZVBRemoveWithCompanion(gui::ViewContainer& container, gui::View* view, bool withForget)
+{
+    if (!container.isChild(view))
+    {
+        return false;
+    }
+    bool companionRemoved = true;
+    gui::View* companion = view->GetCompanion();
+    if (companion != nullptr && companion->getParent() == &container)
+    {
+        companionRemoved = container.gui::ViewContainer::removeView(companion, withForget);
+    }
+    return container.gui::ViewContainer::removeView(view, withForget) && companionRemoved;
 }
 
 ZVBViewContainer::ZVBViewContainer(const gui::Rect& size) : gui::ViewContainer(size) {}
@@ -113,27 +146,12 @@ bool ZVBViewContainer::addView(gui::View* view)
 
 bool ZVBViewContainer::addView(gui::View* view, const gui::Rect& mouseArea)
 {
-    if (view == nullptr || view->getParent() != nullptr)
-    {
-        return false;
-    }
-    view->setMouseableArea(mouseArea);
-    return addView(view);
+    return ZVBAddWithCompanion(*this, view, mouseArea);
 }
 
 bool ZVBViewContainer::removeView(gui::View* view, bool withForget)
 {
-    if (!isChild(view))
-    {
-        return false;
-    }
-    bool companionRemoved = true;
-    gui::View* companion = view->GetCompanion();
-    if (companion != nullptr && companion->getParent() == this)
-    {
-        companionRemoved = gui::ViewContainer::removeView(companion, withForget);
-    }
-    return gui::ViewContainer::removeView(view, withForget) && companionRemoved;
+    return ZVBRemoveWithCompanion(*this, view, withForget);
 }
 
 // ---- ZVBSubView ----

@@ -34,6 +34,12 @@ int32_t ZVBNotifyChildren(gui::ViewContainer& container, gui::View* sender, cons
 // Adds view and then its companion (above it), but only a companion without a parent;
 // true when both were added (just the view's answer without companion).
 bool ZVBAddWithCompanion(gui::ViewContainer& container, gui::View* view);
+// The same with the view's mouse area set first (false, nothing changed, for a null view or
+// one that has a parent).
+bool ZVBAddWithCompanion(gui::ViewContainer& container, gui::View* view, const gui::Rect& mouseArea);
+// Takes the view's companion out first, but only from this container, then the view; true
+// when both removals succeeded. False, nothing changed, when view is not a child.
+bool ZVBRemoveWithCompanion(gui::ViewContainer& container, gui::View* view, bool withForget);
 
 class ZVBViewContainer : public gui::ViewContainer
 {

@@ -88,6 +88,7 @@ public:
 
     Bitmap* Get() const noexcept { return m_bitmap; }
     Bitmap* operator->() const noexcept { return m_bitmap; }
+    Bitmap& operator*() const noexcept { return *m_bitmap; }
     explicit operator bool() const noexcept { return m_bitmap != nullptr; }
 
 private:

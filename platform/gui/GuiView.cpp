@@ -209,9 +209,17 @@ bool ViewContainer::removeView(View* view, bool withForget)
     m_children.erase(found);
     view->removed(this);
     view->m_parent = nullptr;
-    if (frame != nullptr && frame->getModalView() == view)
+    // The modal view may sit anywhere below the view that leaves the tree.
+    if (frame != nullptr)
     {
-        frame->setModalView(nullptr);
+        for (const View* modal = frame->getModalView(); modal != nullptr; modal = modal->m_parent)
+        {
+            if (modal == view)
+            {
+                frame->setModalView(nullptr);
+                break;
+            }
+        }
     }
     if (withForget)
     {

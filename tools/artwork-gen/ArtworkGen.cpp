@@ -308,14 +308,16 @@ void PanelGround(cairo_t* cr)
     }
 }
 
-void Logo(cairo_t* cr)
+void Logo(cairo_t* cr, bool halted)
 {
     Text(cr, "ZVB", 150, 22, 14, true, Align::kCenter, kLabel);
-    Text(cr, "R E V E R B", 150, 380, 17, true, Align::kCenter, kLabel);
-    Text(cr, "stereo reverberation", 150, 396, 9, false, Align::kCenter, kLabelDim);
+    // Beside the mix control in the full editor, centred low on the halted one.
+    const double x = halted ? 150 : 105;
+    const double y = halted ? 370 : 316;
+    Text(cr, "R E V E R B", x, y, 17, true, Align::kCenter, kLabel);
+    Text(cr, "stereo reverberation", x, y + 16, 9, false, Align::kCenter, kLabelDim);
     SetRgb(cr, kAccent);
-    cairo_rectangle(cr, 96, 386, 108, 0);
-    cairo_rectangle(cr, 110, 360, 80, 1);
+    cairo_rectangle(cr, x - 40, y - 20, 80, 1);
     cairo_fill(cr);
 }
 
@@ -347,7 +349,7 @@ void Knobs(cairo_t* cr)
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
     cairo_fill(cr);
     Text(cr, "WET / DRY", mx, kMixY + 58, 9, true, Align::kCenter, kLabel);
-    Text(cr, "KILL DRY", 297, kSwitchY + 26, 7, true, Align::kRight, kLabel);
+    Text(cr, "KILL DRY", kSwitchX + 25, kSwitchY + 26, 7, true, Align::kRight, kLabel);
 }
 
 // A faint decaying tail between the meters, above the knobs.
@@ -364,9 +366,9 @@ void Tail(cairo_t* cr)
         const double t = i / 146.0;
         const double envelope = std::exp(-4.2 * t);
         const double wiggle = std::sin(i * 1.7) * std::cos(i * 0.43) + 0.35 * std::sin(i * 5.3);
-        cairo_line_to(cr, 72 + i, 148 - 30 * envelope * wiggle);
+        cairo_line_to(cr, 72 + i, 148 - 24 * envelope * wiggle);
     }
-    SetRgb(cr, kAccent, 0.55);
+    SetRgb(cr, kAccent, 0.4);
     cairo_stroke(cr);
     cairo_restore(cr);
     Text(cr, "DECAY", 74, 122, 6.5, true, Align::kLeft, kLabelDim);
@@ -375,7 +377,7 @@ void Tail(cairo_t* cr)
 void Background(cairo_t* cr, Channels channels)
 {
     PanelGround(cr);
-    Logo(cr);
+    Logo(cr, channels == Channels::kHalted);
     if (channels == Channels::kHalted)
     {
         Recess(cr, 30, 150, 240, 110, 6);

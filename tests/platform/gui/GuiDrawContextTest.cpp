@@ -75,6 +75,16 @@ TEST_F(DrawContextTest, FramedRectangleIsOnePixelInsideItsEdges)
     EXPECT_EQ(Inked(Rect(10, 10, 20, 16)).second, 0);
 }
 
+TEST_F(DrawContextTest, ArcsRunCounterClockwiseOnScreenFromTheFirstPointsDirection)
+{
+    m_context.SetFillColor(kWhite);
+    m_context.FillArc(Rect(0, 0, 40, 40), Point(40, 20), Point(20, 0)); // right to top
+    EXPECT_EQ(m_window.GetPixel(30, 10), kWhite.ToArgb());
+    EXPECT_EQ(m_window.GetPixel(10, 10), kBlackPixel);
+    EXPECT_EQ(m_window.GetPixel(30, 30), kBlackPixel);
+    EXPECT_EQ(Inked(Rect(0, 0, 40, 40)).second, 0);
+}
+
 TEST_F(DrawContextTest, BadArgumentsDrawNothing)
 {
     m_context.SetFillColor(kWhite);

@@ -105,4 +105,28 @@ TEST(HeadlessWindowTest, DamageIsRepaintedAndClockAndTipAreScripted)
     EXPECT_FALSE(window.IsToolTipShown());
 }
 
+TEST(HeadlessWindowTest, ViewsThatThrowDoNotTakeTheWindowDown)
+{
+    class Thrower : public View
+    {
+    public:
+        using View::View;
+        void draw(DrawContext&) override { throw 42; }
+        MouseResult mouse(DrawContext&, Point, int32_t) override { throw std::bad_alloc(); }
+        bool onWheel(DrawContext&, Point, float) override { throw 1; }
+        int32_t onKeyDown(const KeyEvent&) override { throw 2; }
+        void update(DrawContext&) override { throw 3; }
+    };
+    HeadlessWindow window(20, 20);
+    Frame frame(Rect(0, 0, 20, 20), &window);
+    auto* thrower = new Thrower(Rect(0, 0, 20, 20));
+    frame.addView(thrower);
+    frame.setModalView(thrower);
+    EXPECT_NO_THROW(window.Render());
+    EXPECT_NO_THROW(window.Press(Point(5, 5), kLButton));
+    EXPECT_FALSE(window.Wheel(Point(5, 5), 1.0f));
+    EXPECT_EQ(window.Key(KeyEvent{'a', 0, 0}), -1);
+    EXPECT_NO_THROW(window.Idle());
+}
+
 } // namespace
