@@ -10,9 +10,9 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$top"
 seconds=${1:-${ZVB_FUZZ_SECONDS:-60}}
-targets=(chunk presetfile viewtree)
+targets=(chunk presetfile viewtree menutree)
 # Test folder of each target (its program and its committed corpus).
-declare -A folder=([chunk]=tests/ZVBLibrary [presetfile]=tests/ZVBLibrary [viewtree]=tests/ZVBLibrary/gui)
+declare -A folder=([chunk]=tests/ZVBLibrary [presetfile]=tests/ZVBLibrary [viewtree]=tests/ZVBLibrary/gui [menutree]=tests/ZVBLibrary/gui)
 jobs=${ZVB_FUZZ_JOBS:-6}
 dir=build/fuzz
 
