@@ -215,8 +215,10 @@ ZVBPopupMenuItem* ZVBPopupMenuItem::FindSelected(MenuSelection selection)
                 return found;
             }
         }
-        else if (child->m_menuId == menuId && index + 1 == itemNumber)
+        else if (m_menuId == menuId && index + 1 == itemNumber)
         {
+            // Matched through this item's own menu ID: a child emptied by DeleteChildren
+            // still holds the ID of the sub-menu it once opened.
             return child;
         }
     }

@@ -160,6 +160,11 @@ TEST_F(ZVBPopupMenuTest, ChoosingInASubMenuAnswersTheLeafAndRunsItsListener)
     EXPECT_EQ(m_dialogs.ShownMenus()[1].x, 13);
     EXPECT_EQ(m_dialogs.ShownMenus()[1].y, 24);
     EXPECT_EQ(m_dialogs.ShownMenus()[2].x, 10);
+
+    // A sub-menu emptied again is an ordinary item of its parent's menu.
+    sub->DeleteChildren();
+    m_dialogs.PickMenu({"More"});
+    EXPECT_EQ(root.PopUp(0, 0, 1), subCommand);
 }
 
 TEST_F(ZVBPopupMenuTest, CommandNumbersAreNeverHandedOutTwice)
