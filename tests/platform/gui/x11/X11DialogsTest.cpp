@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -154,14 +155,41 @@ private:
     Display* m_display;
 };
 
+// A connection; an X server that regenerates after its last client left refuses new ones
+// for a moment, so opening is tried for up to a second.
+Display* OpenDisplay()
+{
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        if (Display* display = XOpenDisplay(nullptr))
+        {
+            return display;
+        }
+        Pause(20);
+    }
+    return nullptr;
+}
+
 class X11DialogsTest : public ::testing::Test
 {
 protected:
+    // One connection stays open for the whole suite, so the server never regenerates
+    // between two tests.
+    static void SetUpTestSuite() { s_keeper = OpenDisplay(); }
+    static void TearDownTestSuite()
+    {
+        if (s_keeper != nullptr)
+        {
+            XCloseDisplay(s_keeper);
+            s_keeper = nullptr;
+        }
+    }
+
     void SetUp() override
     {
-        m_display = XOpenDisplay(nullptr);
+        m_display = OpenDisplay();
         ASSERT_NE(m_display, nullptr) << "these tests need an X display: run them under xvfb-run";
-        m_userDisplay = XOpenDisplay(nullptr);
+        m_userDisplay = OpenDisplay();
         ASSERT_NE(m_userDisplay, nullptr);
         int event = 0;
         int error = 0;
@@ -210,6 +238,7 @@ protected:
             });
     }
 
+    static inline Display* s_keeper = nullptr;
     Display* m_display = nullptr;
     Display* m_userDisplay = nullptr;
     ::Window m_editor = 0;
@@ -390,4 +419,40 @@ TEST_F(X11DialogsTest, AMenuWhoseGrabFailsIsCancelled)
     XUngrabPointer(m_userDisplay, CurrentTime);
     XDestroyWindow(m_userDisplay, other);
     XSync(m_userDisplay, False);
+}
+
+TEST_F(X11DialogsTest, OpenListsWhatTheFilterLetsThroughAndADoubleClickChooses)
+{
+    zvb::test::TempFolder folder;
+    std::filesystem::create_directory(folder.Sub("Live"));
+    zvb::test::WriteBytes(folder.Sub("notes.txt"), "x");
+    zvb::test::WriteBytes(folder.Sub("a.zvb"), "x");
+    const ChooserLayout layout = LayoutChooser(false);
+    AsUser(
+        [&](User& user)
+        {
+            const Shown chooser = user.WaitFor(false, 1, "Load Preset");
+            // Rows: "..", "Live/", "a.zvb"; notes.txt is filtered out, so row 3 is empty.
+            const auto row = [&](int32_t index)
+            {
+                return Point(chooser.rect.left + layout.list.left + 20,
+                             chooser.rect.top + layout.list.top + 1 + index * 18 + 9);
+            };
+            user.Click(row(3));
+            EXPECT_EQ(user.Pixel(chooser.id, Point(layout.list.left + 3, layout.list.top + 1 + 3 * 18 + 3)),
+                      c::kField.ToArgb() & 0xFFFFFFu);
+            user.Click(row(2));
+            EXPECT_EQ(user.Pixel(chooser.id, Point(layout.list.left + 3, layout.list.top + 1 + 2 * 18 + 3)),
+                      c::kSelection.ToArgb() & 0xFFFFFFu);
+            user.Click(row(2));
+        });
+    FileRequest request;
+    request.parent = m_editor;
+    request.title = "Load Preset";
+    request.startFolder = folder.Path();
+    request.showFile = [](const std::string& path)
+    { return path.size() > 4 && path.substr(path.size() - 4) == ".zvb"; };
+    std::string chosen;
+    EXPECT_TRUE(GetDialogServices().Files().Open(request, chosen));
+    EXPECT_EQ(chosen, folder.Sub("a.zvb"));
 }
