@@ -4,15 +4,15 @@
 #   tools/fuzz/run.sh [seconds]    seconds in all, shared by the targets (default 60,
 #                                  or ZVB_FUZZ_SECONDS)
 # New inputs go to build/fuzz/corpus/<target> (the committed seeds under
-# tests/ZVBLibrary/fuzz/corpus/ and tests/ZVBLibrary/gui/fuzz/corpus/ are only read); a crash, leak or hang leaves its input
-# in build/fuzz/artifacts/ and makes the script fail.
+# tests/ZVBLibrary/fuzz/corpus/ and tests/ZVBLibrary/gui/fuzz/corpus/ are only read); a
+# crash, leak or hang leaves its input in build/fuzz/artifacts/ and makes the script fail.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$top"
 seconds=${1:-${ZVB_FUZZ_SECONDS:-60}}
 targets=(chunk presetfile viewtree menutree)
 # Test folder of each target (its program and its committed corpus).
-declare -A folder=([chunk]=tests/ZVBLibrary [presetfile]=tests/ZVBLibrary [viewtree]=tests/ZVBLibrary/gui [menutree]=tests/ZVBLibrary/gui)
+declare -A folder=([chunk]=tests/ZVBLibrary/fuzz [presetfile]=tests/ZVBLibrary/fuzz [viewtree]=tests/ZVBLibrary/gui/fuzz [menutree]=tests/ZVBLibrary/gui/fuzz)
 jobs=${ZVB_FUZZ_JOBS:-6}
 dir=build/fuzz
 
@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$dir/${folder[$t]}/zvb_fuzz_$t" -max_total_time="$per" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-" \
-    "$dir/corpus/$t" "${folder[$t]}/fuzz/corpus/$t" || rc=1
+    "$dir/corpus/$t" "${folder[$t]}/corpus/$t" || rc=1
 done
 [ $rc -eq 0 ] && echo "Fuzzing found nothing." || echo "Fuzzing FAILED: see $dir/artifacts/"
 exit $rc

@@ -175,7 +175,7 @@ TEST_F(ZVBFrameTest, ViewUnderTheMouseIsTheModalViewWhileOneIsSet)
 
 TEST_F(ZVBFrameTest, ToolTipTextComesFromTheEditorWithinTheGivenSize)
 {
-    class Editor : public ZVBFrameOwner
+    class Editor final : public ZVBFrameOwner
     {
     public:
         int32_t GetToolTipText(int32_t tag, char* text, size_t size) override

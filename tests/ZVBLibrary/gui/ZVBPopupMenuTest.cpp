@@ -4,10 +4,10 @@
 #include "platform/gui/headless/HeadlessPlatform.h"
 #include "tests/ZVBLibrary/gui/MenuTestSupport.h"
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
+#include "tests/support/TestSeed.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <set>
 
@@ -245,11 +245,7 @@ TEST_F(ZVBPopupMenuTest, AFailingRefreshShowsNoMenuAndAnswersTheCode)
 
 TEST_F(ZVBPopupMenuTest, RandomTreesHaveRisingIdsAndEveryLeafAnswersItsOwnCommand)
 {
-    const char* seedText = std::getenv("ZVB_TEST_SEED");
-    const unsigned seed =
-        seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261219u;
-    std::printf("seed %u (set ZVB_TEST_SEED to repeat)\n", seed);
-    std::mt19937 random(seed);
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
 
     for (int tree = 0; tree < 20; ++tree)
     {

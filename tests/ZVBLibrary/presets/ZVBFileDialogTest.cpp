@@ -1,8 +1,8 @@
 #include "ZVBLibrary/presets/ZVBFileDialog.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
-#include "tests/platform/fs/FsTestSupport.h"
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "platform/gui/DialogDrawing.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
