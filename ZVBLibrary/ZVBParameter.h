@@ -17,8 +17,8 @@
 #include <string>
 
 #include "ZVBLibrary/ZVBString.h"
-#include "platform/vst/VstTypes.h"
 #include "common/CommonResult.h"
+#include "platform/vst/VstTypes.h"
 
 class ICommonStream;
 

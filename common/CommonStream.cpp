@@ -234,7 +234,8 @@ CommonResult CommonStream::CopyFromSource(ICommonStream* source, int64_t sourceP
                 count = 0;
             }
         }
-        if (rules == CopyRules::Memory && CommonSaturatingAdd(destinationPosition, count) > kMemoryStreamLimit)
+        if (rules == CopyRules::Memory &&
+            CommonSaturatingAdd(destinationPosition, count) > kMemoryStreamLimit)
         {
             CommonThrow(kCommonErrOutOfRange);
         }

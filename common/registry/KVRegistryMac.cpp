@@ -63,7 +63,8 @@ CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes,
     }
     if (CommonSucceeded(result))
     {
-        zvb::fs::SetItemTypes(temp.GetPosixPath(), kPreferencesFileType.Word(), CommonFileSpec::GetHostCreator().Word());
+        zvb::fs::SetItemTypes(temp.GetPosixPath(), kPreferencesFileType.Word(),
+                              CommonFileSpec::GetHostCreator().Word());
         result = zvb::fs::ReplaceFile(temp.GetPosixPath(), target.GetPosixPath());
     }
     if (CommonFailed(result))
@@ -159,7 +160,8 @@ CommonResult KVRegistryMac::SaveFile(const char* fileName, int32_t text)
             CommonMemStreamWrapper content(true, 2048);
             CommonResult result = SaveRoot(root, content.Get(), text != 0);
             if (CommonSucceeded(result))
-                result = ReplaceFileContent(fileSpec, content.GetBuffer(), static_cast<uint32_t>(content->GetSize()));
+                result = ReplaceFileContent(fileSpec, content.GetBuffer(),
+                                            static_cast<uint32_t>(content->GetSize()));
             if (CommonFailed(result))
                 return result;
         }

@@ -3,4 +3,6 @@
 // backends implement.
 #pragma once
 
-namespace platform::gui {}  // namespace platform::gui
+namespace platform::gui
+{
+} // namespace platform::gui

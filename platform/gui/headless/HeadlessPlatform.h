@@ -2,4 +2,6 @@
 // buttons, wheel, keys and clock, PNG snapshots.
 #pragma once
 
-namespace platform::gui::headless {}  // namespace platform::gui::headless
+namespace platform::gui::headless
+{
+} // namespace platform::gui::headless
