@@ -15,9 +15,9 @@ constexpr bool IsSource(int32_t source)
 
 void ZVBMidiAssignments::Clear()
 {
-    for (auto& list : m_table)
-        for (auto& entry : list)
-            entry.store(kFree, std::memory_order_relaxed);
+    for (int32_t source = 0; source < kSourceCount; ++source)
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+            At(source, slot).store(kFree, std::memory_order_relaxed);
 }
 
 int32_t ZVBMidiAssignments::SourceOf(unsigned char status, unsigned char data1)
@@ -46,20 +46,20 @@ int32_t ZVBMidiAssignments::SourceOf(unsigned char status, unsigned char data1)
 
 void ZVBMidiAssignments::Remove(int32_t id)
 {
-    for (auto& list : m_table)
+    for (int32_t source = 0; source < kSourceCount; ++source)
     {
         int32_t to = 0;
         for (int32_t from = 0; from < kSlotCount; ++from)
         {
-            const int32_t entry = list[from].load(std::memory_order_relaxed);
+            const int32_t entry = At(source, from).load(std::memory_order_relaxed);
             if (entry == id)
                 continue;
             if (to != from)
-                list[to].store(entry, std::memory_order_relaxed);
+                At(source, to).store(entry, std::memory_order_relaxed);
             ++to;
         }
         for (; to < kSlotCount; ++to)
-            list[to].store(kFree, std::memory_order_relaxed);
+            At(source, to).store(kFree, std::memory_order_relaxed);
     }
 }
 
@@ -68,23 +68,22 @@ void ZVBMidiAssignments::Assign(int32_t id, int32_t source)
     Remove(id);
     if (!IsSource(source) || id < 0)
         return;
-    auto& list = m_table[source];
     for (int32_t slot = 0; slot < kSlotCount; ++slot)
     {
-        if (list[slot].load(std::memory_order_relaxed) < 0)
+        if (At(source, slot).load(std::memory_order_relaxed) < 0)
         {
-            list[slot].store(id, std::memory_order_relaxed);
+            At(source, slot).store(id, std::memory_order_relaxed);
             return;
         }
     }
-    list[kSlotCount - 1].store(id, std::memory_order_relaxed);
+    At(source, kSlotCount - 1).store(id, std::memory_order_relaxed);
 }
 
 int32_t ZVBMidiAssignments::Entry(int32_t source, int32_t slot) const
 {
     if (source < 0 || source >= kSourceCount || slot < 0 || slot >= kSlotCount)
         return kFree;
-    return m_table[source][slot].load(std::memory_order_relaxed);
+    return At(source, slot).load(std::memory_order_relaxed);
 }
 
 } // namespace ZVBLibrary

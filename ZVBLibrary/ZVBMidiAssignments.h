@@ -5,9 +5,10 @@
 // never filled. The MIDI channel (the status byte's low nibble) plays no part.
 //
 // One parameter has at most one source; a source's list is filled from the front and
-// ended by -1. Entries are atomics: the audio thread reads the lists for every MIDI
-// event and writes them when MIDI learn assigns a controller, while the main thread may
-// assign too; a reader may see a list in the middle of a change, never a torn entry.
+// ended by -1. The table itself is the effect's plain array; this class is a view on it
+// whose every access is atomic: the audio thread reads the lists for every MIDI event and
+// writes them when MIDI learn assigns a controller, while the main thread may assign too;
+// a reader may see a list in the middle of a change, never a torn entry.
 
 #include <atomic>
 #include <cstdint>
@@ -28,9 +29,9 @@ public:
     static constexpr int32_t kKeyPressureSource = 132;
     static constexpr int32_t kProgramChangeSource = 133;
 
-    ZVBMidiAssignments() { Clear(); }
-    ZVBMidiAssignments(const ZVBMidiAssignments&) = delete;
-    ZVBMidiAssignments& operator=(const ZVBMidiAssignments&) = delete;
+    using Table = int32_t[kSourceCount][kSlotCount];
+
+    explicit ZVBMidiAssignments(Table& table) : m_table(table) {}
 
     // Every entry free.
     void Clear();
@@ -62,8 +63,12 @@ public:
 
 private:
     void Remove(int32_t id);
+    std::atomic_ref<int32_t> At(int32_t source, int32_t slot) const
+    {
+        return std::atomic_ref<int32_t>(m_table[source][slot]);
+    }
 
-    std::atomic<int32_t> m_table[kSourceCount][kSlotCount];
+    Table& m_table;
 };
 
 } // namespace ZVBLibrary

@@ -8,6 +8,20 @@ using ZVBLibrary::ZVBMidiAssignments;
 namespace
 {
 
+// A table filled with garbage first: Clear must free every entry.
+struct Table
+{
+    Table() : raw{}, view(raw)
+    {
+        for (auto& list : raw)
+            for (auto& entry : list)
+                entry = 77;
+        view.Clear();
+    }
+    ZVBMidiAssignments::Table raw;
+    ZVBMidiAssignments view;
+};
+
 std::vector<int32_t> List(const ZVBMidiAssignments& table, int32_t source)
 {
     std::vector<int32_t> ids;
@@ -35,7 +49,8 @@ TEST(MidiAssignments, SourcesComeFromTheStatusNibbleAndUnsignedControllerNumbers
 
 TEST(MidiAssignments, AParameterHasOneSourceAndListsStayPacked)
 {
-    ZVBMidiAssignments table;
+    Table fixture;
+    ZVBMidiAssignments& table = fixture.view;
     table.Assign(3, 7);
     table.Assign(3, ZVBMidiAssignments::kPitchBendSource);
     EXPECT_EQ(List(table, 7), std::vector<int32_t>{});
@@ -50,7 +65,8 @@ TEST(MidiAssignments, AParameterHasOneSourceAndListsStayPacked)
 
 TEST(MidiAssignments, AnEleventhParameterReplacesTheTenth)
 {
-    ZVBMidiAssignments table;
+    Table fixture;
+    ZVBMidiAssignments& table = fixture.view;
     for (int32_t id = 0; id < 11; ++id)
         table.Assign(id, 1);
     EXPECT_EQ(List(table, 1), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10}));
@@ -58,7 +74,8 @@ TEST(MidiAssignments, AnEleventhParameterReplacesTheTenth)
 
 TEST(MidiAssignments, SourcesOutsideTheTableAssignNothing)
 {
-    ZVBMidiAssignments table;
+    Table fixture;
+    ZVBMidiAssignments& table = fixture.view;
     for (int32_t source : {128, 134, -2, 1000})
         table.Assign(5, source);
     for (int32_t source = 0; source < ZVBMidiAssignments::kSourceCount; ++source)
