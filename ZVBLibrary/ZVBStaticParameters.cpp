@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ZVBLibrary/ZVBGlobalParameters.h"
+#include "ZVBLibrary/ZVBGuard.h"
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/ZVBPreset.h"
 #include "common/CommonMemStream.h"
@@ -71,28 +72,11 @@ uint32_t GetBigEndian(const unsigned char* bytes)
            (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
 }
 
-// Runs an operation that reports failures by throwing a CommonResult.
-template <class Operation> CommonResult Guarded(Operation operation)
-{
-    try
-    {
-        return operation();
-    }
-    catch (CommonResult code)
-    {
-        return code;
-    }
-    catch (...)
-    {
-        return kCommonErrUnexpected;
-    }
-}
-
 } // namespace
 
 CommonResult GetRegistryPath(IKVRegistry* store, const ZVBPreferencesOwner& owner, ZVBString& path)
 {
-    return Guarded(
+    return ZVBGuarded(
         [&]() -> CommonResult
         {
             const char* const folder = owner.instrument ? "Synths" : "Effects";
@@ -102,7 +86,7 @@ CommonResult GetRegistryPath(IKVRegistry* store, const ZVBPreferencesOwner& owne
                 return result;
             path = folder;
             path.Append("/");
-            path.Append(owner.effectName != nullptr ? owner.effectName : "");
+            path.Append(owner.effectName);
             return key.CreateKey(path.GetText());
         });
 }
@@ -125,7 +109,7 @@ CommonResult LoadStaticParameters(IKVRegistry* store, const ZVBPreferencesOwner&
     ZVBVstPreset* pProgram = ProgramZero(owner);
     if (pProgram == nullptr)
         return kCommonErrNoMemory;
-    return Guarded(
+    return ZVBGuarded(
         [&]() -> CommonResult
         {
             ZVBString path;
@@ -165,7 +149,7 @@ CommonResult LoadStaticParameters(IKVRegistry* store, const ZVBPreferencesOwner&
 
 CommonResult SaveStaticParameters(IKVRegistry* store, const ZVBPreferencesOwner& owner)
 {
-    return Guarded(
+    return ZVBGuarded(
         [&]() -> CommonResult
         {
             ZVBString path;
@@ -219,7 +203,7 @@ CommonResult LoadShortcuts(IKVRegistry* store, const ZVBPreferencesOwner& owner)
     ZVBVstPreset* pProgram = ProgramZero(owner);
     if (pProgram == nullptr)
         return kCommonErrNoMemory;
-    return Guarded(
+    return ZVBGuarded(
         [&]() -> CommonResult
         {
             ZVBString path;
@@ -267,7 +251,7 @@ CommonResult SaveShortcuts(IKVRegistry* store, const ZVBPreferencesOwner& owner)
     ZVBVstPreset* pProgram = ProgramZero(owner);
     if (pProgram == nullptr)
         return kCommonErrNoMemory;
-    return Guarded(
+    return ZVBGuarded(
         [&]() -> CommonResult
         {
             ZVBString path;
@@ -307,7 +291,7 @@ CommonResult SaveShortcuts(IKVRegistry* store, const ZVBPreferencesOwner& owner)
 
 bool HasSupportMenuKey(IKVRegistry* store)
 {
-    return CommonSucceeded(Guarded(
+    return CommonSucceeded(ZVBGuarded(
         [&]() -> CommonResult
         {
             REGKeyRef key(store);
