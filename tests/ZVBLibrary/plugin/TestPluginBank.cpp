@@ -1,5 +1,6 @@
-// The built-in bank of the test plug-in: the product's programs named "Bank 1" to "Bank 4",
-// with Decay and Color of their own, written as a bank chunk once and handed to the effect
+// What makes the test product a plug-in: its configuration text in place from the moment the
+// module is loaded, and a built-in bank (the product's programs named "Bank 1" to "Bank 4",
+// with Decay and Color of their own), written as a bank chunk once and handed to the effect
 // when it opens.
 #include <string>
 #include <vector>
@@ -13,6 +14,12 @@
 
 namespace
 {
+
+const bool g_configured = []
+{
+    ZVBTestProduct::UseConfiguration();
+    return true;
+}();
 
 std::vector<unsigned char> MakeBankChunk()
 {
