@@ -136,7 +136,8 @@ inline constexpr const char* kRingCapacity = "VXRingBuffer: the capacity must be
 inline constexpr const char* kSetModeDirectLocked =
     "ERROR: VXAlgorithmManager::SetModeDirect() called while Algorithm is being changed";
 inline constexpr const char* kNoSuchMode = "The specified Mode does not exist.";
-inline constexpr const char* kNoModesRegistered = "The specified Mode does not exist: no modes are registered.";
+inline constexpr const char* kNoModesRegistered =
+    "The specified Mode does not exist: no modes are registered.";
 
 // Value stream reader: origins and messages of the exception family
 inline constexpr const char* kOriginRecvVXData = "VXData* VXSocket::RecvVXData()";

@@ -12,7 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 4)
 
 # Debian packages the build needs; installed only when missing.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev libsndfile1-dev clang-format git locales)
+          clang libclang-rt-14-dev libsndfile1-dev clang-format git locales libcairo2-dev
+          fonts-dejavu-core)
 
 install_deps() {
   local missing=()
@@ -56,8 +57,8 @@ run_tests() {
   configure_build build/asan Debug address -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/asan -j "$jobs" --output-on-failure || rc=1
-  # The chunk reader, preset-file loading and the effect's chunk calls take untrusted bytes:
-  # fuzz them for a bounded time.
+  # Every parser of outside bytes and every sequence of host or editor calls has a fuzz
+  # target; they run side by side for a bounded time each.
   tools/fuzz/run.sh "${ZVB_FUZZ_SECONDS:-60}" || rc=1
   configure_build build/tsan Debug thread -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

@@ -18,11 +18,13 @@
 
 #include <array>
 
-namespace zvb::modes {
+namespace zvb::modes
+{
 
 inline constexpr int kRecordCount = 327;
 
-namespace records {
+namespace records
+{
 
 // 1023, 16383 and 32767 samples at 44100 and at 48000 Hz. The first is kept as the
 // decimal 0.02319727891156463, which lies 2 ulps above the double nearest 1023/44100.

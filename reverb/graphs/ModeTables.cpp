@@ -7,14 +7,14 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 using zvb::modes::kRecordCount;
 using zvb::modes::kRecords;
 using zvb::modes::encoding::kEncoded;
 
-template <int Mode>
-constexpr std::array<ModeRecord, kRecordCount> MakeRecords()
+template <int Mode> constexpr std::array<ModeRecord, kRecordCount> MakeRecords()
 {
     std::array<ModeRecord, kRecordCount> records{};
     for (std::size_t i = 0; i < records.size(); ++i)

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSeed.h"
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <random>
 #include <thread>
 #include <vector>
-#include "tests/support/TestSeed.h"
 
 namespace
 {

@@ -58,12 +58,30 @@ void Release(void* p) noexcept
 }
 } // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, static_cast<std::size_t>(a)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return TryAllocate(size, 0); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return TryAllocate(size, 0); }
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t a)
+{
+    return Allocate(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a)
+{
+    return Allocate(size, static_cast<std::size_t>(a));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return TryAllocate(size, 0);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return TryAllocate(size, 0);
+}
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
     return TryAllocate(size, static_cast<std::size_t>(a));
@@ -75,42 +93,79 @@ void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&
 // The replaced operator new takes its memory from malloc, so free is the matching release.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    Release(p);
+}
 #pragma GCC diagnostic pop
 
 // malloc and the mutex entry points are interposed only where no sanitizer owns them.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define ZVB_COUNTS_MALLOC_AND_LOCKS 1
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* malloc(std::size_t size)
+extern "C"
 {
-    Count(g_allocations);
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t n, std::size_t size)
-{
-    Count(g_allocations);
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, std::size_t size)
-{
-    Count(g_allocations);
-    return __libc_realloc(p, size);
-}
+    void* __libc_malloc(std::size_t);
+    void* __libc_calloc(std::size_t, std::size_t);
+    void* __libc_realloc(void*, std::size_t);
+    void* malloc(std::size_t size)
+    {
+        Count(g_allocations);
+        return __libc_malloc(size);
+    }
+    void* calloc(std::size_t n, std::size_t size)
+    {
+        Count(g_allocations);
+        return __libc_calloc(n, size);
+    }
+    void* realloc(void* p, std::size_t size)
+    {
+        Count(g_allocations);
+        return __libc_realloc(p, size);
+    }
 }
 
 namespace
@@ -126,17 +181,18 @@ __attribute__((constructor)) void ResolveMutexCalls()
 }
 } // namespace
 
-extern "C" {
-int pthread_mutex_lock(pthread_mutex_t* m)
+extern "C"
 {
-    Count(g_locks);
-    return g_realLock ? g_realLock(m) : 0;
-}
-int pthread_mutex_trylock(pthread_mutex_t* m)
-{
-    Count(g_locks);
-    return g_realTryLock ? g_realTryLock(m) : 0;
-}
+    int pthread_mutex_lock(pthread_mutex_t* m)
+    {
+        Count(g_locks);
+        return g_realLock ? g_realLock(m) : 0;
+    }
+    int pthread_mutex_trylock(pthread_mutex_t* m)
+    {
+        Count(g_locks);
+        return g_realTryLock ? g_realTryLock(m) : 0;
+    }
 }
 #else
 #define ZVB_COUNTS_MALLOC_AND_LOCKS 0
@@ -152,10 +208,19 @@ CountingSection::CountingSection()
     g_counting.store(true);
 }
 
-CountingSection::~CountingSection() { g_counting.store(false); }
+CountingSection::~CountingSection()
+{
+    g_counting.store(false);
+}
 
-long CountingSection::Allocations() const { return g_allocations.load(); }
-long CountingSection::Locks() const { return g_locks.load(); }
+long CountingSection::Allocations() const
+{
+    return g_allocations.load();
+}
+long CountingSection::Locks() const
+{
+    return g_locks.load();
+}
 
 long CountAllocationsIn(const std::function<void()>& f)
 {
@@ -174,8 +239,14 @@ void FailLargeAllocationsIn(std::size_t minBytes, const std::function<void()>& f
     f();
 }
 
-long long BytesInUse() { return g_bytesInUse.load(); }
+long long BytesInUse()
+{
+    return g_bytesInUse.load();
+}
 
-bool CountsMallocAndLocks() { return ZVB_COUNTS_MALLOC_AND_LOCKS != 0; }
+bool CountsMallocAndLocks()
+{
+    return ZVB_COUNTS_MALLOC_AND_LOCKS != 0;
+}
 
 } // namespace zvb::test

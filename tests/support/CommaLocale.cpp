@@ -10,7 +10,8 @@ namespace zvb::test
 
 CommaLocale::CommaLocale()
 {
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + m_folder.Sub("de_DE.UTF-8") + "' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + m_folder.Sub("de_DE.UTF-8") + "' >/dev/null 2>&1";
     // localedef exits 1 on warnings alone; the locale is usable whenever setlocale takes it.
     const int status = std::system(command.c_str());
     ::setenv("LOCPATH", m_folder.Path().c_str(), 1);

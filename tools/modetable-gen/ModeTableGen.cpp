@@ -19,25 +19,28 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using zvb::modes::kRecords;
 using zvb::modes::RecordSpec;
 
 // The coefficient block's inputs in its input-index order (the module's parameter index).
 constexpr const char* kInputNames[Orm3Module::kCoefficientInputCount] = {
-    "inLevel",  "byPass",  "killWet", "killDry", "outLevel", "decay", "preDelay", "diffuse", "loColor",
-    "hiColor",  "hiFactor", "modRate", "modDepth", "early",   "reverb", "dry",    "revType"};
+    "inLevel", "byPass",   "killWet", "killDry",  "outLevel", "decay",  "preDelay", "diffuse", "loColor",
+    "hiColor", "hiFactor", "modRate", "modDepth", "early",    "reverb", "dry",      "revType"};
 
 std::array<double, Orm3Module::kCoefficientInputCount> TableInputs()
 {
     std::array<double, Orm3Module::kCoefficientInputCount> inputs{};
     std::array<bool, Orm3Module::kCoefficientInputCount> found{};
-    for (const RecordSpec& r : kRecords) {
+    for (const RecordSpec& r : kRecords)
+    {
         if (std::strcmp(r.block, "CoeffComput") != 0)
             continue;
         for (std::size_t i = 0; i < inputs.size(); ++i)
-            if (std::strcmp(r.parameter, kInputNames[i]) == 0) {
+            if (std::strcmp(r.parameter, kInputNames[i]) == 0)
+            {
                 inputs[i] = r.values.byMode[0].Real(0);
                 found[i] = true;
             }
@@ -48,7 +51,10 @@ std::array<double, Orm3Module::kCoefficientInputCount> TableInputs()
     return inputs;
 }
 
-const char* NameOf(h6k::Member m) { return h6k::Info(m).instanceName; }
+const char* NameOf(h6k::Member m)
+{
+    return h6k::Info(m).instanceName;
+}
 
 // The connection that feeds block/parameter, or null.
 const h6k::ParmConnection* Feeder(const std::string& block, const std::string& parameter)
@@ -69,11 +75,13 @@ std::vector<double> ValueAt(const std::string& block, const std::string& paramet
     if (c->transmitter == h6k::Member::CoeffComput)
         return {outputs.at(c->transmitterParm)};
     // A combiner: its whole input vector, each input fed by the coefficient block or fixed.
-    for (const auto& layout : h6k::kCombiners) {
+    for (const auto& layout : h6k::kCombiners)
+    {
         if (layout.combiner != c->transmitter)
             continue;
         std::vector<double> vector;
-        for (int k = 1; k <= layout.ratio; ++k) {
+        for (int k = 1; k <= layout.ratio; ++k)
+        {
             const std::string input = "InputParm" + std::to_string(k);
             const h6k::ParmConnection* in = Feeder(NameOf(layout.combiner), input);
             if (in)
@@ -131,14 +139,16 @@ std::string Generate()
            "    Value core48000;\n"
            "};\n\n";
     std::vector<std::string> lines;
-    for (const RecordSpec& r : kRecords) {
+    for (const RecordSpec& r : kRecords)
+    {
         if (!r.values.fromCoefficients)
             continue;
         lines.push_back(std::string("    {\"") + r.block + "\", \"" + r.parameter + "\", " +
                         ValueText(ValueAt(r.block, r.parameter, at44100)) + ", " +
                         ValueText(ValueAt(r.block, r.parameter, at48000)) + "},\n");
     }
-    out << "inline constexpr std::array<CoefficientRecord, " << lines.size() << "> kCoefficientRecords = {{\n";
+    out << "inline constexpr std::array<CoefficientRecord, " << lines.size()
+        << "> kCoefficientRecords = {{\n";
     for (const std::string& line : lines)
         out << line;
     out << "}};\n\n} // namespace zvb::modes\n"
@@ -150,25 +160,30 @@ std::string Generate()
 
 int main(int argc, char** argv)
 {
-    try {
-        if (argc == 3 && std::strcmp(argv[1], "--check") == 0) {
+    try
+    {
+        if (argc == 3 && std::strcmp(argv[1], "--check") == 0)
+        {
             std::ifstream in(argv[2]);
             std::stringstream committed;
             committed << in.rdbuf();
             if (committed.str() == Generate())
                 return 0;
-            std::fprintf(stderr, "%s is not what the coefficient module gives; run modetable-gen %s\n", argv[2],
-                         argv[2]);
+            std::fprintf(stderr, "%s is not what the coefficient module gives; run modetable-gen %s\n",
+                         argv[2], argv[2]);
             return 1;
         }
-        if (argc != 2) {
+        if (argc != 2)
+        {
             std::fprintf(stderr, "usage: modetable-gen OUT.h | modetable-gen --check FILE\n");
             return 2;
         }
         std::ofstream out(argv[1]);
         out << Generate();
         return out ? 0 : 1;
-    } catch (const std::exception& e) {
+    }
+    catch (const std::exception& e)
+    {
         std::fprintf(stderr, "modetable-gen: %s\n", e.what());
         return 1;
     }

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace zvb::render {
+namespace zvb::render
+{
 
 bool ParseNumber(const std::string& text, double& value)
 {
@@ -20,7 +21,8 @@ bool ParseNumber(const std::string& text, double& value)
 const char* UsageText()
 {
     return "usage: reverb-render [--in FILE] [--signal impulse|noise|sweep] [--seconds S]\n"
-           "                     [--rate 44100|48000|88200|96000] [--block N] [--set NAME=VALUE ...] OUT.wav\n"
+           "                     [--rate 44100|48000|88200|96000] [--block N] [--set NAME=VALUE ...] "
+           "OUT.wav\n"
            "       reverb-render --help\n"
            "  --in FILE       render FILE (any format libsndfile reads) instead of a built-in signal\n"
            "  --signal KIND   the built-in signal (default impulse)\n"
@@ -36,14 +38,18 @@ const char* UsageText()
 bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error)
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+        {
             options.help = true;
             return true;
         }
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
+    {
         const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
+        auto value = [&](std::string& out)
+        {
+            if (i + 1 >= argc)
+            {
                 error = arg + " needs a value";
                 return false;
             }
@@ -51,10 +57,13 @@ bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std
             return true;
         };
         std::string v;
-        if (arg == "--in") {
+        if (arg == "--in")
+        {
             if (!value(options.inputPath))
                 return false;
-        } else if (arg == "--signal") {
+        }
+        else if (arg == "--signal")
+        {
             if (!value(v))
                 return false;
             if (v == "impulse")
@@ -63,58 +72,79 @@ bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std
                 options.signal = Signal::Noise;
             else if (v == "sweep")
                 options.signal = Signal::Sweep;
-            else {
+            else
+            {
                 error = "unknown signal: " + v;
                 return false;
             }
-        } else if (arg == "--seconds") {
+        }
+        else if (arg == "--seconds")
+        {
             if (!value(v))
                 return false;
-            if (!ParseNumber(v, options.seconds) || !(options.seconds > 0.0) || options.seconds > 3600.0) {
+            if (!ParseNumber(v, options.seconds) || !(options.seconds > 0.0) || options.seconds > 3600.0)
+            {
                 error = "--seconds wants a length above 0 and at most 3600: " + v;
                 return false;
             }
             options.secondsGiven = true;
-        } else if (arg == "--rate") {
+        }
+        else if (arg == "--rate")
+        {
             if (!value(v))
                 return false;
             double rate = 0.0;
-            if (!ParseNumber(v, rate) || (rate != 44100.0 && rate != 48000.0 && rate != 88200.0 && rate != 96000.0)) {
+            if (!ParseNumber(v, rate) ||
+                (rate != 44100.0 && rate != 48000.0 && rate != 88200.0 && rate != 96000.0))
+            {
                 error = "--rate wants 44100, 48000, 88200 or 96000: " + v;
                 return false;
             }
             options.sampleRateHz = rate;
             options.rateGiven = true;
-        } else if (arg == "--block") {
+        }
+        else if (arg == "--block")
+        {
             if (!value(v))
                 return false;
             double frames = 0.0;
-            if (!ParseNumber(v, frames) || frames < 1.0 || frames > 65536.0 || frames != std::floor(frames)) {
+            if (!ParseNumber(v, frames) || frames < 1.0 || frames > 65536.0 || frames != std::floor(frames))
+            {
                 error = "--block wants a whole number of frames from 1 to 65536: " + v;
                 return false;
             }
             options.blockFrames = static_cast<int>(frames);
-        } else if (arg == "--set") {
+        }
+        else if (arg == "--set")
+        {
             if (!value(v))
                 return false;
             const auto eq = v.find('=');
             double number = 0.0;
-            if (eq == std::string::npos || eq == 0 || !ParseNumber(v.substr(eq + 1), number)) {
+            if (eq == std::string::npos || eq == 0 || !ParseNumber(v.substr(eq + 1), number))
+            {
                 error = "--set wants NAME=VALUE with a number: " + v;
                 return false;
             }
             options.settings.emplace_back(v.substr(0, eq), number);
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        }
+        else if (arg.size() > 1 && arg[0] == '-')
+        {
             error = "unknown option: " + arg;
             return false;
-        } else if (options.outputPath.empty()) {
+        }
+        else if (options.outputPath.empty())
+        {
             options.outputPath = arg;
-        } else {
+        }
+        else
+        {
             error = "more than one output file: " + arg;
             return false;
         }
     }
-    if (options.outputPath.empty()) {
+    if (options.outputPath.empty())
+    {
         error = "no output file";
         return false;
     }

@@ -11,21 +11,28 @@
 #include <utility>
 #include <vector>
 
-namespace zvb::render {
+namespace zvb::render
+{
 
-enum class Signal { Impulse, Noise, Sweep };
+enum class Signal
+{
+    Impulse,
+    Noise,
+    Sweep
+};
 
-struct RenderOptions {
-    std::string inputPath;     // empty: a built-in signal
+struct RenderOptions
+{
+    std::string inputPath; // empty: a built-in signal
     Signal signal = Signal::Impulse;
     double seconds = 6.0;      // length of the render
     bool secondsGiven = false; // with --in: the file is padded or cut to seconds
     double sampleRateHz = 44100.0;
     bool rateGiven = false;
-    int blockFrames = 512;     // host block size
+    int blockFrames = 512;                                // host block size
     std::vector<std::pair<std::string, double>> settings; // coefficient-block inputs, in order
     std::string outputPath;
-    bool help = false;         // --help: print the usage, render nothing
+    bool help = false; // --help: print the usage, render nothing
 };
 
 // Parses argv[1..argc-1]. On failure returns false and sets error to a one-line text.

@@ -9,13 +9,16 @@
 #include <stdexcept>
 #include <string>
 
-namespace zvb::render {
+namespace zvb::render
+{
 
-struct RenderError : std::runtime_error {
+struct RenderError : std::runtime_error
+{
     using std::runtime_error::runtime_error;
 };
 
-class RenderTarget {
+class RenderTarget
+{
 public:
     virtual ~RenderTarget() = default;
     // Chooses the graph and mode for the rate and sets the rate; may allocate.

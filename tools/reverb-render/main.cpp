@@ -14,38 +14,47 @@ int main(int argc, char** argv)
     using namespace zvb::render;
     RenderOptions options;
     std::string error;
-    if (!ParseOptions(argc, argv, options, error)) {
+    if (!ParseOptions(argc, argv, options, error))
+    {
         std::fprintf(stderr, "reverb-render: %s\n%s", error.c_str(), UsageText());
         return 2;
     }
-    if (options.help) {
+    if (options.help)
+    {
         std::fputs(UsageText(), stdout);
         return 0;
     }
 
     StereoAudio input;
-    if (!options.inputPath.empty()) {
-        if (!ReadAudioFile(options.inputPath, input, error)) {
+    if (!options.inputPath.empty())
+    {
+        if (!ReadAudioFile(options.inputPath, input, error))
+        {
             std::fprintf(stderr, "reverb-render: %s\n", error.c_str());
             return 1;
         }
-        if (options.rateGiven && input.sampleRateHz != options.sampleRateHz) {
+        if (options.rateGiven && input.sampleRateHz != options.sampleRateHz)
+        {
             std::fprintf(stderr, "reverb-render: %s runs at %.0f Hz, not at the --rate given\n",
                          options.inputPath.c_str(), input.sampleRateHz);
             return 1;
         }
-        if (options.secondsGiven) {
+        if (options.secondsGiven)
+        {
             const auto frames = static_cast<std::size_t>(std::llround(options.seconds * input.sampleRateHz));
             input.left.resize(frames, 0.0f);
             input.right.resize(frames, 0.0f);
         }
-    } else {
+    }
+    else
+    {
         input.left = MakeSignal(options.signal, options.seconds, options.sampleRateHz);
         input.right = input.left;
         input.sampleRateHz = options.sampleRateHz;
     }
 
-    if (input.left.empty()) {
+    if (input.left.empty())
+    {
         std::fprintf(stderr, "reverb-render: nothing to render: 0 frames (give a longer --seconds or a file "
                              "with audio in it)\n");
         return 1;
@@ -53,7 +62,8 @@ int main(int argc, char** argv)
 
     // Everything that can fail in the engine fails before the output file is made.
     RenderResult result;
-    try {
+    try
+    {
         auto target = MakeEngineTarget();
         target->Open(input.sampleRateHz, options.blockFrames);
         for (const auto& [name, value] : options.settings)
@@ -61,12 +71,15 @@ int main(int argc, char** argv)
         target->Start();
         result = RenderThrough(*target, input.left, input.right, options.blockFrames);
         target->Stop();
-    } catch (const RenderError& e) {
+    }
+    catch (const RenderError& e)
+    {
         std::fprintf(stderr, "reverb-render: %s\n", e.what());
         return 1;
     }
 
-    if (!WriteFloatWav(options.outputPath, result.left, result.right, input.sampleRateHz, error)) {
+    if (!WriteFloatWav(options.outputPath, result.left, result.right, input.sampleRateHz, error))
+    {
         std::fprintf(stderr, "reverb-render: %s\n", error.c_str());
         return 1;
     }

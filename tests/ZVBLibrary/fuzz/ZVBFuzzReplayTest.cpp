@@ -1,5 +1,6 @@
-// Every committed corpus input of the chunk reader and of preset-file loading runs through
-// its fuzz target (the replay programs, built without the fuzzing engine) without a crash.
+// Every committed corpus input of the chunk reader, of preset-file loading and of the
+// effect's chunk calls and bank comparison runs through its fuzz target (the replay programs, built without
+// the fuzzing engine) without a crash.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,4 +12,6 @@ TEST(ZVBFuzzReplay, TheCommittedCorporaRunClean)
     const std::string corpus = CORPUS_PATH;
     EXPECT_EQ(zvb::test::RunShell(std::string(CHUNK_REPLAY_PATH) + " '" + corpus + "/chunk'"), 0);
     EXPECT_EQ(zvb::test::RunShell(std::string(PRESETFILE_REPLAY_PATH) + " '" + corpus + "/presetfile'"), 0);
+    EXPECT_EQ(zvb::test::RunShell(std::string(EFFECTCHUNK_REPLAY_PATH) + " '" + corpus + "/effectchunk'"), 0);
+    EXPECT_EQ(zvb::test::RunShell(std::string(CHUNKMATCH_REPLAY_PATH) + " '" + corpus + "/chunkmatch'"), 0);
 }

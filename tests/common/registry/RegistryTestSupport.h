@@ -46,7 +46,8 @@ public:
             size_t cut = path.find('/', at);
             bool last = cut == std::string::npos;
             std::string prefix = last ? path : path.substr(0, cut);
-            EXPECT_EQ(m_registry->CreateKey(parent, prefix.c_str(), last ? type : kREGTypeDefault, &key), kCommonOK)
+            EXPECT_EQ(m_registry->CreateKey(parent, prefix.c_str(), last ? type : kREGTypeDefault, &key),
+                      kCommonOK)
                 << prefix;
             if (last)
                 return key;
@@ -92,7 +93,8 @@ inline void Fill(CommonMemStreamWrapper& stream, const std::string& bytes)
 
 inline std::string Contents(CommonMemStreamWrapper& stream)
 {
-    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), static_cast<size_t>(stream->GetSize()));
+    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
+                       static_cast<size_t>(stream->GetSize()));
 }
 
 } // namespace zvb::test

@@ -12,11 +12,11 @@
 
 #include "BlockTestKit.h"
 
+#include "tests/support/TestSeed.h"
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
-#include "tests/support/TestSeed.h"
 
 using namespace blocktest;
 

@@ -2,8 +2,8 @@
 // class's channel limits and its version text; and the audio-thread contract of every step.
 #include "engine/blocks/VXBlocks.h"
 
-#include "tests/support/AllocationCounter.h"
 #include "BlockTestKit.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <functional>
 #include <memory>

@@ -49,6 +49,7 @@ TEST_P(HostInput, NonFiniteSamplesEnterAsSilence)
 }
 
 INSTANTIATE_TEST_SUITE_P(FourRates, HostInput, ::testing::Values(44100.0, 48000.0, 88200.0, 96000.0),
-                         [](const auto& testInfo) { return std::to_string(static_cast<int>(testInfo.param)); });
+                         [](const auto& testInfo)
+                         { return std::to_string(static_cast<int>(testInfo.param)); });
 
 } // namespace

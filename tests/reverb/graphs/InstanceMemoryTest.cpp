@@ -46,8 +46,9 @@ TEST(InstanceMemory, OneRunningReverbHoldsLessThanFourMebibytes)
     constexpr long long kLimitBytes = 4ll << 20;
     RegisterH6KAlgorithms();
     RegisterH6KModes();
-    for (const Rate& rate : {Rate{44100, "H6KAlgorithm44100", "Mode44100"}, Rate{48000, "H6KAlgorithm44100", "Mode48000"},
-                             Rate{88200, "H6KAlgorithm88200", "Mode88200"}, Rate{96000, "H6KAlgorithm88200", "Mode96000"}})
+    for (const Rate& rate :
+         {Rate{44100, "H6KAlgorithm44100", "Mode44100"}, Rate{48000, "H6KAlgorithm44100", "Mode48000"},
+          Rate{88200, "H6KAlgorithm88200", "Mode88200"}, Rate{96000, "H6KAlgorithm88200", "Mode96000"}})
     {
         // A first instance makes whatever the process keeps once (registries, tables).
         StopInstance(StartInstance(rate));

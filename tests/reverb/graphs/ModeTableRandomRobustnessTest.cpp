@@ -9,11 +9,14 @@
 
 #include <random>
 
-namespace {
+namespace
+{
 
 using namespace zvb::modes::testing;
 
-class RandomSettings : public ::testing::TestWithParam<int> {};
+class RandomSettings : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(RandomSettings, StayFiniteAndBounded)
 {
@@ -23,7 +26,8 @@ TEST_P(RandomSettings, StayFiniteAndBounded)
     std::vector<std::pair<std::string, double>> settings;
     std::string what = "type ";
     what += std::to_string(type);
-    for (const Input& in : kInputs) {
+    for (const Input& in : kInputs)
+    {
         double v = std::uniform_real_distribution<double>(in.min, in.max)(rng);
         if (std::string(in.name) == "revType")
             v = type;

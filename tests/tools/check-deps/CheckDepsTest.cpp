@@ -42,8 +42,9 @@ TEST_P(CheckDeps, JudgesTheIncludes)
     for (const char* folder : {"engine", "ZVBLibrary", "common"})
         std::filesystem::create_directories(tree.Sub(folder));
     WriteBytes(tree.Sub("README.md"), kReadme);
-    WriteBytes(tree.Sub("engine/Fine.h"), "#include \"engine/Other.h\"\n#include \"Own.h\"\n#include <vector>\n"
-                                          "#include \"platform/os/PlatformClock.h\"\n");
+    WriteBytes(tree.Sub("engine/Fine.h"),
+               "#include \"engine/Other.h\"\n#include \"Own.h\"\n#include <vector>\n"
+               "#include \"platform/os/PlatformClock.h\"\n");
     WriteBytes(tree.Sub("ZVBLibrary/Fine.cpp"), "#include \"common/CommonString.h\"\n"
                                                 "#include \"engine/VXAlgorithmInterface.h\"\n");
     WriteBytes(tree.Sub("common/Free.h"), "#include \"reverb/graphs/Anything.h\"\n"); // no row of its own
@@ -53,7 +54,8 @@ TEST_P(CheckDeps, JudgesTheIncludes)
         WriteBytes(tree.Sub(c.file), c.contents);
     }
     const std::string errors = tree.Sub("errors.txt");
-    EXPECT_EQ(RunShell(std::string(CHECK_DEPS_PATH) + " '" + tree.Path() + "' >/dev/null 2>'" + errors + "'"), c.status)
+    EXPECT_EQ(RunShell(std::string(CHECK_DEPS_PATH) + " '" + tree.Path() + "' >/dev/null 2>'" + errors + "'"),
+              c.status)
         << ReadBytes(errors);
     EXPECT_NE(ReadBytes(errors).find(c.printed), std::string::npos) << ReadBytes(errors);
 }

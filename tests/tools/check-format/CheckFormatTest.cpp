@@ -27,7 +27,8 @@ TEST(CheckFormat, FailsOnATrackedUnformattedFileUntilFixed)
     ASSERT_EQ(RunShell(in + "git init -q . && git add .clang-format Good.h Bad.cpp"), 0);
 
     const std::string errors = tree.Sub("errors.txt");
-    EXPECT_EQ(RunShell(std::string(CHECK_FORMAT_PATH) + " '" + tree.Path() + "' 2>'" + errors + "' >/dev/null"), 1);
+    EXPECT_EQ(
+        RunShell(std::string(CHECK_FORMAT_PATH) + " '" + tree.Path() + "' 2>'" + errors + "' >/dev/null"), 1);
     EXPECT_NE(ReadBytes(errors).find("check-format: Bad.cpp is not formatted"), std::string::npos)
         << ReadBytes(errors);
     EXPECT_EQ(ReadBytes(errors).find("Good.h"), std::string::npos);

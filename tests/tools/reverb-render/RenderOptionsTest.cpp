@@ -1,8 +1,8 @@
 // The command line, the built-in signals and the audio files of reverb-render.
 #include "tools/reverb-render/RenderOptions.h"
+#include "tests/support/TempFolder.h"
 #include "tools/reverb-render/TestSignals.h"
 #include "tools/reverb-render/WavFiles.h"
-#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace zvb::render;
 
@@ -54,7 +55,9 @@ TEST(RenderOptions, EveryOption)
 
 TEST(RenderOptions, HelpNeedsNothingElse)
 {
-    for (const std::vector<const char*>& args : {std::vector<const char*>{"--help"}, {"-h"}, {"--rate", "1", "--help"}}) {
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{"--help"}, {"-h"}, {"--rate", "1", "--help"}})
+    {
         RenderOptions o;
         std::string error;
         EXPECT_TRUE(Parse(args, o, error)) << error;
@@ -70,17 +73,23 @@ TEST(RenderOptions, HelpNeedsNothingElse)
 TEST(RenderOptions, RefusedCommandLines)
 {
     const std::vector<std::vector<const char*>> bad = {
-        {},                                  // no output
-        {"a.wav", "b.wav"},                  // two outputs
-        {"--rate", "44000", "o.wav"},        // a rate the reverb does not run at
-        {"--rate", "o.wav"},                 // value missing, then no output
-        {"--block", "0", "o.wav"},           {"--block", "1.5", "o.wav"},
-        {"--seconds", "-1", "o.wav"},        {"--seconds", "nan", "o.wav"},
-        {"--signal", "pink", "o.wav"},       {"--set", "decay", "o.wav"},
-        {"--set", "=3", "o.wav"},            {"--set", "decay=fast", "o.wav"},
-        {"--frobnicate", "o.wav"},           {"o.wav", "--in"},
+        {},                           // no output
+        {"a.wav", "b.wav"},           // two outputs
+        {"--rate", "44000", "o.wav"}, // a rate the reverb does not run at
+        {"--rate", "o.wav"},          // value missing, then no output
+        {"--block", "0", "o.wav"},
+        {"--block", "1.5", "o.wav"},
+        {"--seconds", "-1", "o.wav"},
+        {"--seconds", "nan", "o.wav"},
+        {"--signal", "pink", "o.wav"},
+        {"--set", "decay", "o.wav"},
+        {"--set", "=3", "o.wav"},
+        {"--set", "decay=fast", "o.wav"},
+        {"--frobnicate", "o.wav"},
+        {"o.wav", "--in"},
     };
-    for (const auto& args : bad) {
+    for (const auto& args : bad)
+    {
         RenderOptions o;
         std::string error;
         EXPECT_FALSE(Parse(args, o, error)) << (args.empty() ? "(none)" : args[0]);

@@ -1,9 +1,9 @@
 // reverb-render as a program: the default command renders the 6 s impulse response, every
 // option reaches the render, --help prints the usage, and a bad input name or value, or a
 // render of 0 frames, fails with its text, a non-zero status and no file.
-#include "tools/reverb-render/WavFiles.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TempFolder.h"
+#include "tools/reverb-render/WavFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,25 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace
+{
 
-struct RunResult {
+struct RunResult
+{
     int status;
     std::string errors;
     std::string printed;
 };
 
-class ReverbRender : public ::testing::Test {
+class ReverbRender : public ::testing::Test
+{
 protected:
     RunResult Render(const std::string& args)
     {
         const std::string errPath = m_folder.Sub("reverb-render.err");
         const std::string outPath = m_folder.Sub("reverb-render.out");
-        const std::string command = std::string(REVERB_RENDER_PATH) + " " + args + " >" + outPath + " 2>" + errPath;
+        const std::string command =
+            std::string(REVERB_RENDER_PATH) + " " + args + " >" + outPath + " 2>" + errPath;
         const int status = zvb::test::RunShell(command);
         return {status, zvb::test::ReadBytes(errPath), zvb::test::ReadBytes(outPath)};
     }
@@ -38,7 +42,10 @@ protected:
     zvb::test::TempFolder m_folder;
 };
 
-bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+bool Exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
 
 TEST_F(ReverbRender, DefaultCommandRendersTheImpulseResponse)
 {
@@ -70,7 +77,8 @@ TEST_F(ReverbRender, DefaultCommandRendersTheImpulseResponse)
 TEST_F(ReverbRender, OptionsAndAnInputFile)
 {
     const std::string noise = Temp("noise96.wav");
-    RunResult run = Render("--signal noise --seconds 0.5 --rate 96000 --block 7 --set decay=200 --set revType=6 " + noise);
+    RunResult run = Render(
+        "--signal noise --seconds 0.5 --rate 96000 --block 7 --set decay=200 --set revType=6 " + noise);
     ASSERT_EQ(run.status, 0) << run.errors;
     zvb::render::StereoAudio audio;
     std::string error;
@@ -122,7 +130,8 @@ TEST_F(ReverbRender, BadInputsFailWithTheEngineTextAndWriteNoFile)
     const std::string empty = Temp("empty.wav");
     std::string error;
     ASSERT_TRUE(zvb::render::WriteFloatWav(empty, {}, {}, 44100.0, error)) << error;
-    for (const std::string& args : {"--seconds 0.00001 " + out, "--in " + empty + " " + out}) {
+    for (const std::string& args : {"--seconds 0.00001 " + out, "--in " + empty + " " + out})
+    {
         run = Render(args);
         EXPECT_EQ(run.status, 1) << args;
         EXPECT_NE(run.errors.find("nothing to render: 0 frames"), std::string::npos) << run.errors;
@@ -132,7 +141,8 @@ TEST_F(ReverbRender, BadInputsFailWithTheEngineTextAndWriteNoFile)
 
 TEST_F(ReverbRender, HelpPrintsTheUsageAndSucceeds)
 {
-    for (const char* args : {"--help", "-h", "--seconds 2 --help out.wav"}) {
+    for (const char* args : {"--help", "-h", "--seconds 2 --help out.wav"})
+    {
         const RunResult run = Render(args);
         EXPECT_EQ(run.status, 0) << args;
         EXPECT_EQ(run.printed.rfind("usage: reverb-render", 0), 0u) << run.printed;
