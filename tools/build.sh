@@ -13,7 +13,7 @@ jobs=$(nproc 2>/dev/null || echo 4)
 # Debian packages the build needs; installed only when missing.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev libsndfile1-dev clang-format git locales libcairo2-dev
-          fonts-dejavu-core libplist-dev libplist-utils)
+          fonts-dejavu-core libx11-dev libxtst-dev xvfb xauth libplist-dev libplist-utils)
 
 install_deps() {
   local missing=()
@@ -45,18 +45,29 @@ run_main_job() {
   echo "Rendered $out/impulse-response.wav"
 }
 
+# Tests labelled x11 need a display: xvfb-run starts a private server for them. They
+# fail, not skip, when no display is there.
+run_x11_tests() {
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    ctest --test-dir "$1" -L x11 --output-on-failure --no-tests=ignore
+}
+
 run_tests() {
   local rc=0
   # Cheap checks first: includes against the README's dependency table, and formatting.
   tools/check-deps.sh || rc=1
   tools/check-format.sh || rc=1
   configure_build build/release Release "" -DZVB_BUILD_BENCH=ON
-  ctest --test-dir build/release -j "$jobs" --output-on-failure || rc=1
+  ctest --test-dir build/release -j "$jobs" -LE x11 --output-on-failure || rc=1
+  # Dialogs on a real X server: a private Xvfb, one test program at a time.
+  run_x11_tests build/release || rc=1
   # Sanitizer trees: debug information and assertions, but optimised enough that the
   # end-to-end reverb tests run in minutes rather than tens of minutes.
   configure_build build/asan Debug address -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/asan -j "$jobs" --output-on-failure || rc=1
+    ctest --test-dir build/asan -j "$jobs" -LE x11 --output-on-failure || rc=1
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_x11_tests build/asan || rc=1
   # Every parser of outside bytes and every sequence of host or editor calls has a fuzz
   # target; they run side by side for a bounded time each.
   tools/fuzz/run.sh "${ZVB_FUZZ_SECONDS:-60}" || rc=1
