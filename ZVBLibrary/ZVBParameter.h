@@ -17,13 +17,21 @@
 #include <string>
 
 #include "ZVBLibrary/ZVBString.h"
-#include "platform/vst/VstTypes.h"
 #include "common/CommonResult.h"
+#include "platform/vst/VstInterface.h"
 
 class ICommonStream;
 
 namespace ZVBLibrary
 {
+
+using platform::vst::kVstMaxNameLen;
+using platform::vst::kVstMaxParamStrLen;
+using platform::vst::kVstMaxProgNameLen;
+using platform::vst::kVstParameterUsesFloatStep;
+using platform::vst::kVstParameterUsesIntegerMinMax;
+using platform::vst::VstKeyCode;
+using platform::vst::VstParameterProperties;
 
 class ZVBVstPreset;
 

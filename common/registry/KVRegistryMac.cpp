@@ -63,7 +63,8 @@ CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes,
     }
     if (CommonSucceeded(result))
     {
-        zvb::fs::SetItemTypes(temp.GetPosixPath(), kPreferencesFileType.Word(), CommonFileSpec::GetHostCreator().Word());
+        zvb::fs::SetItemTypes(temp.GetPosixPath(), kPreferencesFileType.Word(),
+                              CommonFileSpec::GetHostCreator().Word());
         result = zvb::fs::ReplaceFile(temp.GetPosixPath(), target.GetPosixPath());
     }
     if (CommonFailed(result))
@@ -145,25 +146,32 @@ CommonResult KVRegistryMac::LoadFile(const char* fileName, int32_t text)
 
 CommonResult KVRegistryMac::SaveFile(const char* fileName, int32_t text)
 {
+    CommonResult result = SaveRootFile(kREGUserRoot, fileName, text);
+    return CommonSucceeded(result) ? SaveRootFile(kREGLocalRoot, fileName, text) : result;
+}
+
+CommonResult KVRegistryMac::SaveUserFile(const char* fileName, int32_t text)
+{
+    return SaveRootFile(kREGUserRoot, fileName, text);
+}
+
+CommonResult KVRegistryMac::SaveRootFile(REGHandle root, const char* fileName, int32_t text)
+{
     if (!UsableName(fileName))
         return kREGErrWrite;
     try
     {
-        for (REGHandle root : {kREGUserRoot, kREGLocalRoot})
-        {
-            CommonFileSpec fileSpec;
-            if (!PreferencesFile(root, fileName, fileSpec))
-                return kREGErrWrite;
-            // The whole content first: a tree the form cannot carry fails before any file
-            // is touched.
-            CommonMemStreamWrapper content(true, 2048);
-            CommonResult result = SaveRoot(root, content.Get(), text != 0);
-            if (CommonSucceeded(result))
-                result = ReplaceFileContent(fileSpec, content.GetBuffer(), static_cast<uint32_t>(content->GetSize()));
-            if (CommonFailed(result))
-                return result;
-        }
-        return kCommonOK;
+        CommonFileSpec fileSpec;
+        if (!PreferencesFile(root, fileName, fileSpec))
+            return kREGErrWrite;
+        // The whole content first: a tree the form cannot carry fails before any file is
+        // touched.
+        CommonMemStreamWrapper content(true, 2048);
+        CommonResult result = SaveRoot(root, content.Get(), text != 0);
+        if (CommonSucceeded(result))
+            result =
+                ReplaceFileContent(fileSpec, content.GetBuffer(), static_cast<uint32_t>(content->GetSize()));
+        return result;
     }
     catch (CommonResult code)
     {

@@ -29,4 +29,10 @@ public:
     // that cannot be had; a failure writing the local file comes after the user file was
     // saved.
     CommonResult SaveFile(const char* fileName, int32_t text) override;
+    // Writes only the user root to its file. A plug-in run by a normal user cannot write
+    // the machine-wide folder, so it saves its own domain and reads both.
+    CommonResult SaveUserFile(const char* fileName, int32_t text);
+
+private:
+    CommonResult SaveRootFile(REGHandle root, const char* fileName, int32_t text);
 };
