@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace zvb::render {
+namespace zvb::render
+{
 
-namespace {
+namespace
+{
 
 bool ParseNumber(const std::string& text, double& value)
 {
@@ -24,15 +26,21 @@ bool ParseNumber(const std::string& text, double& value)
 const char* UsageText()
 {
     return "usage: reverb-render [--in FILE] [--signal impulse|noise|sweep] [--seconds S]\n"
-           "                     [--rate 44100|48000|88200|96000] [--block N] [--set NAME=VALUE ...] OUT.wav\n";
+           "                     [--rate 44100|48000|88200|96000] [--block N] [--set NAME=VALUE ...]\n"
+           "                     [--plugin PATH.so [--program N]] OUT.wav\n"
+           "  --plugin renders through a VST 2.x plug-in: --set then takes a parameter name or index and\n"
+           "  a normalised value (0..1), and any rate from 1 to 768000 Hz is passed on.\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error)
 {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i)
+    {
         const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
+        auto value = [&](std::string& out)
+        {
+            if (i + 1 >= argc)
+            {
                 error = arg + " needs a value";
                 return false;
             }
@@ -40,10 +48,13 @@ bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std
             return true;
         };
         std::string v;
-        if (arg == "--in") {
+        if (arg == "--in")
+        {
             if (!value(options.inputPath))
                 return false;
-        } else if (arg == "--signal") {
+        }
+        else if (arg == "--signal")
+        {
             if (!value(v))
                 return false;
             if (v == "impulse")
@@ -52,58 +63,107 @@ bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std
                 options.signal = Signal::Noise;
             else if (v == "sweep")
                 options.signal = Signal::Sweep;
-            else {
+            else
+            {
                 error = "unknown signal: " + v;
                 return false;
             }
-        } else if (arg == "--seconds") {
+        }
+        else if (arg == "--seconds")
+        {
             if (!value(v))
                 return false;
-            if (!ParseNumber(v, options.seconds) || !(options.seconds > 0.0) || options.seconds > 3600.0) {
+            if (!ParseNumber(v, options.seconds) || !(options.seconds > 0.0) || options.seconds > 3600.0)
+            {
                 error = "--seconds wants a length above 0 and at most 3600: " + v;
                 return false;
             }
-        } else if (arg == "--rate") {
+        }
+        else if (arg == "--rate")
+        {
             if (!value(v))
                 return false;
             double rate = 0.0;
-            if (!ParseNumber(v, rate) || (rate != 44100.0 && rate != 48000.0 && rate != 88200.0 && rate != 96000.0)) {
-                error = "--rate wants 44100, 48000, 88200 or 96000: " + v;
+            if (!ParseNumber(v, rate) || !(rate >= 1.0) || rate > 768000.0)
+            {
+                error = "--rate wants a rate in Hz from 1 to 768000: " + v;
                 return false;
             }
             options.sampleRateHz = rate;
             options.rateGiven = true;
-        } else if (arg == "--block") {
+        }
+        else if (arg == "--block")
+        {
             if (!value(v))
                 return false;
             double frames = 0.0;
-            if (!ParseNumber(v, frames) || frames < 1.0 || frames > 65536.0 || frames != std::floor(frames)) {
+            if (!ParseNumber(v, frames) || frames < 1.0 || frames > 65536.0 || frames != std::floor(frames))
+            {
                 error = "--block wants a whole number of frames from 1 to 65536: " + v;
                 return false;
             }
             options.blockFrames = static_cast<int>(frames);
-        } else if (arg == "--set") {
+        }
+        else if (arg == "--set")
+        {
             if (!value(v))
                 return false;
             const auto eq = v.find('=');
             double number = 0.0;
-            if (eq == std::string::npos || eq == 0 || !ParseNumber(v.substr(eq + 1), number)) {
+            if (eq == std::string::npos || eq == 0 || !ParseNumber(v.substr(eq + 1), number))
+            {
                 error = "--set wants NAME=VALUE with a number: " + v;
                 return false;
             }
             options.settings.emplace_back(v.substr(0, eq), number);
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        }
+        else if (arg == "--plugin")
+        {
+            if (!value(options.pluginPath))
+                return false;
+        }
+        else if (arg == "--program")
+        {
+            if (!value(v))
+                return false;
+            double program = 0.0;
+            if (!ParseNumber(v, program) || program < 0.0 || program > 1e6 || program != std::floor(program))
+            {
+                error = "--program wants a program number from 0: " + v;
+                return false;
+            }
+            options.program = static_cast<int>(program);
+        }
+        else if (arg.size() > 1 && arg[0] == '-')
+        {
             error = "unknown option: " + arg;
             return false;
-        } else if (options.outputPath.empty()) {
+        }
+        else if (options.outputPath.empty())
+        {
             options.outputPath = arg;
-        } else {
+        }
+        else
+        {
             error = "more than one output file: " + arg;
             return false;
         }
     }
-    if (options.outputPath.empty()) {
+    if (options.outputPath.empty())
+    {
         error = "no output file";
+        return false;
+    }
+    const double rate = options.sampleRateHz;
+    if (options.pluginPath.empty() && rate != 44100.0 && rate != 48000.0 && rate != 88200.0 &&
+        rate != 96000.0)
+    {
+        error = "--rate wants 44100, 48000, 88200 or 96000 (any rate only with --plugin)";
+        return false;
+    }
+    if (options.pluginPath.empty() && options.program >= 0)
+    {
+        error = "--program needs --plugin";
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // reverb-render: renders audio through the reverb into a 32-bit float stereo WAV.
 // With no input file it renders a built-in signal (by default a unit impulse on both
-// channels followed by 6 s of silence: the impulse response). See RenderOptions.h.
+// channels followed by 6 s of silence: the impulse response). With --plugin the same
+// render runs through a VST 2.x plug-in instead of the engine. See RenderOptions.h.
 #include "tools/reverb-render/Render.h"
 #include "tools/reverb-render/RenderOptions.h"
 #include "tools/reverb-render/TestSignals.h"
@@ -13,23 +14,29 @@ int main(int argc, char** argv)
     using namespace zvb::render;
     RenderOptions options;
     std::string error;
-    if (!ParseOptions(argc, argv, options, error)) {
+    if (!ParseOptions(argc, argv, options, error))
+    {
         std::fprintf(stderr, "reverb-render: %s\n%s", error.c_str(), UsageText());
         return 2;
     }
 
     StereoAudio input;
-    if (!options.inputPath.empty()) {
-        if (!ReadAudioFile(options.inputPath, input, error)) {
+    if (!options.inputPath.empty())
+    {
+        if (!ReadAudioFile(options.inputPath, input, error))
+        {
             std::fprintf(stderr, "reverb-render: %s\n", error.c_str());
             return 1;
         }
-        if (options.rateGiven && input.sampleRateHz != options.sampleRateHz) {
+        if (options.rateGiven && input.sampleRateHz != options.sampleRateHz)
+        {
             std::fprintf(stderr, "reverb-render: %s runs at %.0f Hz, not at the --rate given\n",
                          options.inputPath.c_str(), input.sampleRateHz);
             return 1;
         }
-    } else {
+    }
+    else
+    {
         input.left = MakeSignal(options.signal, options.seconds, options.sampleRateHz);
         input.right = input.left;
         input.sampleRateHz = options.sampleRateHz;
@@ -37,20 +44,25 @@ int main(int argc, char** argv)
 
     // Everything that can fail in the engine fails before the output file is made.
     RenderResult result;
-    try {
-        auto target = MakeEngineTarget();
+    try
+    {
+        auto target = options.pluginPath.empty() ? MakeEngineTarget()
+                                                 : MakePluginTarget(options.pluginPath, options.program);
         target->Open(input.sampleRateHz, options.blockFrames);
         for (const auto& [name, value] : options.settings)
             target->SetInput(name, value);
         target->Start();
         result = RenderThrough(*target, input.left, input.right, options.blockFrames);
         target->Stop();
-    } catch (const RenderError& e) {
+    }
+    catch (const RenderError& e)
+    {
         std::fprintf(stderr, "reverb-render: %s\n", e.what());
         return 1;
     }
 
-    if (!WriteFloatWav(options.outputPath, result.left, result.right, input.sampleRateHz, error)) {
+    if (!WriteFloatWav(options.outputPath, result.left, result.right, input.sampleRateHz, error))
+    {
         std::fprintf(stderr, "reverb-render: %s\n", error.c_str());
         return 1;
     }
