@@ -214,13 +214,7 @@ public:
         ZVB_TRY(m_codec.CheckUniqueID(record[1]));
         if (record[4] != kValueSize)
             return kMalformed;
-        // Non-automatable parameters keep their place after the automatable ones when the
-        // automatable count changed between writer and reader.
-        const int64_t stored = record[3];
-        const int64_t id =
-            stored >= storedAutomatable ? stored - storedAutomatable + program.GetAutomatableCount() : stored;
-        ZVBParameterBase* parameter =
-            id <= INT32_MAX ? program.GetParameter(static_cast<int32_t>(id)) : nullptr;
+        ZVBParameterBase* parameter = MapParameter(program, record[3], storedAutomatable);
         if (parameter == nullptr)
             return kMissing;
         unsigned char value[4];
@@ -233,6 +227,73 @@ public:
             parameter->SetHold(0);
         }
         return kCommonOK;
+    }
+
+    int32_t MatchPreset(int32_t index, uint32_t include, uint32_t exclude, int32_t mode)
+    {
+        ChunkPresetRecord record;
+        uint32_t size = 0;
+        ZVB_TRY(PresetRecord(record, size));
+        const ZVBVstPreset* program = m_codec.m_bank.GetProgram(index);
+        if (program == nullptr)
+            return kMissing;
+        const uint32_t count = record.words[3];
+        if (static_cast<uint32_t>(program->CountParameters(mode)) != count)
+            return 0;
+        std::vector<char> text;
+        ZVB_TRY(Text(text));
+        if (size == kPresetRecordSize)
+        {
+            ZVB_TRY(Text(text, record.words[6]));
+            ZVB_TRY(Text(text, record.words[7]));
+        }
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            ZVB_TRY(Header(kParameterTag));
+            uint32_t parameterRecord[5];
+            ZVB_TRY(Record(parameterRecord, 5, size));
+            ZVB_TRY(m_codec.CheckUniqueID(parameterRecord[1]));
+            if (parameterRecord[4] != kValueSize)
+                return kMalformed;
+            const ZVBParameterBase* parameter = MapParameter(*program, parameterRecord[3], record.words[4]);
+            if (parameter == nullptr)
+                return kMissing;
+            unsigned char value[4];
+            ZVB_TRY(Bytes(value, 4));
+            const uint32_t flags = parameter->GetFlags();
+            if (parameter->CompareWithValue(value) == 0 && (flags & include) != 0 && (flags & exclude) == 0)
+                return 0;
+        }
+        return 1;
+    }
+
+    int32_t MatchBank(uint32_t include, uint32_t exclude)
+    {
+        unsigned char header[12];
+        if (CommonFailed(Bytes(header, 12)))
+            return 0;
+        const uint32_t version = ReadBigEndian(header + 4);
+        if (std::memcmp(header, kChunkId, 4) != 0 || version < kLowestVersion || version > kHighestVersion)
+            return 0;
+        uint32_t record[5];
+        uint32_t size = 0;
+        uint32_t nameLength = 0;
+        if (CommonFailed(Header(kBankTag)) || CommonFailed(Record(record, 5, size)) ||
+            CommonFailed(m_codec.CheckUniqueID(record[1])) ||
+            record[3] != static_cast<uint32_t>(m_codec.m_bank.GetCount()) || CommonFailed(Word(nameLength)) ||
+            CommonFailed(MoveTo(m_stream->GetPosition() + static_cast<int64_t>(nameLength))))
+            return 0;
+        if (record[3] == 0)
+            return 0;
+        for (uint32_t i = 0; i < record[3]; ++i)
+        {
+            if (CommonFailed(Header(kPresetTag)))
+                return 0;
+            const int32_t match = MatchPreset(static_cast<int32_t>(i), include, exclude, kZVBModeBank);
+            if (match < 1)
+                return match;
+        }
+        return 1;
     }
 
     CommonResult Skip(uint32_t count)
@@ -252,6 +313,17 @@ public:
     }
 
 private:
+    // Non-automatable parameters keep their place after the automatable ones when the
+    // automatable count changed between writer and reader.
+    static ZVBParameterBase* MapParameter(const ZVBVstPreset& program, uint32_t storedID,
+                                          uint32_t storedAutomatable)
+    {
+        const int64_t stored = storedID;
+        const int64_t id =
+            stored >= storedAutomatable ? stored - storedAutomatable + program.GetAutomatableCount() : stored;
+        return id >= 0 && id <= INT32_MAX ? program.GetParameter(static_cast<int32_t>(id)) : nullptr;
+    }
+
     // A text stored as a length word and that many bytes.
     CommonResult Text(std::vector<char>& text)
     {
@@ -429,13 +501,31 @@ CommonResult ZVBChunkCodec::ReadPresetRecord(ICommonStream* stream, ChunkPresetR
 
 // ---------------------------------------------------------------------------------
 
-CommonResult ZVBChunkCodec::WriteChunk(ICommonStream* stream, bool isPreset)
+int32_t ZVBChunkCodec::PresetMatches(ICommonStream* stream, int32_t index, uint32_t include, uint32_t exclude,
+                                     int32_t mode)
 {
-    return WriteInChunk(stream, CommonFourCC(0, 0, kVersion >> 8, kVersion & 0xFF),
-                        [&] {
-                            return isPreset ? WritePreset(stream, m_currentProgram, kZVBModeProgram)
-                                            : WriteBank(stream);
-                        });
+    if (stream == nullptr)
+        return kMissing;
+    return ZVBGuarded([&]() -> CommonResult
+                      { return Reader(*this, stream, false).MatchPreset(index, include, exclude, mode); });
+}
+
+int32_t ZVBChunkCodec::BankMatches(ICommonStream* stream, uint32_t include, uint32_t exclude)
+{
+    if (stream == nullptr)
+        return 0;
+    return ZVBGuarded([&]() -> CommonResult
+                      { return Reader(*this, stream, false).MatchBank(include, exclude); });
+}
+
+CommonResult ZVBChunkCodec::WriteChunk(ICommonStream* stream, bool isPreset, uint32_t version)
+{
+    return WriteInChunk(
+        stream,
+        CommonFourCC(static_cast<unsigned char>(version >> 24), static_cast<unsigned char>(version >> 16),
+                     static_cast<unsigned char>(version >> 8), static_cast<unsigned char>(version)),
+        [&]
+        { return isPreset ? WritePreset(stream, m_currentProgram, kZVBModeProgram) : WriteBank(stream); });
 }
 
 CommonResult ZVBChunkCodec::WriteBank(ICommonStream* stream)

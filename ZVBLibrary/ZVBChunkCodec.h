@@ -55,8 +55,8 @@ public:
     uint32_t GetUniqueID() const { return m_uniqueID; }
     ZVBVstPresetBank& GetBank() const { return m_bank; }
 
-    // The outer chunk: the whole bank, or the current program (mode 0).
-    CommonResult WriteChunk(ICommonStream* stream, bool isPreset);
+    // The outer chunk: the whole bank, or the current program (mode 0), under the version word.
+    CommonResult WriteChunk(ICommonStream* stream, bool isPreset, uint32_t version = kVersion);
     // Reads an outer chunk into the bank, or into the current program whatever index the
     // chunk names; *version (when given) receives the version word read.
     CommonResult ReadChunk(ICommonStream* stream, bool isPreset, uint32_t* version = nullptr);
@@ -87,6 +87,20 @@ public:
     CommonResult ReadPresetRecord(ICommonStream* stream, ChunkPresetRecord* record);
 
     CommonResult CheckUniqueID(uint32_t id) const;
+
+    // Comparison of stored content with the programs; reads only, changes nothing.
+    // PresetMatches: the program content (after its "APre" header) against program index,
+    // its parameters counted in mode: 1 when every stored value shows the same text as the
+    // parameter's, or differs only in parameters whose flags miss the include mask or meet
+    // the exclude mask; 0 when one differs or the parameter counts differ; a negative code
+    // when it cannot be read (0x80000001 foreign or malformed, 0x80000003 no such program or
+    // parameter, 0x80000015 data that ends early).
+    int32_t PresetMatches(ICommonStream* stream, int32_t index, uint32_t include, uint32_t exclude,
+                          int32_t mode);
+    // An outer chunk holding a bank against every program (each as PresetMatches in mode 1):
+    // 1 when all match; 0 when one does not, the bank has no programs or another count, or
+    // anything up to the first program cannot be read; a negative code of PresetMatches.
+    int32_t BankMatches(ICommonStream* stream, uint32_t include, uint32_t exclude);
 
     static constexpr uint32_t kVersion = 0x100;
     static constexpr uint32_t kLowestVersion = 0x100;
