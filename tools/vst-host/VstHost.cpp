@@ -12,8 +12,6 @@ using namespace platform::vst;
 namespace
 {
 
-using EntryProc = AEffect* (*)(VstHostCallback);
-
 // The host whose plug-in is inside its entry call on this thread: the effect has no user
 // field to lead back to us yet.
 thread_local VstHost* t_loading = nullptr;
@@ -55,19 +53,35 @@ std::unique_ptr<VstHost> VstHost::Load(const std::string& path, const HostIdenti
         return nullptr;
     }
     std::unique_ptr<VstHost> host(new VstHost(library, identity));
-    t_loading = host.get();
-    AEffect* effect = reinterpret_cast<EntryProc>(entry)(&VstHost::Callback);
+    if (!host->Enter(reinterpret_cast<EntryProc>(entry), error))
+    {
+        error = path + ": " + error;
+        return nullptr;
+    }
+    return host;
+}
+
+std::unique_ptr<VstHost> VstHost::Start(EntryProc entry, const HostIdentity& identity, std::string& error)
+{
+    std::unique_ptr<VstHost> host(new VstHost(nullptr, identity));
+    if (entry == nullptr || !host->Enter(entry, error))
+        return nullptr;
+    return host;
+}
+
+bool VstHost::Enter(EntryProc entry, std::string& error)
+{
+    t_loading = this;
+    AEffect* effect = entry(&VstHost::Callback);
     t_loading = nullptr;
     if (effect == nullptr || effect->magic != kEffectMagic)
     {
-        error =
-            effect == nullptr ? path + ": the entry made no effect" : path + ": the effect record is not one";
-        host->m_effect = nullptr;
-        return nullptr;
+        error = effect == nullptr ? "the entry made no effect" : "the entry's record is not an effect record";
+        return false;
     }
-    effect->user = host.get();
-    host->m_effect = effect;
-    return host;
+    effect->user = this;
+    m_effect = effect;
+    return true;
 }
 
 VstHost::~VstHost()

@@ -54,6 +54,9 @@ public:
     // load, has no entry or the entry answers null.
     static std::unique_ptr<VstHost> Load(const std::string& path, const HostIdentity& identity,
                                          std::string& error);
+    // The same over an entry linked into the program (nothing is loaded or unloaded).
+    using EntryProc = platform::vst::AEffect* (*)(platform::vst::VstHostCallback);
+    static std::unique_ptr<VstHost> Start(EntryProc entry, const HostIdentity& identity, std::string& error);
     // Closes the effect (effClose) unless Close was called, then unloads the file.
     ~VstHost();
     VstHost(const VstHost&) = delete;
@@ -99,6 +102,8 @@ public:
 
 private:
     VstHost(void* library, const HostIdentity& identity);
+    // Calls the entry; false with error when it makes no effect.
+    bool Enter(EntryProc entry, std::string& error);
     intptr_t Answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     void Record(HostRequest request);
 
