@@ -74,11 +74,13 @@ void AddParameterRows(ZVBVstPreset& templateProgram)
 
 } // namespace
 
-void CreateParameters(ZVBVstPreset& templateProgram)
+void CreateParameters(ZVBVstPreset* templateProgram)
 {
+    if (templateProgram == nullptr)
+        return;
     try
     {
-        AddParameterRows(templateProgram);
+        AddParameterRows(*templateProgram);
     }
     catch (const std::bad_alloc&)
     {

@@ -52,8 +52,9 @@ extern const PluginTemplateParameterRow g_PluginTemplateParameters[kParameterCou
 
 // Builds the 15 parameters, in ID order, into the template program that the framework
 // copies into every program. "Decay Time" gets its display scaler (0.0 to 20.0 shown for
-// the plain 7 to 290). Throws 0x80160001 (as a result code) when a parameter cannot be
-// made. Main thread, at initialisation.
-void CreateParameters(ZVBVstPreset& templateProgram);
+// the plain 7 to 290). Nothing for null. Throws 0x80160001 (as a result code) when a
+// parameter cannot be made. Main thread, at initialisation (the framework's hook of
+// IZVBCreator.h).
+void CreateParameters(ZVBVstPreset* templateProgram);
 
 } // namespace ZVBLibrary

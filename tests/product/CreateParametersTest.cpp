@@ -51,7 +51,7 @@ std::string Display(const ZVBParameterBase& p)
 class ParameterTable : public ::testing::Test
 {
 protected:
-    void SetUp() override { CreateParameters(m_template); }
+    void SetUp() override { CreateParameters(&m_template); }
     ZVBParameterBase& Param(int32_t id) { return *m_template.GetParameter(id); }
     ZVBVstPreset m_template;
 };

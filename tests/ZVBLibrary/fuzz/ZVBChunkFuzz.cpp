@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((data[0] & 4) != 0)
     {
         ZVBVstPreset program;
-        CreateParameters(program);
+        CreateParameters(&program);
         for (int32_t i = 0; i < 36; ++i)
             bank.AddProgram(program);
     }
