@@ -643,7 +643,7 @@ int32_t ZVBAudioEffectX::getChunk(void** data, bool isPreset)
         return 0;
     SyncGlobalParameters(*m_bank, m_currentProgram);
     ICommonStream* stream = m_chunkStream->Get();
-    if (stream == nullptr || CommonFailed(stream->SetSize(0)) || CommonFailed(stream->SetPosition(0)))
+    if (stream == nullptr || CommonFailed(stream->SetPosition(0)) || CommonFailed(stream->SetSize(0)))
         return 0;
     ZVBChunkCodec codec(*m_bank, static_cast<uint32_t>(m_record.uniqueID), m_currentProgram);
     if (CommonFailed(codec.WriteChunk(stream, isPreset, m_chunkVersionWritten)))

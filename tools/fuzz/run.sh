@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the plug-in framework with clang (libFuzzer, AddressSanitizer
+# Builds the fuzz targets of the plug-in framework and the effect with clang (libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer) and runs each for a bounded time.
 #   tools/fuzz/run.sh [seconds]    seconds in all, shared by the targets (default 60,
 #                                  or ZVB_FUZZ_SECONDS)
@@ -10,7 +10,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$top"
 seconds=${1:-${ZVB_FUZZ_SECONDS:-60}}
-targets=(chunk presetfile)
+targets=(chunk presetfile effectchunk chunkmatch)
 jobs=${ZVB_FUZZ_JOBS:-6}
 dir=build/fuzz
 
