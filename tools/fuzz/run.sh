@@ -4,13 +4,13 @@
 #   tools/fuzz/run.sh [seconds]    seconds in all, shared by the targets (default 60,
 #                                  or ZVB_FUZZ_SECONDS)
 # New inputs go to build/fuzz/corpus/<target> (the committed seeds under
-# tests/ZVBLibrary/fuzz/corpus/ are only read); a crash, leak or hang leaves its input
+# tests/<folder>/fuzz/corpus/<target> are only read); a crash, leak or hang leaves its input
 # in build/fuzz/artifacts/ and makes the script fail.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$top"
 seconds=${1:-${ZVB_FUZZ_SECONDS:-60}}
-targets=(chunk presetfile effectchunk chunkmatch)
+targets=(chunk presetfile effectchunk chunkmatch hostcalls)
 jobs=${ZVB_FUZZ_JOBS:-6}
 dir=build/fuzz
 
@@ -24,11 +24,12 @@ mkdir -p "$dir/artifacts"
 rc=0
 for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t"
+  seeds=$(echo tests/*/fuzz/corpus/"$t")
   echo "Fuzzing $t for ${per}s"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$dir/tests/ZVBLibrary/zvb_fuzz_$t" -max_total_time="$per" -timeout=10 -rss_limit_mb=2048 \
+    "$dir/${seeds%/fuzz/corpus/*}/zvb_fuzz_$t" -max_total_time="$per" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-" \
-    "$dir/corpus/$t" "tests/ZVBLibrary/fuzz/corpus/$t" || rc=1
+    "$dir/corpus/$t" "$seeds" || rc=1
 done
 [ $rc -eq 0 ] && echo "Fuzzing found nothing." || echo "Fuzzing FAILED: see $dir/artifacts/"
 exit $rc
