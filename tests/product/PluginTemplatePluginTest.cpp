@@ -141,6 +141,17 @@ TEST_F(ReverbPlugin, TheLawSetsTheLevelsInTheProgramAndTheGraph)
     }
 }
 
+TEST_F(ReverbPlugin, SupportsBypassAndShowsTheHostFiveParameters)
+{
+    EXPECT_NE(Effect().TestFlag(kZVBFlagBypassSupported), 0);
+    EXPECT_EQ(m_host->Effect()->numParams, 5);
+    EXPECT_EQ(m_host->Effect()->uniqueID, 0x51355452); // 'Q5TR'
+    EXPECT_EQ(m_host->Effect()->version, 1002);
+    EXPECT_EQ(m_host->Effect()->numInputs, 2);
+    EXPECT_EQ(m_host->Effect()->numOutputs, 2);
+    EXPECT_EQ(m_host->Effect()->numPrograms, 36);
+}
+
 TEST_F(ReverbPlugin, BadParameterCallsChangeNothing)
 {
     m_host->SetParameter(kParamWetDryMix, 0.2f);
