@@ -351,42 +351,6 @@ CommonResult ZVBAudioEffectX::ReleaseAlgorithm()
     return kCommonOK;
 }
 
-// ---- Opening and closing ----
-
-CommonResult ZVBAudioEffectX::OpenPlugin()
-{
-    return ZVBGuarded(
-        [&]() -> CommonResult
-        {
-            RefreshAllParameters();
-            RedrawRequest(0);
-            SetFlag(kZVBFlagOpened, true);
-            return kCommonOK;
-        });
-}
-
-CommonResult ZVBAudioEffectX::ClosePlugin()
-{
-    return ZVBGuarded(
-        [&]() -> CommonResult
-        {
-            suspend();
-            if (GetAlgorithm() != nullptr)
-                ThrowIfFailed(ReleaseAlgorithm());
-            return kCommonOK;
-        });
-}
-
-void ZVBAudioEffectX::open()
-{
-    OpenPlugin();
-}
-
-void ZVBAudioEffectX::close()
-{
-    ClosePlugin();
-}
-
 // ---- Start and stop ----
 
 void ZVBAudioEffectX::setSampleRate(float rate)

@@ -18,6 +18,7 @@
 
 #include "ZVBLibrary/ZVBPreset.h"
 #include "ZVBLibrary/ZVBProcessGate.h"
+#include "ZVBLibrary/ZVBStaticParameters.h"
 #include "common/CommonMemStream.h"
 #include "common/CommonResult.h"
 #include "platform/vst/VstEffectBase.h"
@@ -177,7 +178,69 @@ public:
     static constexpr int32_t kMidiTargets = 10;
 
     // ---- Dispatcher extensions and host requests ----
+    // The effect's own dispatcher: the vendor requests 'KVAU' (short vendor name into the
+    // buffer), 'stCA'/'Whee' (editor wheel) and 'Zelm'/'frez' (freeze), then the base's.
+    // Codes and pointers keep their full width. The host's editor idle always reaches the
+    // editor: no host wrapper embeds it on this platform.
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
+    // 'AUIF' with 'SETI' keeps ptr as the Audio Unit adaptor (1), with 'GETI' answers it.
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    bool getEffectName(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override;
+    int32_t getPlugCategory() override;
+    int32_t canDo(char* text) override;
+    bool getParameterProperties(int32_t index, platform::vst::VstParameterProperties* properties) override;
+    void getParameterName(int32_t index, char* text) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterLabel(int32_t index, char* text) override;
+    bool string2parameter(int32_t index, char* text) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    bool copyProgram(int32_t destination) override;
+    bool beginSetProgram() override;
+    bool endSetProgram() override;
+    // Accepted by the configuration's channel pairs: 1in1out, 1in2out, 2in2out, and more
+    // than two on both sides up to the configured maximums.
+    bool setSpeakerArrangement(platform::vst::VstSpeakerArrangement* input,
+                               platform::vst::VstSpeakerArrangement* output) override;
+    // Audio thread: MIDI events drive the parameters assigned to their sources, then MIDI
+    // learn. Null events and other types are passed over, a negative count is 0. Answers 1.
+    int32_t processEvents(VstEvents* events) override;
 
+    // Freeze request: releases the processing object keeping its set-up (value > 0), or
+    // rebuilds it as opening does and starts it at the host's rate and block size.
+    virtual CommonResult ReleaseProcessing();
+    virtual CommonResult RecreateProcessing(const ZVBFreezeRecord& record);
+    virtual CommonResult LoadSupportMenuFlag(IKVRegistry* store);
+    // Static parameters and shortcuts in the preferences store (ZVBStaticParameters.h).
+    virtual CommonResult GetRegistryPath(IKVRegistry* store, ZVBString& path);
+    virtual int32_t MakeStaticParameterKey(ZVBString& text, const ZVBParameterBase* parameter);
+    virtual CommonResult LoadStaticParameters(IKVRegistry* store);
+    virtual CommonResult SaveStaticParameters(IKVRegistry* store);
+    virtual CommonResult LoadShortcuts(IKVRegistry* store);
+    virtual CommonResult SaveShortcuts(IKVRegistry* store);
+    // MIDI: one assignment (status and data byte give the source; IDs without a parameter
+    // are refused with 0x80000003), a list of (ID, source) pairs ended by a negative ID,
+    // MIDI learn over an event list, one event, and the count of MIDI events in a list.
+    virtual CommonResult AssignMidiController(int32_t parameterID, int32_t status, int32_t data);
+    virtual void AssignMidiControllers(const int32_t* pairs);
+    virtual void HandleMidiLearn(VstEvents* events);
+    virtual void ApplyMidiEvent(const platform::vst::VstMidiEvent& event);
+    virtual int32_t CountMidiEvents(const VstEvents* events) const;
+    // The MIDI source (ZVBMidiAssignments) slot of the assignment table.
+    int32_t GetMidiAssignment(int32_t source, int32_t slot) const;
+    // Whether the last open read the preferences file (or found none); only then does
+    // closing write it.
+    bool PreferencesWereRead() const { return m_preferencesRead; }
+
+private:
+    ZVBPreferencesOwner PreferencesOwner();
+    bool m_preferencesRead = false;
+
+public:
 protected:
     // The processing of one call, both forms.
     void ProcessBlock(float** inputs, float** outputs, int32_t frames, bool replacing);

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "ZVBLibrary/ZVBGlobalParameters.h"
+#include "ZVBLibrary/ZVBGuard.h"
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/ZVBPreset.h"
+#include "common/CommonByteOrder.h"
 #include "common/CommonMemStream.h"
 #include "common/registry/KVRegistryMac.h"
 #include "common/registry/REGKeyRef.h"
@@ -57,42 +59,30 @@ void Empty(CommonMemStreamWrapper& stream)
     stream->SetSize(0);
 }
 
-void PutBigEndian(unsigned char* bytes, uint32_t value)
+// Moves a key reference to the plug-in's shortcuts key, making it (and "Static") first
+// when asked to.
+CommonResult OpenShortcutsKey(IKVRegistry* store, const ZVBPreferencesOwner& owner, REGKeyRef& key,
+                              bool create)
 {
-    bytes[0] = static_cast<unsigned char>(value >> 24);
-    bytes[1] = static_cast<unsigned char>(value >> 16);
-    bytes[2] = static_cast<unsigned char>(value >> 8);
-    bytes[3] = static_cast<unsigned char>(value);
-}
-
-uint32_t GetBigEndian(const unsigned char* bytes)
-{
-    return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
-           (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
-}
-
-// Runs an operation that reports failures by throwing a CommonResult.
-template <class Operation> CommonResult Guarded(Operation operation)
-{
-    try
+    ZVBString path;
+    CommonResult result = GetRegistryPath(store, owner, path);
+    if (CommonSucceeded(result) && create)
     {
-        return operation();
+        result = key.OpenKey(kREGUserRoot, path.GetText());
+        for (const char* folder : {kStaticFolder, kShortcutsFolder})
+            if (CommonSucceeded(result))
+                result = key.CreateKey(folder);
     }
-    catch (CommonResult code)
-    {
-        return code;
-    }
-    catch (...)
-    {
-        return kCommonErrUnexpected;
-    }
+    path.Append("/");
+    path.Append(kShortcutsFolder);
+    return CommonSucceeded(result) ? key.OpenKey(kREGUserRoot, path.GetText()) : result;
 }
 
 } // namespace
 
 CommonResult GetRegistryPath(IKVRegistry* store, const ZVBPreferencesOwner& owner, ZVBString& path)
 {
-    return Guarded(
+    return ZVBGuarded(
         [&]() -> CommonResult
         {
             const char* const folder = owner.instrument ? "Synths" : "Effects";
@@ -102,7 +92,7 @@ CommonResult GetRegistryPath(IKVRegistry* store, const ZVBPreferencesOwner& owne
                 return result;
             path = folder;
             path.Append("/");
-            path.Append(owner.effectName != nullptr ? owner.effectName : "");
+            path.Append(owner.effectName);
             return key.CreateKey(path.GetText());
         });
 }
@@ -125,7 +115,7 @@ CommonResult LoadStaticParameters(IKVRegistry* store, const ZVBPreferencesOwner&
     ZVBVstPreset* pProgram = ProgramZero(owner);
     if (pProgram == nullptr)
         return kCommonErrNoMemory;
-    return Guarded(
+    return ZVBGuarded(
         [&]() -> CommonResult
         {
             ZVBString path;
@@ -165,7 +155,7 @@ CommonResult LoadStaticParameters(IKVRegistry* store, const ZVBPreferencesOwner&
 
 CommonResult SaveStaticParameters(IKVRegistry* store, const ZVBPreferencesOwner& owner)
 {
-    return Guarded(
+    return ZVBGuarded(
         [&]() -> CommonResult
         {
             ZVBString path;
@@ -219,17 +209,11 @@ CommonResult LoadShortcuts(IKVRegistry* store, const ZVBPreferencesOwner& owner)
     ZVBVstPreset* pProgram = ProgramZero(owner);
     if (pProgram == nullptr)
         return kCommonErrNoMemory;
-    return Guarded(
+    return ZVBGuarded(
         [&]() -> CommonResult
         {
-            ZVBString path;
-            CommonResult result = GetRegistryPath(store, owner, path);
-            if (CommonFailed(result))
-                return result;
-            path.Append("/");
-            path.Append(kShortcutsFolder);
             REGKeyRef key(store);
-            result = key.OpenKey(kREGUserRoot, path.GetText());
+            const CommonResult result = OpenShortcutsKey(store, owner, key, false);
             if (CommonFailed(result))
                 return result;
             CommonMemStreamWrapper stream(true, kStreamStep);
@@ -249,11 +233,11 @@ CommonResult LoadShortcuts(IKVRegistry* store, const ZVBPreferencesOwner& owner)
                 if (CommonFailed(stream->Read(record, &read)))
                     continue;
                 ZVBParameterBase* pParameter =
-                    pProgram->GetParameter(static_cast<int32_t>(GetBigEndian(record + 8)));
+                    pProgram->GetParameter(static_cast<int32_t>(LoadBigEndian32(record + 8)));
                 if (pParameter == nullptr)
                     continue;
                 VstKeyCode shortcut;
-                shortcut.character = static_cast<int32_t>(GetBigEndian(record + 12));
+                shortcut.character = static_cast<int32_t>(LoadBigEndian32(record + 12));
                 shortcut.virt = record[16];
                 shortcut.modifier = record[17];
                 pParameter->SetKeyAssignment(shortcut);
@@ -267,21 +251,11 @@ CommonResult SaveShortcuts(IKVRegistry* store, const ZVBPreferencesOwner& owner)
     ZVBVstPreset* pProgram = ProgramZero(owner);
     if (pProgram == nullptr)
         return kCommonErrNoMemory;
-    return Guarded(
+    return ZVBGuarded(
         [&]() -> CommonResult
         {
-            ZVBString path;
-            CommonResult result = GetRegistryPath(store, owner, path);
             REGKeyRef key(store);
-            if (CommonSucceeded(result))
-                result = key.OpenKey(kREGUserRoot, path.GetText());
-            for (const char* folder : {kStaticFolder, kShortcutsFolder})
-                if (CommonSucceeded(result))
-                    result = key.CreateKey(folder);
-            path.Append("/");
-            path.Append(kShortcutsFolder);
-            if (CommonSucceeded(result))
-                result = key.OpenKey(kREGUserRoot, path.GetText());
+            CommonResult result = OpenShortcutsKey(store, owner, key, true);
             CommonMemStreamWrapper stream(true, kStreamStep);
             int32_t k = 0;
             for (int32_t i = 0; i < pProgram->GetParameterCount() && CommonSucceeded(result); ++i)
@@ -291,10 +265,10 @@ CommonResult SaveShortcuts(IKVRegistry* store, const ZVBPreferencesOwner& owner)
                 if (shortcut.character == 0 && shortcut.virt == 0)
                     continue;
                 unsigned char record[kZVBShortcutRecordSize] = {};
-                PutBigEndian(record, kZVBShortcutRecordSize);
-                PutBigEndian(record + 4, static_cast<uint32_t>(owner.uniqueID));
-                PutBigEndian(record + 8, static_cast<uint32_t>(pParameter->GetID()));
-                PutBigEndian(record + 12, static_cast<uint32_t>(shortcut.character));
+                StoreBigEndian32(record, kZVBShortcutRecordSize);
+                StoreBigEndian32(record + 4, static_cast<uint32_t>(owner.uniqueID));
+                StoreBigEndian32(record + 8, static_cast<uint32_t>(pParameter->GetID()));
+                StoreBigEndian32(record + 12, static_cast<uint32_t>(shortcut.character));
                 record[16] = shortcut.virt;
                 record[17] = shortcut.modifier;
                 Empty(stream);
@@ -307,7 +281,7 @@ CommonResult SaveShortcuts(IKVRegistry* store, const ZVBPreferencesOwner& owner)
 
 bool HasSupportMenuKey(IKVRegistry* store)
 {
-    return CommonSucceeded(Guarded(
+    return CommonSucceeded(ZVBGuarded(
         [&]() -> CommonResult
         {
             REGKeyRef key(store);

@@ -37,7 +37,7 @@ struct ZVBPreferencesOwner
 {
     ZVBVstPresetBank* bank = nullptr;
     int32_t currentProgram = 0; // index of the current program in the bank
-    const char* effectName = "";
+    ZVBString effectName;
     bool instrument = false;
     int32_t uniqueID = 0;
 };

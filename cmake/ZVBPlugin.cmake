@@ -7,6 +7,7 @@ function(zvb_add_vst_plugin target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zvb_warnings)
-  target_link_options(${target} PRIVATE "-Wl,--version-script=${ZVB_VST_EXPORTS}")
+  # The entry sits in a static library: ask for it, or the linker leaves it out.
+  target_link_options(${target} PRIVATE "-Wl,--version-script=${ZVB_VST_EXPORTS}" "-Wl,--undefined=VSTPluginMain")
   set_target_properties(${target} PROPERTIES PREFIX "" LINK_DEPENDS "${ZVB_VST_EXPORTS}")
 endfunction()

@@ -1,5 +1,6 @@
 #include "common/CommonStream.h"
 
+#include "common/CommonByteOrder.h"
 #include "common/CommonSaturate.h"
 
 #include <cstdarg>
@@ -11,20 +12,6 @@
 
 namespace
 {
-
-void StoreBigEndian32(unsigned char* bytes, uint32_t value)
-{
-    bytes[0] = static_cast<unsigned char>(value >> 24);
-    bytes[1] = static_cast<unsigned char>(value >> 16);
-    bytes[2] = static_cast<unsigned char>(value >> 8);
-    bytes[3] = static_cast<unsigned char>(value);
-}
-
-uint32_t LoadBigEndian32(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-           static_cast<uint32_t>(bytes[2]) << 8 | static_cast<uint32_t>(bytes[3]);
-}
 
 constexpr int64_t kCopyPieceBytes = 16384;
 constexpr int64_t kMemoryStreamLimit = 0x7FFFFFFF;
@@ -234,7 +221,8 @@ CommonResult CommonStream::CopyFromSource(ICommonStream* source, int64_t sourceP
                 count = 0;
             }
         }
-        if (rules == CopyRules::Memory && CommonSaturatingAdd(destinationPosition, count) > kMemoryStreamLimit)
+        if (rules == CopyRules::Memory &&
+            CommonSaturatingAdd(destinationPosition, count) > kMemoryStreamLimit)
         {
             CommonThrow(kCommonErrOutOfRange);
         }

@@ -10,9 +10,10 @@
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "product/CreateParameters.h"
+#include "tests/platform/fs/FsTestSupport.h"
 #include "tools/vst-host/VstHost.h"
 
-extern "C" platform::vst::AEffect* VSTPluginMain(platform::vst::VstHostCallback host);
+#include "ZVBLibrary/ZVBEntry.h"
 
 using namespace ZVBLibrary;
 using namespace platform::vst;
@@ -69,6 +70,7 @@ protected:
                 kZVBFlagHalted) != 0;
     }
 
+    zvb::test::XdgSandbox m_sandbox; // the preferences the effect reads and writes
     std::unique_ptr<VstHost> m_host;
 };
 

@@ -13,9 +13,12 @@
 
 #include "ZVBLibrary/ZVBPluginAlgorithm.h"
 #include "product/CreateParameters.h"
+#include "tests/platform/fs/FsTestSupport.h"
 #include "tools/vst-host/VstHost.h"
 
-extern "C" platform::vst::AEffect* VSTPluginMain(platform::vst::VstHostCallback host);
+#include "ZVBLibrary/ZVBEntry.h"
+
+extern "C" platform::vst::AEffect* main_macho(platform::vst::VstHostCallback host);
 
 using namespace ZVBLibrary;
 using namespace platform::vst;
@@ -63,6 +66,18 @@ const char* const kFactoryNames[36] = {
     "Vocal Hall",
 };
 
+// Plain values of "Decay Time" to "Kill Dry" of three factory programs.
+struct FactoryValues
+{
+    int32_t program;
+    float values[5];
+};
+const FactoryValues kSomeFactory[] = {
+    {0, {123.443f, 0, 50, 36.9792f, 1}},
+    {23, {139.656f, 40, 54, 20, 0}},
+    {31, {98.3854f, 36.9792f, 60.6667f, 36.4583f, 0}},
+};
+
 class ReverbPlugin : public ::testing::Test
 {
 protected:
@@ -102,10 +117,89 @@ protected:
     }
     float Input(int32_t id) const { return Effect().GetAlgorithm()->GetParameterFloat(id); }
 
+    zvb::test::XdgSandbox m_sandbox; // the preferences the effect reads and writes
     std::unique_ptr<VstHost> m_host;
 };
 
 } // namespace
+
+TEST_F(ReverbPlugin, IdentityAndShape)
+{
+    const AEffect* e = m_host->Effect();
+    EXPECT_EQ(e->magic, kEffectMagic);
+    EXPECT_EQ(e->uniqueID, 0x51355452); // 'Q5TR'
+    EXPECT_EQ(e->version, 1002);
+    EXPECT_EQ(e->numPrograms, 36);
+    EXPECT_EQ(e->numParams, 5);
+    EXPECT_EQ(e->numInputs, 2);
+    EXPECT_EQ(e->numOutputs, 2);
+    EXPECT_EQ(e->initialDelay, 0);
+    EXPECT_NE(e->flags & effFlagsProgramChunks, 0);
+    EXPECT_EQ(Text(effGetEffectName, 0, kVstMaxEffectNameLen), "Q5T Reverb");
+    EXPECT_EQ(Text(effGetVendorString, 0, kVstMaxVendorStrLen), "Kvendalhus");
+    EXPECT_EQ(Text(effGetProductString, 0, kVstMaxProductStrLen), "Kvendal Q5T Reverb");
+    EXPECT_EQ(m_host->Dispatch(effGetVendorVersion), 1002);
+    EXPECT_NE(Effect().TestFlag(kZVBFlagBypassSupported), 0);
+}
+
+TEST_F(ReverbPlugin, VendorRequestsReachTheFrameworkAndMainMachoIsTheEntry)
+{
+    // The Audio Unit adaptor's handshake: the wrapper pointer is kept and handed back.
+    int wrapper = 0;
+    EXPECT_EQ(m_host->Dispatch(effVendorSpecific, VstFourCC('A', 'U', 'I', 'F'),
+                               VstFourCC('S', 'E', 'T', 'I'), &wrapper),
+              1);
+    EXPECT_EQ(
+        m_host->Dispatch(effVendorSpecific, VstFourCC('A', 'U', 'I', 'F'), VstFourCC('G', 'E', 'T', 'I')),
+        reinterpret_cast<intptr_t>(&wrapper));
+    char vendor[kVstMaxVendorStrLen] = {};
+    EXPECT_EQ(m_host->Dispatch(effVendorSpecific, VstFourCC('K', 'V', 'A', 'U'), 0, vendor), 1);
+    EXPECT_STREQ(vendor, "Kvendal");
+    EXPECT_EQ(m_host->Dispatch(effVendorSpecific, VstFourCC('X', 'Y', 'Z', 'W'), 1), 0);
+
+    std::string error;
+    auto second = VstHost::Start(&main_macho, zvb::vsthost::HostIdentity{}, error);
+    ASSERT_NE(second, nullptr) << error;
+    EXPECT_EQ(second->Effect()->uniqueID, 0x51355452);
+}
+
+TEST_F(ReverbPlugin, ParameterNamesUnitsAndDisplays)
+{
+    const struct
+    {
+        const char* name;
+        const char* unit;
+    } params[] = {
+        {"Decay Time", "ms"}, {"Color", ""}, {"Pre Delay", "ms"}, {"Wet Dry Mix", ""}, {"Kill Dry", ""}};
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(Text(effGetParamName, i, kVstMaxParamStrLen), params[i].name);
+        EXPECT_EQ(Text(effGetParamLabel, i, kVstMaxParamStrLen), params[i].unit);
+    }
+    const struct
+    {
+        float plain;
+        const char* shown;
+    } decay[] = {{7, "0.0"},      {50, "0.5"},       {120.495f, "2.4"},
+                 {148.5f, "5.0"}, {190.95f, "10.0"}, {290, "20.0"}};
+    for (const auto& d : decay)
+    {
+        m_host->SetParameter(kParamDecayTime, (d.plain - 7.0f) / 283.0f);
+        EXPECT_EQ(Text(effGetParamDisplay, kParamDecayTime, kVstMaxParamStrLen), d.shown) << d.plain;
+    }
+    const struct
+    {
+        const char* typed;
+        float plain;
+    } typed[] = {{"0", 9.83f}, {"1", 106.05f}, {"10", 190.95f}, {"25", 290}};
+    for (const auto& t : typed)
+    {
+        char text[kVstMaxParamStrLen];
+        std::snprintf(text, sizeof text, "%s", t.typed);
+        EXPECT_EQ(m_host->Dispatch(effString2Parameter, kParamDecayTime, 0, text), 1) << t.typed;
+        EXPECT_NEAR(m_host->GetParameter(kParamDecayTime) * 283.0f + 7.0f, t.plain, 1e-2) << t.typed;
+    }
+}
 
 // "Wet Dry Mix" and "Kill Dry" set the three levels: in the program and, after a block, at
 // the coefficient block's inputs.
@@ -141,15 +235,28 @@ TEST_F(ReverbPlugin, TheLawSetsTheLevelsInTheProgramAndTheGraph)
     }
 }
 
-TEST_F(ReverbPlugin, SupportsBypassAndShowsTheHostFiveParameters)
+TEST_F(ReverbPlugin, FactoryProgramsByNameAndByValue)
 {
-    EXPECT_NE(Effect().TestFlag(kZVBFlagBypassSupported), 0);
-    EXPECT_EQ(m_host->Effect()->numParams, 5);
-    EXPECT_EQ(m_host->Effect()->uniqueID, 0x51355452); // 'Q5TR'
-    EXPECT_EQ(m_host->Effect()->version, 1002);
-    EXPECT_EQ(m_host->Effect()->numInputs, 2);
-    EXPECT_EQ(m_host->Effect()->numOutputs, 2);
-    EXPECT_EQ(m_host->Effect()->numPrograms, 36);
+    for (int32_t k = 0; k < 36; ++k)
+        EXPECT_EQ(Text(effGetProgramNameIndexed, k, kVstMaxProgNameLen + 1), kFactoryNames[k]) << k;
+    for (const FactoryValues& f : kSomeFactory)
+    {
+        SCOPED_TRACE(f.program);
+        m_host->Dispatch(effSetProgram, 0, f.program);
+        EXPECT_EQ(m_host->Dispatch(effGetProgram), f.program);
+        EXPECT_EQ(Text(effGetProgramName, 0, kVstMaxProgNameLen + 1), kFactoryNames[f.program]);
+        for (int32_t id = 0; id < 5; ++id)
+            EXPECT_FLOAT_EQ(ProgramValue(id), f.values[id]) << id;
+        Block();
+        EXPECT_NEAR(Input(kParamDecayTime), f.values[0], 1e-3);
+        const float mix = f.values[kParamWetDryMix] / 100.0f;
+        const double wetDb =
+            f.values[kParamKillDry] > 0.5f ? 0.0 : -49.0 + 49.0 * std::log10(9.0 * mix + 1.0);
+        const double dryDb =
+            f.values[kParamKillDry] > 0.5f ? -49.0 : -49.0 + 49.0 * std::log10(9.0 * (1.0 - mix) + 1.0);
+        EXPECT_NEAR(Input(kParamWetLevel), wetDb, 1e-3);
+        EXPECT_NEAR(Input(kParamDryLevel), dryDb, 1e-3);
+    }
 }
 
 TEST_F(ReverbPlugin, BadParameterCallsChangeNothing)
@@ -166,6 +273,7 @@ TEST_F(ReverbPlugin, BadParameterCallsChangeNothing)
     EXPECT_EQ(m_host->GetChunk(false), before);
     EXPECT_FLOAT_EQ(m_host->GetParameter(kParamWetDryMix), 0.2f);
 
+    m_host->SetParameter(kParamKillDry, 0.0f);
     m_host->SetParameter(kParamWetDryMix, 7.0f);
     EXPECT_EQ(ProgramValue(kParamWetDryMix), 100.0f);
     m_host->SetParameter(kParamWetDryMix, -3.0f);

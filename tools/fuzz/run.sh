@@ -10,7 +10,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$top"
 seconds=${1:-${ZVB_FUZZ_SECONDS:-60}}
-targets=(chunk presetfile effectchunk chunkmatch hostcalls)
+targets=(chunk presetfile effectchunk chunkmatch dispatcher hostcalls)
 jobs=${ZVB_FUZZ_JOBS:-6}
 dir=build/fuzz
 

@@ -8,9 +8,6 @@
 namespace zvb::render
 {
 
-namespace
-{
-
 bool ParseNumber(const std::string& text, double& value)
 {
     if (text.empty())
@@ -20,8 +17,6 @@ bool ParseNumber(const std::string& text, double& value)
     value = std::strtod(text.c_str(), &end);
     return errno == 0 && *end == '\0';
 }
-
-} // namespace
 
 const char* UsageText()
 {

@@ -44,4 +44,7 @@ bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std
 
 const char* UsageText();
 
+// The whole text as one number (strtod); false for an empty text or anything after it.
+bool ParseNumber(const std::string& text, double& value);
+
 } // namespace zvb::render

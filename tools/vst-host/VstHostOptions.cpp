@@ -10,15 +10,7 @@ namespace zvb::vsthost
 namespace
 {
 
-bool ParseNumber(const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(value);
-}
+using zvb::render::ParseNumber;
 
 bool ParseWhole(const std::string& text, double low, double high, int& value)
 {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/vst/VstInterface.h"
@@ -83,6 +85,19 @@ void Block(AEffect* e, Bytes& in)
 }
 
 } // namespace
+
+// The effect reads and writes its preferences file when it opens and closes: keep it in a
+// folder of the run's own.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static char folder[] = "/tmp/zvb-fuzz-hostcalls-XXXXXX";
+    if (::mkdtemp(folder) == nullptr)
+        return 0;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+        ::setenv(name, folder, 1);
+    std::atexit([] { std::filesystem::remove_all(folder); });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
