@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ZVBLibrary/ZVBPluginAlgorithm.h"
+#include "ZVBLibrary/ZVBVexilAlgorithm.h"
 #include "product/CreateParameters.h"
 #include "tests/platform/fs/FsTestSupport.h"
 #include "tools/vst-host/VstHost.h"
@@ -257,6 +258,30 @@ TEST_F(ReverbPlugin, FactoryProgramsByNameAndByValue)
         EXPECT_NEAR(Input(kParamWetLevel), wetDb, 1e-3);
         EXPECT_NEAR(Input(kParamDryLevel), dryDb, 1e-3);
     }
+}
+
+// A host's freeze releases the processing object and later has it rebuilt; at 96 kHz the
+// rebuilt reverb must run the half-rate graph again, not the 44.1 kHz one.
+TEST_F(ReverbPlugin, FreezeAndRebuildAt96kHzRunsTheHalfRateGraph)
+{
+    m_host->Suspend();
+    m_host->SetSampleRate(96000);
+    m_host->Resume();
+    const auto bridge = [&] { return dynamic_cast<ZVBVexilAlgorithm*>(Effect().GetAlgorithm()); };
+    ASSERT_NE(bridge(), nullptr);
+    EXPECT_EQ(bridge()->GetAlgorithmName(), "H6KAlgorithm88200");
+    const int32_t zelm = VstFourCC('Z', 'e', 'l', 'm');
+    const int32_t frez = VstFourCC('f', 'r', 'e', 'z');
+    EXPECT_EQ(m_host->Dispatch(effVendorSpecific, zelm, frez, nullptr, 1.0f), 1);
+    EXPECT_EQ(Effect().GetAlgorithm(), nullptr);
+    EXPECT_EQ(m_host->Dispatch(effVendorSpecific, zelm, frez, nullptr, 0.0f), 1);
+    ASSERT_NE(bridge(), nullptr);
+    EXPECT_EQ(bridge()->GetAlgorithmName(), "H6KAlgorithm88200");
+    EXPECT_FALSE(bridge()->IsLocked());
+    EXPECT_EQ(Effect().TestFlag(kZVBFlagHalted), 0);
+    EXPECT_NE(Effect().TestFlag(kZVBFlagRunning), 0);
+    Block();
+    EXPECT_NEAR(Input(kParamDecayTime), ProgramValue(kParamDecayTime), 1e-3);
 }
 
 TEST_F(ReverbPlugin, BadParameterCallsChangeNothing)

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace zvb::render;
 
@@ -55,8 +56,9 @@ TEST(RenderOptions, APluginTakesAnyRateAndAProgram)
 {
     RenderOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"--plugin", "reverb.so", "--program", "22", "--rate", "32000", "--set", "Kill Dry=0", "o.wav"},
-                      o, error))
+    ASSERT_TRUE(
+        Parse({"--plugin", "reverb.so", "--program", "22", "--rate", "32000", "--set", "Kill Dry=0", "o.wav"},
+              o, error))
         << error;
     EXPECT_EQ(o.pluginPath, "reverb.so");
     EXPECT_EQ(o.program, 22);
@@ -73,23 +75,29 @@ TEST(RenderOptions, APluginTakesAnyRateAndAProgram)
 TEST(RenderOptions, RefusedCommandLines)
 {
     const std::vector<std::vector<const char*>> bad = {
-        {},                                  // no output
-        {"a.wav", "b.wav"},                  // two outputs
-        {"--rate", "44000", "o.wav"},        // a rate the reverb does not run at
-        {"--rate", "o.wav"},                 // value missing, then no output
-        {"--block", "0", "o.wav"},           {"--block", "1.5", "o.wav"},
-        {"--seconds", "-1", "o.wav"},        {"--seconds", "nan", "o.wav"},
-        {"--signal", "pink", "o.wav"},       {"--set", "decay", "o.wav"},
-        {"--set", "=3", "o.wav"},            {"--set", "decay=fast", "o.wav"},
-        {"--frobnicate", "o.wav"},           {"o.wav", "--in"},
-        {"--program", "2", "o.wav"},         // a program only with a plug-in
+        {},                           // no output
+        {"a.wav", "b.wav"},           // two outputs
+        {"--rate", "44000", "o.wav"}, // a rate the reverb does not run at
+        {"--rate", "o.wav"},          // value missing, then no output
+        {"--block", "0", "o.wav"},
+        {"--block", "1.5", "o.wav"},
+        {"--seconds", "-1", "o.wav"},
+        {"--seconds", "nan", "o.wav"},
+        {"--signal", "pink", "o.wav"},
+        {"--set", "decay", "o.wav"},
+        {"--set", "=3", "o.wav"},
+        {"--set", "decay=fast", "o.wav"},
+        {"--frobnicate", "o.wav"},
+        {"o.wav", "--in"},
+        {"--program", "2", "o.wav"}, // a program only with a plug-in
         {"--plugin", "p.so", "--program", "-1", "o.wav"},
         {"--plugin", "p.so", "--program", "x", "o.wav"},
         {"--plugin", "p.so", "--rate", "0", "o.wav"},
         {"--plugin", "p.so", "--rate", "nan", "o.wav"},
         {"--plugin", "p.so", "--rate", "1e9", "o.wav"},
     };
-    for (const auto& args : bad) {
+    for (const auto& args : bad)
+    {
         RenderOptions o;
         std::string error;
         EXPECT_FALSE(Parse(args, o, error)) << (args.empty() ? "(none)" : args[0]);

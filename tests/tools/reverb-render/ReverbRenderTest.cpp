@@ -1,6 +1,7 @@
 // reverb-render as a program: the default command renders the 6 s impulse response, every
 // option reaches the render, and a bad input name or value fails with the engine's text,
 // a non-zero status and no file.
+#include "tests/platform/fs/FsTestSupport.h"
 #include "tools/reverb-render/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
-struct RunResult {
+struct RunResult
+{
     int status;
     std::string errors;
 };
@@ -42,11 +45,15 @@ std::string Temp(const char* name)
     return path;
 }
 
-bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+bool Exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
 
 // Until the reverb graphs are linked in, the engine knows no graph and the program can only
 // say so; its behaviour is then checked only as far as the command line goes.
-class ReverbRender : public ::testing::Test {
+class ReverbRender : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -89,7 +96,8 @@ TEST_F(ReverbRender, DefaultCommandRendersTheImpulseResponse)
 TEST_F(ReverbRender, OptionsAndAnInputFile)
 {
     const std::string noise = Temp("noise96.wav");
-    RunResult run = Render("--signal noise --seconds 0.5 --rate 96000 --block 7 --set decay=200 --set revType=6 " + noise);
+    RunResult run = Render(
+        "--signal noise --seconds 0.5 --rate 96000 --block 7 --set decay=200 --set revType=6 " + noise);
     ASSERT_EQ(run.status, 0) << run.errors;
     zvb::render::StereoAudio audio;
     std::string error;
@@ -138,6 +146,44 @@ TEST_F(ReverbRender, BadInputsFailWithTheEngineTextAndWriteNoFile)
     run = Render("--rate 22050 " + out);
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(Exists(out));
+}
+
+// The same command renders through the built plug-in: a factory program at 48 kHz gives the
+// dry sound and a tail; at 32 kHz, where the reverb does not run, the input comes back.
+TEST_F(ReverbRender, ThePluginThroughTheSameCommand)
+{
+    zvb::test::XdgSandbox sandbox; // the preferences the plug-in reads and writes
+    const std::string plugin = REVERB_PLUGIN_PATH;
+    const std::string out = Temp("plugin48.wav");
+    RunResult run = Render("--plugin " + plugin + " --program 22 --rate 48000 --seconds 1 " + out);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    zvb::render::StereoAudio audio;
+    std::string error;
+    ASSERT_TRUE(zvb::render::ReadAudioFile(out, audio, error)) << error;
+    EXPECT_EQ(audio.sampleRateHz, 48000.0);
+    ASSERT_EQ(audio.left.size(), 48000u);
+    double dry = 0.0, tail = 0.0;
+    for (std::size_t i = 0; i < audio.left.size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(audio.left[i]) && std::isfinite(audio.right[i]));
+        (i < 200 ? dry : tail) += static_cast<double>(audio.left[i]) * audio.left[i];
+    }
+    EXPECT_GT(dry, 0.1);
+    EXPECT_GT(tail, 1e-4);
+
+    const std::string through = Temp("plugin32.wav");
+    run = Render("--plugin " + plugin + " --rate 32000 --seconds 0.1 " + through);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_TRUE(zvb::render::ReadAudioFile(through, audio, error)) << error;
+    EXPECT_EQ(audio.left[0], 1.0f);
+    for (std::size_t i = 1; i < audio.left.size(); ++i)
+        ASSERT_EQ(audio.left[i], 0.0f) << i;
+
+    run = Render("--plugin " + plugin + " --program 36 " + Temp("never.wav"));
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.errors.find("36 programs"), std::string::npos) << run.errors;
+    std::remove(out.c_str());
+    std::remove(through.c_str());
 }
 
 } // namespace
