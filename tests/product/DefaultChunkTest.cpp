@@ -13,6 +13,7 @@
 #include "common/CommonMemStream.h"
 #include "product/CreateParameters.h"
 #include "product/WetDryLaw.h"
+#include "tests/product/FactoryNames.h"
 
 using namespace ZVBLibrary;
 
@@ -20,45 +21,6 @@ namespace
 {
 
 constexpr uint32_t kQ5TR = 0x51355452u;
-
-const char* const kFactoryNames[36] = {
-    "Gentle Vocal Boooth",
-    "Airy Space Solo Instrume",
-    "Favourite Bright Vocal",
-    "Favourite Dark Vocal",
-    "Favourite Vocal",
-    "A Touch of Hall",
-    "Booth Bright",
-    "Booth Favourite",
-    "Booth medium",
-    "Bright Female",
-    "Brigh Male",
-    "Dark and long",
-    "Guitar Room",
-    "Guitar Strum Hall",
-    "Hall 1",
-    "Hall 2",
-    "Hall 3",
-    "Orchestral Hall",
-    "Vocal Ensemble",
-    "Spoken Room",
-    "Tight Bright Hall",
-    "Tight Dark Hall",
-    "Airy Space Solo Instr In",
-    "Favourite Bright Vocal I",
-    "Favourite Dark Vocal Ins",
-    "Favourite Vocal Insert",
-    "Guitar Strum Hall Insert",
-    "Hall 1 Insert",
-    "Hall 2 Insert",
-    "Hall 3 Insert",
-    "Orchestral Hall Insert",
-    "Tight Bright Hall Insert",
-    "Tight Dark Hall Insert",
-    "Vocal Ensemble Insert",
-    "Vocal Hall Insert",
-    "Vocal Hall",
-};
 
 uint32_t Word(size_t at)
 {
@@ -136,7 +98,7 @@ TEST(DefaultChunkLayout, HeadersLengthsAndProgramOffsets)
         ASSERT_EQ(Text(at, 8), "ZVBCAPre");
         const uint32_t length = Word(at + 8);
         const size_t content = at + 12;
-        const std::string name = k < 36 ? kFactoryNames[k] : "Default";
+        const std::string name = k < 36 ? ZVBTest::kFactoryNames[k] : "Default";
         const std::string path = k < 36 ? FilePath(name) : std::string();
         EXPECT_EQ(length, k < 36 ? 542 + 2 * name.size() : 544u);
         EXPECT_EQ(Word(content), 64u);
@@ -174,8 +136,8 @@ TEST_F(DefaultBank, ReadsIntoTheEffectsProgramsAndKeepsTheFirst36)
     {
         char name[25];
         m_bank.GetProgram(k)->GetName(name);
-        EXPECT_STREQ(name, kFactoryNames[k]);
-        EXPECT_EQ(m_bank.GetProgram(k)->GetFilePath().GetText(), FilePath(kFactoryNames[k]));
+        EXPECT_STREQ(name, ZVBTest::kFactoryNames[k]);
+        EXPECT_EQ(m_bank.GetProgram(k)->GetFilePath().GetText(), FilePath(ZVBTest::kFactoryNames[k]));
     }
     EXPECT_EQ(Value(0, kParamDecayTime), 123.443f);
     EXPECT_EQ(Value(15, kParamColor), 1.99999f);

@@ -18,6 +18,7 @@
 #include "tools/vst-host/VstHost.h"
 
 #include "ZVBLibrary/ZVBEntry.h"
+#include "tests/product/FactoryNames.h"
 
 extern "C" platform::vst::AEffect* main_macho(platform::vst::VstHostCallback host);
 
@@ -27,45 +28,6 @@ using zvb::vsthost::VstHost;
 
 namespace
 {
-
-const char* const kFactoryNames[36] = {
-    "Gentle Vocal Boooth",
-    "Airy Space Solo Instrume",
-    "Favourite Bright Vocal",
-    "Favourite Dark Vocal",
-    "Favourite Vocal",
-    "A Touch of Hall",
-    "Booth Bright",
-    "Booth Favourite",
-    "Booth medium",
-    "Bright Female",
-    "Brigh Male",
-    "Dark and long",
-    "Guitar Room",
-    "Guitar Strum Hall",
-    "Hall 1",
-    "Hall 2",
-    "Hall 3",
-    "Orchestral Hall",
-    "Vocal Ensemble",
-    "Spoken Room",
-    "Tight Bright Hall",
-    "Tight Dark Hall",
-    "Airy Space Solo Instr In",
-    "Favourite Bright Vocal I",
-    "Favourite Dark Vocal Ins",
-    "Favourite Vocal Insert",
-    "Guitar Strum Hall Insert",
-    "Hall 1 Insert",
-    "Hall 2 Insert",
-    "Hall 3 Insert",
-    "Orchestral Hall Insert",
-    "Tight Bright Hall Insert",
-    "Tight Dark Hall Insert",
-    "Vocal Ensemble Insert",
-    "Vocal Hall Insert",
-    "Vocal Hall",
-};
 
 // Plain values of "Decay Time" to "Kill Dry" of three factory programs.
 struct FactoryValues
@@ -239,13 +201,13 @@ TEST_F(ReverbPlugin, TheLawSetsTheLevelsInTheProgramAndTheGraph)
 TEST_F(ReverbPlugin, FactoryProgramsByNameAndByValue)
 {
     for (int32_t k = 0; k < 36; ++k)
-        EXPECT_EQ(Text(effGetProgramNameIndexed, k, kVstMaxProgNameLen + 1), kFactoryNames[k]) << k;
+        EXPECT_EQ(Text(effGetProgramNameIndexed, k, kVstMaxProgNameLen + 1), ZVBTest::kFactoryNames[k]) << k;
     for (const FactoryValues& f : kSomeFactory)
     {
         SCOPED_TRACE(f.program);
         m_host->Dispatch(effSetProgram, 0, f.program);
         EXPECT_EQ(m_host->Dispatch(effGetProgram), f.program);
-        EXPECT_EQ(Text(effGetProgramName, 0, kVstMaxProgNameLen + 1), kFactoryNames[f.program]);
+        EXPECT_EQ(Text(effGetProgramName, 0, kVstMaxProgNameLen + 1), ZVBTest::kFactoryNames[f.program]);
         for (int32_t id = 0; id < 5; ++id)
             EXPECT_FLOAT_EQ(ProgramValue(id), f.values[id]) << id;
         Block();
