@@ -17,6 +17,8 @@
 #include "tests/platform/fs/FsTestSupport.h"
 #include "tools/vst-host/VstHost.h"
 
+#include "ZVBLibrary/IZVBCreator.h"
+#include "ZVBLibrary/ZVBEmbeddedConfig.h"
 #include "ZVBLibrary/ZVBEntry.h"
 #include "tests/product/FactoryNames.h"
 
@@ -244,6 +246,21 @@ TEST_F(ReverbPlugin, FreezeAndRebuildAt96kHzRunsTheHalfRateGraph)
     EXPECT_NE(Effect().TestFlag(kZVBFlagRunning), 0);
     Block();
     EXPECT_NEAR(Input(kParamDecayTime), ProgramValue(kParamDecayTime), 1e-3);
+}
+
+TEST(ReverbPluginInit, AFailedFrameworkInitialisationIsAnsweredAndSupportsNoBypass)
+{
+    delete CreatePluginCreator(); // the product's configuration in place
+    const char* const product = EmbeddedPluginConfiguration;
+    // Without programs the framework's initialisation fails.
+    EmbeddedPluginConfiguration = "<EmbeddedPluginConfiguration>numberOfPrograms=0,uniqueID=Q5TR,"
+                                  "</EmbeddedPluginConfiguration>";
+    PluginTemplatePlugin plugin([](AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) -> intptr_t
+                                { return opcode == audioMasterVersion ? 2400 : 0; });
+    const CommonResult result = plugin.InitPlugin();
+    EmbeddedPluginConfiguration = product;
+    EXPECT_TRUE(CommonFailed(result));
+    EXPECT_EQ(plugin.TestFlag(kZVBFlagBypassSupported), 0);
 }
 
 TEST_F(ReverbPlugin, BadParameterCallsChangeNothing)
