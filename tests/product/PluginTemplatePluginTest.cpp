@@ -212,14 +212,21 @@ TEST_F(ReverbPlugin, FactoryProgramsByNameAndByValue)
         EXPECT_EQ(Text(effGetProgramName, 0, kVstMaxProgNameLen + 1), ZVBTest::kFactoryNames[f.program]);
         for (int32_t id = 0; id < 5; ++id)
             EXPECT_FLOAT_EQ(ProgramValue(id), f.values[id]) << id;
+    }
+    // In every program the graph gets the program's values and the levels of the law.
+    for (int32_t k = 0; k < 36; ++k)
+    {
+        SCOPED_TRACE(k);
+        m_host->Dispatch(effSetProgram, 0, k);
         Block();
-        EXPECT_NEAR(Input(kParamDecayTime), f.values[0], 1e-3);
-        const float mix = f.values[kParamWetDryMix] / 100.0f;
-        const double wetDb =
-            f.values[kParamKillDry] > 0.5f ? 0.0 : -49.0 + 49.0 * std::log10(9.0 * mix + 1.0);
-        const double dryDb =
-            f.values[kParamKillDry] > 0.5f ? -49.0 : -49.0 + 49.0 * std::log10(9.0 * (1.0 - mix) + 1.0);
+        for (int32_t id : {kParamDecayTime, kParamColor, kParamPreDelay})
+            EXPECT_NEAR(Input(id), ProgramValue(id), 1e-3) << id;
+        const double mix = ProgramValue(kParamWetDryMix) / 100.0;
+        const bool killDry = ProgramValue(kParamKillDry) > 0.5f;
+        const double wetDb = killDry ? 0.0 : -49.0 + 49.0 * std::log10(9.0 * mix + 1.0);
+        const double dryDb = killDry ? -49.0 : -49.0 + 49.0 * std::log10(9.0 * (1.0 - mix) + 1.0);
         EXPECT_NEAR(Input(kParamWetLevel), wetDb, 1e-3);
+        EXPECT_NEAR(Input(kParamEarlyLevel), wetDb, 1e-3);
         EXPECT_NEAR(Input(kParamDryLevel), dryDb, 1e-3);
     }
 }
