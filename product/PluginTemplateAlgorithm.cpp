@@ -21,8 +21,8 @@ CommonResult PluginTemplateAlgorithm::Open()
         return result;
     SetParameterUpdateStrategy(1);
     SetGainStageActive(1);
-    // A processing object rebuilt after a freeze is made with the host's rate, and the
-    // effect does not set the rate again when it resumes: the graph must match it now.
+    // An object made at another rate than 44.1 kHz (rebuilt after a host's freeze) opens on
+    // the graph and mode of that rate, whether or not the next start sets the rate again.
     const SampleRateChoice* choice = ChooseSampleRate(GetSampleRate());
     if (choice != nullptr)
         SetAlgorithm(choice->graph, choice->mode);
