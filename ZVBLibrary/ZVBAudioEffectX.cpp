@@ -307,7 +307,7 @@ void ZVBAudioEffectX::setProgram(int32_t program)
 {
     if (!m_bank || program == m_currentProgram || program < 0 || program >= m_bank->GetCount())
         return;
-    CarryGlobalParameters(*m_bank, m_currentProgram, program);
+    CarryGlobalParameters(m_currentProgram, program);
     m_currentProgram = program;
     m_currentProgramObject.store(m_bank->GetProgram(program), std::memory_order_release);
     RefreshAllParameters();
@@ -596,6 +596,99 @@ bool ZVBAudioEffectX::setBypass(bool on)
     return true;
 }
 
+// ---- Chunk records ----
+
+namespace
+{
+
+// Runs a codec operation over the effect's bank; 0x80000003 without a bank.
+template <typename Operation>
+CommonResult WithCodec(ZVBVstPresetBank* bank, int32_t uniqueID, int32_t current, Operation operation)
+{
+    if (bank == nullptr)
+        return kZVBErrMissing;
+    ZVBChunkCodec codec(*bank, static_cast<uint32_t>(uniqueID), current);
+    return operation(codec);
+}
+
+} // namespace
+
+CommonResult ZVBAudioEffectX::WriteBank(ICommonStream* stream)
+{
+    return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                     [&](ZVBChunkCodec& codec) { return codec.WriteBank(stream); });
+}
+
+CommonResult ZVBAudioEffectX::WriteBankContent(ICommonStream* stream)
+{
+    return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                     [&](ZVBChunkCodec& codec) { return codec.WriteBankContent(stream); });
+}
+
+CommonResult ZVBAudioEffectX::WritePreset(ICommonStream* stream, int32_t index, int32_t mode)
+{
+    return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                     [&](ZVBChunkCodec& codec) { return codec.WritePreset(stream, index, mode); });
+}
+
+CommonResult ZVBAudioEffectX::WritePresetContent(ICommonStream* stream, int32_t index, int32_t mode)
+{
+    return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                     [&](ZVBChunkCodec& codec) { return codec.WritePresetContent(stream, index, mode); });
+}
+
+CommonResult ZVBAudioEffectX::ReadBank(ICommonStream* stream)
+{
+    return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                     [&](ZVBChunkCodec& codec) { return codec.ReadBank(stream); });
+}
+
+CommonResult ZVBAudioEffectX::ReadBankContent(ICommonStream* stream)
+{
+    return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                     [&](ZVBChunkCodec& codec) { return codec.ReadBankContent(stream); });
+}
+
+CommonResult ZVBAudioEffectX::ReadPreset(ICommonStream* stream, int32_t index, int32_t mode)
+{
+    return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                     [&](ZVBChunkCodec& codec) { return codec.ReadPreset(stream, index, mode); });
+}
+
+CommonResult ZVBAudioEffectX::ReadPresetContent(ICommonStream* stream, int32_t index, int32_t mode)
+{
+    return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                     [&](ZVBChunkCodec& codec) { return codec.ReadPresetContent(stream, index, mode); });
+}
+
+CommonResult ZVBAudioEffectX::SkipParameters(ICommonStream* stream, uint32_t count)
+{
+    return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                     [&](ZVBChunkCodec& codec) { return codec.SkipParameters(stream, count); });
+}
+
+CommonResult ZVBAudioEffectX::CheckUniqueID(uint32_t id) const
+{
+    return id == static_cast<uint32_t>(m_record.uniqueID) ? kCommonOK : kZVBErrFailed;
+}
+
+void ZVBAudioEffectX::SyncGlobalParameters()
+{
+    if (m_bank)
+        ZVBLibrary::SyncGlobalParameters(*m_bank, m_currentProgram);
+}
+
+void ZVBAudioEffectX::CarryGlobalParameters(int32_t oldIndex, int32_t newIndex)
+{
+    if (m_bank)
+        ZVBLibrary::CarryGlobalParameters(*m_bank, oldIndex, newIndex);
+}
+
+int32_t ZVBAudioEffectX::GetToolbarParameterID(int32_t k) const
+{
+    return m_bank ? m_bank->GetToolbarParameterID(k) : -1;
+}
+
 // ---- Chunks ----
 
 int32_t ZVBAudioEffectX::getChunk(void** data, bool isPreset)
@@ -605,7 +698,7 @@ int32_t ZVBAudioEffectX::getChunk(void** data, bool isPreset)
     *data = nullptr;
     if (!m_bank || !m_chunkStream)
         return 0;
-    SyncGlobalParameters(*m_bank, m_currentProgram);
+    SyncGlobalParameters();
     ICommonStream* stream = m_chunkStream->Get();
     if (stream == nullptr || CommonFailed(stream->SetPosition(0)) || CommonFailed(stream->SetSize(0)))
         return 0;

@@ -161,6 +161,25 @@ public:
     // The host's old idle request: adopts the largest oversized block as block size.
     virtual int32_t fxIdle();
 
+    // ---- Chunk records of the bank, its programs and parameters (ZVBChunkCodec.h) ----
+    virtual CommonResult WriteBank(ICommonStream* stream);
+    virtual CommonResult WriteBankContent(ICommonStream* stream);
+    virtual CommonResult WritePreset(ICommonStream* stream, int32_t index, int32_t mode);
+    virtual CommonResult WritePresetContent(ICommonStream* stream, int32_t index, int32_t mode);
+    virtual CommonResult ReadBank(ICommonStream* stream);
+    virtual CommonResult ReadBankContent(ICommonStream* stream);
+    virtual CommonResult ReadPreset(ICommonStream* stream, int32_t index, int32_t mode);
+    virtual CommonResult ReadPresetContent(ICommonStream* stream, int32_t index, int32_t mode);
+    virtual CommonResult SkipParameters(ICommonStream* stream, uint32_t count);
+    // 0 when the ID is the effect's unique ID, else 0x80000001.
+    virtual CommonResult CheckUniqueID(uint32_t id) const;
+    // Global parameters (flag 8) of the current program into every program; of program
+    // oldIndex into newIndex.
+    virtual void SyncGlobalParameters();
+    virtual void CarryGlobalParameters(int32_t oldIndex, int32_t newIndex);
+    // The bank's tool-bar parameter ID k; -1 without a bank.
+    virtual int32_t GetToolbarParameterID(int32_t k) const;
+
     // ---- State ----
     ZVBVstPreset* GetCurrentProgram() const { return m_currentProgramObject.load(std::memory_order_acquire); }
     ZVBPluginAlgorithm* GetAlgorithm() const { return m_algorithm.load(std::memory_order_acquire); }

@@ -71,13 +71,18 @@ void ZVBPluginAlgorithm::ResetPeaks(bool inputs, bool outputs)
 
 void ZVBPluginAlgorithm::FreeBuffers()
 {
+    ReleaseArrays();
+    FreeScratch();
+}
+
+void ZVBPluginAlgorithm::ReleaseArrays()
+{
     m_inputGains.reset();
     m_outputGains.reset();
     m_inputPeaks.reset();
     m_outputPeaks.reset();
     m_arrayInputs = 0;
     m_arrayOutputs = 0;
-    FreeScratch();
 }
 
 void ZVBPluginAlgorithm::FreeScratch()
@@ -97,10 +102,7 @@ void ZVBPluginAlgorithm::FailAllocation()
 
 bool ZVBPluginAlgorithm::AllocateArrays()
 {
-    m_inputGains.reset();
-    m_outputGains.reset();
-    m_inputPeaks.reset();
-    m_outputPeaks.reset();
+    ReleaseArrays();
     const size_t inputs = static_cast<size_t>(std::max(m_inputCount, 0));
     const size_t outputs = static_cast<size_t>(std::max(m_outputCount, 0));
     m_inputGains.reset(new (std::nothrow) Level[inputs]);
@@ -109,12 +111,7 @@ bool ZVBPluginAlgorithm::AllocateArrays()
     m_outputPeaks.reset(new (std::nothrow) Level[outputs]);
     if (!m_inputGains || !m_outputGains || !m_inputPeaks || !m_outputPeaks)
     {
-        m_inputGains.reset();
-        m_outputGains.reset();
-        m_inputPeaks.reset();
-        m_outputPeaks.reset();
-        m_arrayInputs = 0;
-        m_arrayOutputs = 0;
+        ReleaseArrays();
         m_inputGainActive.store(0, std::memory_order_relaxed);
         m_outputGainActive.store(0, std::memory_order_relaxed);
         m_gainStage.store(0, std::memory_order_relaxed);

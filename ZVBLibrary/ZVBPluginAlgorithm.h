@@ -128,6 +128,7 @@ private:
     void RunStage(float* const* buffers, int32_t channels, Level* gains, bool gainActive, Level* peaks,
                   int32_t frames);
     bool MakeScratch(int32_t frames, int32_t outputs);
+    void ReleaseArrays();
     void FreeScratch();
 
     std::atomic<int32_t> m_inputGainActive{0};

@@ -1,6 +1,5 @@
 #include "ZVBLibrary/ZVBReadOnlyStream.h"
 
-#include <cstring>
 #include <new>
 
 namespace ZVBLibrary
@@ -31,22 +30,7 @@ ZVBReadOnlyStream::ZVBReadOnlyStream(const void* bytes, int64_t size)
 
 CommonResult ZVBReadOnlyStream::Read(void* buffer, uint32_t* count)
 {
-    if (count == nullptr)
-        return kCommonErrInvalidArgument;
-    CommonResult result = kCommonOK;
-    int64_t n = *count;
-    if (m_position + n > m_size)
-    {
-        n = m_size - m_position;
-        result = kCommonErrEndOfStream;
-    }
-    if (n > 0)
-    {
-        std::memcpy(buffer, m_bytes + m_position, static_cast<size_t>(n));
-        m_position += n;
-    }
-    *count = static_cast<uint32_t>(n > 0 ? n : 0);
-    return result;
+    return ReadFromMemory(m_bytes, buffer, count);
 }
 
 CommonResult ZVBReadOnlyStream::Write(const void* buffer, uint32_t* count)

@@ -43,24 +43,7 @@ CommonMemStream::~CommonMemStream()
 
 CommonResult CommonMemStream::Read(void* buffer, uint32_t* count)
 {
-    if (count == nullptr)
-    {
-        return kCommonErrInvalidArgument;
-    }
-    CommonResult result = kCommonOK;
-    int64_t n = *count;
-    if (m_position + n > m_size)
-    {
-        n = m_size - m_position;
-        result = kCommonErrEndOfStream;
-    }
-    if (n > 0)
-    {
-        std::memcpy(buffer, m_buffer + m_position, static_cast<size_t>(n));
-        m_position += n;
-    }
-    *count = static_cast<uint32_t>(n);
-    return result;
+    return ReadFromMemory(m_buffer, buffer, count);
 }
 
 CommonResult CommonMemStream::Write(const void* buffer, uint32_t* count)

@@ -194,6 +194,28 @@ CommonResult CommonStream::NotifyObserver()
     return m_observer != nullptr ? m_observer->OnStreamPosition(GetPosition()) : kCommonOK;
 }
 
+CommonResult CommonStream::ReadFromMemory(const unsigned char* bytes, void* buffer, uint32_t* count)
+{
+    if (count == nullptr)
+    {
+        return kCommonErrInvalidArgument;
+    }
+    CommonResult result = kCommonOK;
+    int64_t n = *count;
+    if (m_position + n > m_size)
+    {
+        n = m_size - m_position;
+        result = kCommonErrEndOfStream;
+    }
+    if (n > 0)
+    {
+        std::memcpy(buffer, bytes + m_position, static_cast<size_t>(n));
+        m_position += n;
+    }
+    *count = static_cast<uint32_t>(n);
+    return result;
+}
+
 uint32_t CommonStream::ReadCount(void* buffer, uint32_t count)
 {
     uint32_t done = count;

@@ -131,6 +131,10 @@ protected:
         Memory,
         File
     };
+    // The read shared by the streams over memory: up to *count bytes of the stream's data,
+    // which starts at bytes, from the position on; past the end the count is cut to what is
+    // left and the answer is kCommonErrEndOfStream.
+    CommonResult ReadFromMemory(const unsigned char* bytes, void* buffer, uint32_t* count);
     // The copy shared by the storage classes: pieces of at most 16 KiB, written through the
     // throwing write (Write, then NotifyObserver); the source is put back where it was.
     CommonResult CopyFromSource(ICommonStream* source, int64_t sourcePosition, int64_t destinationPosition,

@@ -58,7 +58,8 @@ run_tests() {
   configure_build build/asan Debug address -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/asan -j "$jobs" --output-on-failure || rc=1
-  # The chunk reader and preset-file loading take untrusted bytes: fuzz them for a bounded time.
+  # The chunk reader, preset-file loading and the effect's chunk calls take untrusted bytes:
+  # fuzz them for a bounded time.
   tools/fuzz/run.sh "${ZVB_FUZZ_SECONDS:-60}" || rc=1
   configure_build build/tsan Debug thread -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

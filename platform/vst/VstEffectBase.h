@@ -17,6 +17,7 @@
 // the host's main thread. Nothing is thrown out of the entry points: an exception that
 // reaches one is swallowed and the request answers 0.
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/vst/VstInterface.h"
@@ -47,12 +48,12 @@ public:
     virtual void close() {}
     virtual void suspend() {}
     virtual void resume() {}
-    virtual void setSampleRate(float rate) { m_sampleRate = rate; }
-    virtual void setBlockSize(int32_t frames) { m_blockSize = frames; }
+    virtual void setSampleRate(float rate) { m_sampleRate.store(rate, std::memory_order_relaxed); }
+    virtual void setBlockSize(int32_t frames) { m_blockSize.store(frames, std::memory_order_relaxed); }
     virtual void setBlockSizeAndSampleRate(int32_t frames, float rate)
     {
-        m_blockSize = frames;
-        m_sampleRate = rate;
+        setBlockSize(frames);
+        setSampleRate(rate);
     }
 
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames) {}
@@ -125,8 +126,9 @@ public:
     void isSynth(bool state = true) { SetRecordFlag(effFlagsIsSynth, state); }
     virtual void programsAreChunks(bool state = true) { SetRecordFlag(effFlagsProgramChunks, state); }
 
-    float getSampleRate() const { return m_sampleRate; }
-    int32_t getBlockSize() const { return m_blockSize; }
+    // Any thread: a host may change them while the audio thread reads them.
+    float getSampleRate() const { return m_sampleRate.load(std::memory_order_relaxed); }
+    int32_t getBlockSize() const { return m_blockSize.load(std::memory_order_relaxed); }
     int32_t getNumPrograms() const { return m_record.numPrograms; }
     int32_t getNumParams() const { return m_record.numParams; }
     int32_t getNumInputs() const { return m_record.numInputs; }
@@ -166,8 +168,8 @@ protected:
     AEffect m_record;
     VstHostCallback m_host;
     VstEditorBase* m_editor = nullptr;
-    float m_sampleRate = 44100.0f;
-    int32_t m_blockSize = 1024;
+    std::atomic<float> m_sampleRate{44100.0f};
+    std::atomic<int32_t> m_blockSize{1024};
     int32_t m_currentProgram = 0;
 
 private:

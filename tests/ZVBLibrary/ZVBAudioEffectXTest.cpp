@@ -40,16 +40,7 @@ protected:
         host.connectedOutputs = -1;
     }
 
-    // The bytes of a getChunk.
-    static Bytes Chunk(const HostedEffect& effect, bool isPreset)
-    {
-        void* data = nullptr;
-        const intptr_t size = effect.Dispatch(effGetChunk, isPreset ? 1 : 0, 0, &data);
-        if (size <= 0 || data == nullptr)
-            return {};
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        return Bytes(bytes, bytes + size);
-    }
+    static Bytes Chunk(const HostedEffect& effect, bool isPreset) { return effect.ChunkBytes(isPreset); }
     static intptr_t SetChunk(const HostedEffect& effect, Bytes bytes, bool isPreset)
     {
         return effect.Dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<intptr_t>(bytes.size()),
@@ -470,8 +461,16 @@ TEST_F(EffectTest, BankChunkMatchesTheBankItCameFrom)
     EXPECT_EQ(fx.ChunkMatchesBank(bank.data(), 30, ~0u, 0), 0);
     EXPECT_EQ(fx.ChunkMatchesBank(nullptr, size, ~0u, 0), 0);
     const Bytes preset = Chunk(effect, true);
+    void* handedOut = nullptr;
+    const intptr_t handedSize = effect.Dispatch(effGetChunk, 0, 0, &handedOut);
+    const Bytes handed(static_cast<unsigned char*>(handedOut),
+                       static_cast<unsigned char*>(handedOut) + handedSize);
     EXPECT_EQ(fx.ChunkMatchesBank(preset.data(), static_cast<int32_t>(preset.size()), ~0u, 0), 0)
         << "a program is no bank";
+    EXPECT_EQ(
+        Bytes(static_cast<unsigned char*>(handedOut), static_cast<unsigned char*>(handedOut) + handedSize),
+        handed)
+        << "comparing leaves the bytes getChunk handed out alone";
 }
 
 TEST_F(EffectTest, HostIsDetectedFromItsNames)

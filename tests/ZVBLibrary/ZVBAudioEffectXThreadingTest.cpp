@@ -1,5 +1,5 @@
 // The effect on a host's audio thread while its user-interface thread sets parameters,
-// programs, chunks, bypass and sample rates (ThreadSanitizer watches this one).
+// programs, chunks, bypass, block sizes and sample rates (ThreadSanitizer watches this one).
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 
@@ -64,6 +64,9 @@ TEST(AudioEffectXThreading, AudioThreadRunsOnWhileTheUserChangesEverything)
         {
             EXPECT_EQ(effect.Dispatch(effSetChunk, 0, size, bank.data()), size);
         }
+        // Some hosts change the block size without stopping first.
+        if (round % 5 == 0)
+            effect.Dispatch(effSetBlockSize, 0, 100 + 7 * round);
         if (round % 8 == 0)
         {
             effect.Stop();

@@ -54,6 +54,16 @@ public:
         Dispatch(platform::vst::effMainsChanged, 0, 1);
     }
     void Stop() const { Dispatch(platform::vst::effMainsChanged, 0, 0); }
+    // The bytes of a getChunk; empty when it failed.
+    std::vector<unsigned char> ChunkBytes(bool isPreset) const
+    {
+        void* data = nullptr;
+        const intptr_t size = Dispatch(platform::vst::effGetChunk, isPreset ? 1 : 0, 0, &data);
+        if (size <= 0 || data == nullptr)
+            return {};
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        return std::vector<unsigned char>(bytes, bytes + size);
+    }
     void SetParameter(int32_t index, float value) const { m_effect->setParameter(m_effect, index, value); }
     float GetParameter(int32_t index) const { return m_effect->getParameter(m_effect, index); }
 

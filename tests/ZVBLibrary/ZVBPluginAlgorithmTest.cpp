@@ -8,6 +8,8 @@
 
 #include "ZVBLibrary/ZVBPreset.h"
 
+#include "ZVBAudioBuffers.h"
+
 using namespace ZVBLibrary;
 using platform::vst::VstEvent;
 using platform::vst::VstEvents;
@@ -43,17 +45,7 @@ public:
     int32_t lastExtra = -1;
 };
 
-struct Buffers
-{
-    Buffers(int32_t channels, int32_t frames, float value) : data(channels, std::vector<float>(frames, value))
-    {
-        for (auto& channel : data)
-            pointers.push_back(channel.data());
-    }
-    float** Get() { return pointers.data(); }
-    std::vector<std::vector<float>> data;
-    std::vector<float*> pointers;
-};
+using ZVBTest::Buffers;
 
 HalvingAlgorithm& Opened(HalvingAlgorithm& algorithm, int32_t blockSize = 64)
 {

@@ -10,6 +10,8 @@
 #include "ZVBLibrary/ZVBVexilFloat.h"
 #include "engine/VXAlgorithmManager.h"
 
+#include "ZVBAudioBuffers.h"
+
 using namespace ZVBLibrary;
 
 namespace
@@ -28,17 +30,7 @@ public:
     bool IsStreaming() const { return static_cast<VXAlgorithmManager*>(GetManager())->IsStreaming(); }
 };
 
-struct Buffers
-{
-    Buffers(int32_t channels, int32_t frames, float value) : data(channels, std::vector<float>(frames, value))
-    {
-        for (auto& channel : data)
-            pointers.push_back(channel.data());
-    }
-    float** Get() { return pointers.data(); }
-    std::vector<std::vector<float>> data;
-    std::vector<float*> pointers;
-};
+using ZVBTest::Buffers;
 
 std::vector<float> Ramp(int32_t frames)
 {

@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "../ZVBEffectTestSupport.h"
+#include "ZVBFuzzSupport.h"
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 
 using namespace platform::vst;
@@ -17,18 +17,11 @@ namespace
 
 using Bytes = std::vector<unsigned char>;
 
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 Bytes Chunk(const ZVBTest::HostedEffect& effect)
 {
-    void* data = nullptr;
-    const intptr_t size = effect.Dispatch(effGetChunk, 0, 0, &data);
-    Require(size > 0 && data != nullptr);
-    return Bytes(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    Bytes bytes = effect.ChunkBytes(false);
+    ZVBFuzz::Require(!bytes.empty());
+    return bytes;
 }
 
 } // namespace
@@ -46,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Bytes given(data + 1, data + size);
     const Bytes before = Chunk(*effect);
     const int32_t match = fx.ChunkMatchesBank(given.data(), static_cast<int32_t>(given.size()), ~0u, 0);
-    Require(match <= 1);
-    Require(Bytes(data + 1, data + size) == given);
-    Require(Chunk(*effect) == before);
+    ZVBFuzz::Require(match <= 1);
+    ZVBFuzz::Require(Bytes(data + 1, data + size) == given);
+    ZVBFuzz::Require(Chunk(*effect) == before);
     // Compared with itself, the bank always matches.
-    Require(fx.ChunkMatchesBank(before.data(), static_cast<int32_t>(before.size()), ~0u, 0) == 1);
+    ZVBFuzz::Require(fx.ChunkMatchesBank(before.data(), static_cast<int32_t>(before.size()), ~0u, 0) == 1);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -100,7 +101,8 @@ void Dispatch(zvb::vsthost::VstHost& host, Reader& in, Buffers& b)
     {
     case effSetChunk:
         // A host passes the size of the bytes it passes.
-        value = ptr != nullptr ? static_cast<intptr_t>(static_cast<uint64_t>(value) % (kBufferBytes + 1)) : value;
+        value =
+            ptr != nullptr ? static_cast<intptr_t>(static_cast<uint64_t>(value) % (kBufferBytes + 1)) : value;
         break;
     case effSetSpeakerArrangement:
         b.input.numChannels = static_cast<int32_t>(in.Take<uint8_t>() % 9);
@@ -159,13 +161,22 @@ void Process(zvb::vsthost::VstHost& host, Reader& in, Buffers& b)
     host.ProcessReplacing(b.inputs, b.outputs, frames);
 }
 
-// Opening and closing read and write the preferences file: keep it out of the user's folder.
-const bool g_preferencesInTemp = [] {
-    const std::string folder = "/tmp/zvb-dispatcher-fuzz-" + std::to_string(::getpid());
-    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    ::setenv("XDG_CONFIG_DIRS", (folder + "/machine").c_str(), 1);
-    return true;
-}();
+// Opening and closing read and write the preferences file: keep it in a folder of the run's
+// own, removed at exit.
+struct PreferencesInTemp
+{
+    PreferencesInTemp() : folder("/tmp/zvb-dispatcher-fuzz-" + std::to_string(::getpid()))
+    {
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (folder + "/machine").c_str(), 1);
+    }
+    ~PreferencesInTemp()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
+} g_preferences;
 
 } // namespace
 

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "../ZVBEffectTestSupport.h"
+#include "ZVBFuzzSupport.h"
 
 using namespace platform::vst;
 
@@ -17,18 +17,12 @@ namespace
 
 using Bytes = std::vector<unsigned char>;
 
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
+// Every chunk the effect writes is there.
 Bytes Chunk(const ZVBTest::HostedEffect& effect, bool isPreset)
 {
-    void* data = nullptr;
-    const intptr_t size = effect.Dispatch(effGetChunk, isPreset ? 1 : 0, 0, &data);
-    Require(size > 0 && data != nullptr);
-    return Bytes(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    Bytes bytes = effect.ChunkBytes(isPreset);
+    ZVBFuzz::Require(!bytes.empty());
+    return bytes;
 }
 
 } // namespace
@@ -45,17 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Bytes before = Chunk(*effect, false);
     const intptr_t read =
         effect->Dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<intptr_t>(bytes.size()), bytes.data());
-    Require(bytes == given);
+    ZVBFuzz::Require(bytes == given);
     if (read == 0)
     {
-        Require(Chunk(*effect, false) == before);
+        ZVBFuzz::Require(Chunk(*effect, false) == before);
         return 0;
     }
-    Require(read > 0 && static_cast<size_t>(read) <= bytes.size());
+    ZVBFuzz::Require(read > 0 && static_cast<size_t>(read) <= bytes.size());
     Bytes again = Chunk(*effect, isPreset);
     const Bytes written = again;
-    Require(effect->Dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<intptr_t>(again.size()),
-                             again.data()) == static_cast<intptr_t>(written.size()));
-    Require(Chunk(*effect, isPreset) == written);
+    ZVBFuzz::Require(effect->Dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<intptr_t>(again.size()),
+                                      again.data()) == static_cast<intptr_t>(written.size()));
+    ZVBFuzz::Require(Chunk(*effect, isPreset) == written);
     return 0;
 }
