@@ -457,4 +457,24 @@ ZVBString Concat(const ZVBString& first, const ZVBString& second)
     return result;
 }
 
+std::string ZVBCutUtf8(const char* text, size_t maxBytes)
+{
+    if (text == nullptr)
+    {
+        return std::string();
+    }
+    size_t length = std::strlen(text);
+    if (length <= maxBytes)
+    {
+        return std::string(text, length);
+    }
+    length = maxBytes;
+    // Step back over continuation bytes (10xxxxxx) to the start of the cut sequence.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+    {
+        --length;
+    }
+    return std::string(text, length);
+}
+
 } // namespace ZVBLibrary

@@ -5,7 +5,9 @@
 //
 // Not thread-safe; used on the host's main thread.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace ZVBLibrary
 {
@@ -75,5 +77,8 @@ private:
 };
 
 ZVBString Concat(const ZVBString& first, const ZVBString& second);
+
+// The text cut to at most maxBytes bytes, never inside a UTF-8 sequence; null gives "".
+std::string ZVBCutUtf8(const char* text, size_t maxBytes);
 
 } // namespace ZVBLibrary

@@ -17,6 +17,7 @@ constexpr int kBlockFrames = 512;
 void RunEffect(benchmark::State& state, bool bypassed)
 {
     using namespace platform::vst;
+    ZVBTestProduct::RegisterGraphs();
     AEffect* effect = ZVBTestProduct::LoadEffect();
     if (effect == nullptr)
     {

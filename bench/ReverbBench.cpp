@@ -1,7 +1,7 @@
 // The reverb's processing cost through the algorithm manager, at the four host rates,
 // with 512-frame host blocks of noise and the tables' own settings (no parameter changes).
-// Reports time_per_frame (one stereo frame, in seconds with an SI prefix) and heap_bytes, the heap in use by one running
-// instance (after StartStreaming).
+// Reports time_per_frame (one stereo frame, in seconds with an SI prefix) and heap_bytes, the heap in use by
+// one running instance (after StartStreaming).
 #include "tools/reverb-render/RenderTarget.h"
 #include "tools/reverb-render/TestSignals.h"
 
@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kBlockFrames = 512;
 
@@ -42,8 +43,10 @@ void RunReverb(benchmark::State& state, bool silence)
     right.resize(kLoopBlocks * kBlockFrames);
     std::vector<float> outL(kBlockFrames), outR(kBlockFrames);
     std::size_t block = 0;
-    if (silence) {
-        for (std::size_t b = 0; b < kLoopBlocks; ++b) {
+    if (silence)
+    {
+        for (std::size_t b = 0; b < kLoopBlocks; ++b)
+        {
             float* in[2] = {left.data() + b * kBlockFrames, right.data() + b * kBlockFrames};
             float* out[2] = {outL.data(), outR.data()};
             target->Process(in, out, kBlockFrames);
@@ -51,7 +54,8 @@ void RunReverb(benchmark::State& state, bool silence)
         std::fill(left.begin(), left.end(), 0.0f);
         std::fill(right.begin(), right.end(), 0.0f);
     }
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         float* in[2] = {left.data() + block * kBlockFrames, right.data() + block * kBlockFrames};
         float* out[2] = {outL.data(), outR.data()};
         target->Process(in, out, kBlockFrames);
@@ -67,8 +71,14 @@ void RunReverb(benchmark::State& state, bool silence)
     state.counters["heap_bytes"] = static_cast<double>(heapRunning);
 }
 
-void BM_ReverbProcess(benchmark::State& state) { RunReverb(state, false); }
-void BM_ReverbProcessSilence(benchmark::State& state) { RunReverb(state, true); }
+void BM_ReverbProcess(benchmark::State& state)
+{
+    RunReverb(state, false);
+}
+void BM_ReverbProcessSilence(benchmark::State& state)
+{
+    RunReverb(state, true);
+}
 
 BENCHMARK(BM_ReverbProcess)->Arg(44100)->Arg(48000)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReverbProcessSilence)->Arg(44100)->Arg(96000)->Unit(benchmark::kMicrosecond);

@@ -65,7 +65,10 @@ public:
     {
         return zvb::fs::WriteFork(m_fork, buffer, *count);
     }
-    CommonResult Read(void* buffer, uint32_t* count) override { return zvb::fs::ReadFork(m_fork, buffer, *count); }
+    CommonResult Read(void* buffer, uint32_t* count) override
+    {
+        return zvb::fs::ReadFork(m_fork, buffer, *count);
+    }
     int32_t GetStreamKind() override { return kCommonStreamKindFork; }
 };
 
@@ -317,8 +320,8 @@ CommonResult CommonFileStream::Write(const void* buffer, uint32_t* count)
     return result;
 }
 
-CommonResult CommonFileStream::CopyFrom(ICommonStream* source, int64_t sourcePosition, int64_t destinationPosition,
-                                        int64_t count)
+CommonResult CommonFileStream::CopyFrom(ICommonStream* source, int64_t sourcePosition,
+                                        int64_t destinationPosition, int64_t count)
 {
     return CopyFromSource(source, sourcePosition, destinationPosition, count, CopyRules::File);
 }

@@ -247,9 +247,9 @@ CommonResult CommonFileSpec::SetFileType(CommonFourCC code, int32_t mode)
         }
         return kCommonErrBadMode;
     }
-    catch (CommonResult code)
+    catch (CommonResult failure)
     {
-        return code;
+        return failure;
     }
     catch (...)
     {
@@ -269,9 +269,9 @@ CommonResult CommonFileSpec::SetFileTypeAndShorten(CommonFourCC code, bool short
             SetPath(path.GetCString());
         return kCommonOK;
     }
-    catch (CommonResult code)
+    catch (CommonResult failure)
     {
-        return code;
+        return failure;
     }
 }
 
@@ -359,7 +359,9 @@ CommonResult CommonFileSpec::GetModificationDate(CommonDateTime* date) const
     // The platform's dates: seconds since 1904 in local time with a 16-bit fraction.
     constexpr int64_t kSeconds1904To1970 = 2082844800;
     const time_t utc = static_cast<time_t>(info.modifiedSeconds);
-    struct tm local{};
+    struct tm local
+    {
+    };
     if (::localtime_r(&utc, &local) == nullptr)
         return kCommonOK;
     const int64_t seconds = info.modifiedSeconds + kSeconds1904To1970 + local.tm_gmtoff;
@@ -461,7 +463,8 @@ CommonResult CommonFileSpec::SetFSSpec(const CommonFSSpec& record)
     std::string folder;
     if (record.m_volume != kCommonFSSpecVolume || !GetFolderIds().FolderFor(record.m_parentId, folder))
         return kCommonErrFSSpec;
-    std::string name(reinterpret_cast<const char*>(record.m_name + 1), record.m_name[0] <= 63 ? record.m_name[0] : 63);
+    std::string name(reinterpret_cast<const char*>(record.m_name + 1),
+                     record.m_name[0] <= 63 ? record.m_name[0] : 63);
     if (name.find(':') != std::string::npos)
         return kCommonErrFSSpec;
     try

@@ -17,8 +17,7 @@
 #include <string>
 
 // Owns one array made with new[].
-template <class T>
-class CommonSmartPointerArray
+template <class T> class CommonSmartPointerArray
 {
 public:
     explicit CommonSmartPointerArray(size_t count) : m_items(new (std::nothrow) T[count]) {}

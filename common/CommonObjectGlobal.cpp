@@ -12,7 +12,7 @@ const struct
     const char* m_extension;
 } kBuiltInTypes[] = {
     {"WAVE", "wav"}, {"W64 ", "w64"}, {"AIFF", "aif"}, {"AIFF", "cdda"}, {"MPEG", "mp3"}, {"MPEG", "mpeg"},
-    {"FXPr", "fxp"}, {"FXBk", "fxb"}, {"shlb", "dll"}, {"APPL", "exe"}, {"TEXT", "txt"}, {"MooV", "mov"},
+    {"FXPr", "fxp"}, {"FXBk", "fxb"}, {"shlb", "dll"}, {"APPL", "exe"},  {"TEXT", "txt"}, {"MooV", "mov"},
     {"ZVBp", "zvb"}, {"SYSX", "syx"}, {"Midi", "mid"}, {"CURV", "crv"},
 };
 

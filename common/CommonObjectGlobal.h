@@ -13,8 +13,8 @@
 #include "common/CommonString.h"
 
 #include <cstdint>
-#include <new>
 #include <memory>
+#include <new>
 
 class CommonObjectGlobal
 {
@@ -63,8 +63,7 @@ public:
     CommonFileTypeList() = default;
     // count of the codes given; a negative count takes codes up to the first 0; a 0 code
     // always ends the list.
-    template <class... Codes>
-    explicit CommonFileTypeList(int32_t count, Codes... codes)
+    template <class... Codes> explicit CommonFileTypeList(int32_t count, Codes... codes)
     {
         const CommonFourCC given[] = {CommonFourCC(codes)..., CommonFourCC()};
         const int32_t available = static_cast<int32_t>(sizeof...(Codes));

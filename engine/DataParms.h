@@ -158,12 +158,19 @@ private:
     struct ByName
     {
         using is_transparent = void;
-        bool operator()(const std::unique_ptr<DataParmEntry>& a, const std::unique_ptr<DataParmEntry>& b) const
+        bool operator()(const std::unique_ptr<DataParmEntry>& a,
+                        const std::unique_ptr<DataParmEntry>& b) const
         {
             return a->m_Name < b->m_Name;
         }
-        bool operator()(const std::unique_ptr<DataParmEntry>& a, const std::string& b) const { return a->m_Name < b; }
-        bool operator()(const std::string& a, const std::unique_ptr<DataParmEntry>& b) const { return a < b->m_Name; }
+        bool operator()(const std::unique_ptr<DataParmEntry>& a, const std::string& b) const
+        {
+            return a->m_Name < b;
+        }
+        bool operator()(const std::string& a, const std::unique_ptr<DataParmEntry>& b) const
+        {
+            return a < b->m_Name;
+        }
     };
 
     std::set<std::unique_ptr<DataParmEntry>, ByName> m_Entries;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the project and runs its main job or its tests.
 #   tools/build.sh run    release build, then the main job
-#   tools/build.sh test   every test: plain release build, ASan + UBSan build, a bounded
-#                         libFuzzer run (build/fuzz), and the threading tests under ThreadSanitizer
+#   tools/build.sh test   every test: the include and format checks, plain release build,
+#                         ASan + UBSan build, a bounded libFuzzer run (build/fuzz), and the
+#                         threading tests under ThreadSanitizer
 #   tools/build.sh deps   only install what the build needs
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,7 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 4)
 
 # Debian packages the build needs; installed only when missing.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev libsndfile1-dev)
+          clang libclang-rt-14-dev libsndfile1-dev clang-format git locales libcairo2-dev
+          fonts-dejavu-core libx11-dev libxtst-dev xvfb xauth)
 
 install_deps() {
   local missing=()
@@ -39,27 +41,35 @@ run_main_job() {
   configure_build build/release Release "" -DZVB_BUILD_BENCH=ON
   local out="$top/build/release/out"
   mkdir -p "$out"
-  if [ -x build/release/tools/reverb-render/reverb-render ]; then
-    build/release/tools/reverb-render/reverb-render "$@" "$out/impulse-response.wav"
-    echo "Rendered $out/impulse-response.wav"
-  elif [ -x build/release/tools/engine-demo/engine-demo ]; then
-    build/release/tools/engine-demo/engine-demo "$@"
-  else
-    echo "Built everything; no main program exists yet."
-  fi
+  build/release/tools/reverb-render/reverb-render "$@" "$out/impulse-response.wav"
+  echo "Rendered $out/impulse-response.wav"
+}
+
+# Tests labelled x11 need a display: xvfb-run starts a private server for them. They
+# fail, not skip, when no display is there.
+run_x11_tests() {
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    ctest --test-dir "$1" -L x11 --output-on-failure --no-tests=ignore
 }
 
 run_tests() {
   local rc=0
+  # Cheap checks first: includes against the README's dependency table, and formatting.
+  tools/check-deps.sh || rc=1
+  tools/check-format.sh || rc=1
   configure_build build/release Release "" -DZVB_BUILD_BENCH=ON
-  ctest --test-dir build/release -j "$jobs" --output-on-failure || rc=1
+  ctest --test-dir build/release -j "$jobs" -LE x11 --output-on-failure || rc=1
+  # Dialogs on a real X server: a private Xvfb, one test program at a time.
+  run_x11_tests build/release || rc=1
   # Sanitizer trees: debug information and assertions, but optimised enough that the
   # end-to-end reverb tests run in minutes rather than tens of minutes.
   configure_build build/asan Debug address -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/asan -j "$jobs" --output-on-failure || rc=1
-  # The chunk reader, preset-file loading and the effect's chunk calls take untrusted bytes:
-  # fuzz them for a bounded time.
+    ctest --test-dir build/asan -j "$jobs" -LE x11 --output-on-failure || rc=1
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_x11_tests build/asan || rc=1
+  # Every parser of outside bytes and every sequence of host or editor calls has a fuzz
+  # target; they run side by side for a bounded time each.
   tools/fuzz/run.sh "${ZVB_FUZZ_SECONDS:-60}" || rc=1
   configure_build build/tsan Debug thread -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

@@ -14,9 +14,7 @@ const char* const kLocalRootName = "KVREGISTRY_LOCAL";
 
 } // namespace
 
-KVRegistry::KVRegistry(IUnknown* outer) : CommonUnknownAggregate(outer)
-{
-}
+KVRegistry::KVRegistry(IUnknown* outer) : CommonUnknownAggregate(outer) {}
 
 KVRegistry::~KVRegistry()
 {
@@ -116,10 +114,12 @@ void KVRegistry::ReplaceRoot(REGHandle which, REGKeyBase* root)
     REGKeyBase*& slot = RootSlot(which);
     if (slot != nullptr)
     {
-        slot->ForEachInSubtree([this](REGKeyBase* key) {
-            if (key->m_handle >= 2 && key->m_handle - 2 < m_handles.size())
-                m_handles[key->m_handle - 2] = nullptr;
-        });
+        slot->ForEachInSubtree(
+            [this](REGKeyBase* key)
+            {
+                if (key->m_handle >= 2 && key->m_handle - 2 < m_handles.size())
+                    m_handles[key->m_handle - 2] = nullptr;
+            });
         delete slot;
     }
     slot = root;
@@ -173,7 +173,8 @@ REGKeyBase* KVRegistry::ResolvePath(REGHandle parent, const char* path, CommonFo
     }
 }
 
-CommonResult KVRegistry::FindKey(REGHandle parent, const char* path, CommonFourCC type, Resolve mode, REGHandle* key)
+CommonResult KVRegistry::FindKey(REGHandle parent, const char* path, CommonFourCC type, Resolve mode,
+                                 REGHandle* key)
 {
     if (key != nullptr)
         *key = 0;
@@ -308,11 +309,11 @@ CommonResult KVRegistry::Init()
             CommonFourCC type;
             CommonBaseObject* (*creator)();
         } classes[] = {
-            {kREGTypeDefault, CreateDefaultKey}, {kREGTypeBool, CreateBoolKey},
-            {kREGTypeByte, CreateByteKey},       {kREGTypeLong, CreateLongKey},
-            {kREGTypeInt32, CreateInt32Key},     {kREGTypeFloat, CreateFloatKey},
-            {kREGTypeString, CreateStringKey},   {kREGTypeChunk, CreateChunkKey},
-            {kREGTypeClassID, CreateClassIDKey}, {kREGTypeStream, CreateStreamKey},
+            {kREGTypeDefault, CreateDefaultKey},   {kREGTypeBool, CreateBoolKey},
+            {kREGTypeByte, CreateByteKey},         {kREGTypeLong, CreateLongKey},
+            {kREGTypeInt32, CreateInt32Key},       {kREGTypeFloat, CreateFloatKey},
+            {kREGTypeString, CreateStringKey},     {kREGTypeChunk, CreateChunkKey},
+            {kREGTypeClassID, CreateClassIDKey},   {kREGTypeStream, CreateStreamKey},
             {kREGTypeFileSpec, CreateFileSpecKey},
         };
         for (const auto& c : classes)

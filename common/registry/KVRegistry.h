@@ -87,7 +87,10 @@ public:
     ~KVRegistry() override;
 
     // IUnknown of every face: the aggregate's delegating operations.
-    CommonResult QueryInterface(CommonInterfaceId iid, void** out) override { return OuterQueryInterface(iid, out); }
+    CommonResult QueryInterface(CommonInterfaceId iid, void** out) override
+    {
+        return OuterQueryInterface(iid, out);
+    }
     uint32_t AddRef() override { return OuterAddRef(); }
     uint32_t Release() override { return OuterRelease(); }
     CommonResult NonDelegatingQueryInterface(CommonInterfaceId iid, void** out) override;

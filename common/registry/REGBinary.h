@@ -53,8 +53,7 @@ inline uint32_t ReadBigEndian32(CommonStreamWrapper& stream, int64_t& available)
 }
 
 // Runs body: a thrown code is the result, any other failure kCommonErrNoMemory.
-template <class F>
-CommonResult Guarded(F&& body)
+template <class F> CommonResult Guarded(F&& body)
 {
     try
     {

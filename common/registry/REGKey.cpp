@@ -131,8 +131,7 @@ CommonResult REGKeyBase::MarkDeleted()
 // ---------------------------------------------------------------------------------------
 // Fixed-size keys
 
-template <uint32_t Size>
-CommonResult REGFixedKey<Size>::SetData(const void* bytes, uint32_t size)
+template <uint32_t Size> CommonResult REGFixedKey<Size>::SetData(const void* bytes, uint32_t size)
 {
     if (bytes == nullptr || size != Size)
         return kREGErrDataSize;
@@ -140,8 +139,7 @@ CommonResult REGFixedKey<Size>::SetData(const void* bytes, uint32_t size)
     return kCommonOK;
 }
 
-template <uint32_t Size>
-CommonResult REGFixedKey<Size>::GetData(const void** bytes, uint32_t* size)
+template <uint32_t Size> CommonResult REGFixedKey<Size>::GetData(const void** bytes, uint32_t* size)
 {
     if (bytes == nullptr && size == nullptr)
         return kREGErrNoOutput;
@@ -158,24 +156,28 @@ template class REGFixedKey<16>;
 
 CommonResult REGBoolKey::ReadBinary(CommonStreamWrapper& stream, int64_t available)
 {
-    return Guarded([&] {
-        unsigned char b[4];
-        ReadExact(stream, b, 4, available);
-        const uint32_t word = (b[0] | b[1] | b[2] | b[3]) != 0 ? 1 : 0;
-        std::memcpy(m_value, &word, 4);
-        return kCommonOK;
-    });
+    return Guarded(
+        [&]
+        {
+            unsigned char b[4];
+            ReadExact(stream, b, 4, available);
+            const uint32_t word = (b[0] | b[1] | b[2] | b[3]) != 0 ? 1 : 0;
+            std::memcpy(m_value, &word, 4);
+            return kCommonOK;
+        });
 }
 
 CommonResult REGBoolKey::WriteBinary(CommonStreamWrapper& stream)
 {
-    return Guarded([&] {
-        uint32_t word = 0;
-        std::memcpy(&word, m_value, 4);
-        const unsigned char b[4] = {static_cast<unsigned char>(word != 0 ? 1 : 0), 0, 0, 0};
-        stream.Write(b, 4);
-        return kCommonOK;
-    });
+    return Guarded(
+        [&]
+        {
+            uint32_t word = 0;
+            std::memcpy(&word, m_value, 4);
+            const unsigned char b[4] = {static_cast<unsigned char>(word != 0 ? 1 : 0), 0, 0, 0};
+            stream.Write(b, 4);
+            return kCommonOK;
+        });
 }
 
 CommonResult REGBoolKey::FromText(const char* text)
@@ -202,18 +204,22 @@ CommonResult REGBoolKey::ToText(char* buffer)
 
 CommonResult REGByteKey::ReadBinary(CommonStreamWrapper& stream, int64_t available)
 {
-    return Guarded([&] {
-        ReadExact(stream, m_value, 1, available);
-        return kCommonOK;
-    });
+    return Guarded(
+        [&]
+        {
+            ReadExact(stream, m_value, 1, available);
+            return kCommonOK;
+        });
 }
 
 CommonResult REGByteKey::WriteBinary(CommonStreamWrapper& stream)
 {
-    return Guarded([&] {
-        stream.Write(m_value, 1);
-        return kCommonOK;
-    });
+    return Guarded(
+        [&]
+        {
+            stream.Write(m_value, 1);
+            return kCommonOK;
+        });
 }
 
 CommonResult REGByteKey::FromText(const char* text)
@@ -253,20 +259,24 @@ void REGWordKey::SetWord(uint32_t word)
 
 CommonResult REGWordKey::ReadBinary(CommonStreamWrapper& stream, int64_t available)
 {
-    return Guarded([&] {
-        SetWord(ReadBigEndian32(stream, available));
-        return kCommonOK;
-    });
+    return Guarded(
+        [&]
+        {
+            SetWord(ReadBigEndian32(stream, available));
+            return kCommonOK;
+        });
 }
 
 CommonResult REGWordKey::WriteBinary(CommonStreamWrapper& stream)
 {
-    return Guarded([&] {
-        unsigned char b[4];
-        PutBigEndian(b, Word(), 4);
-        stream.Write(b, 4);
-        return kCommonOK;
-    });
+    return Guarded(
+        [&]
+        {
+            unsigned char b[4];
+            PutBigEndian(b, Word(), 4);
+            stream.Write(b, 4);
+            return kCommonOK;
+        });
 }
 
 CommonResult REGLongKey::FromText(const char* text)
@@ -342,32 +352,36 @@ static_assert(sizeof(ClassId) == 16);
 
 CommonResult REGClassIDKey::ReadBinary(CommonStreamWrapper& stream, int64_t available)
 {
-    return Guarded([&] {
-        unsigned char b[16];
-        ReadExact(stream, b, 16, available);
-        ClassId id;
-        id.data1 = GetBigEndian(b, 4);
-        id.data2 = static_cast<uint16_t>(GetBigEndian(b + 4, 2));
-        id.data3 = static_cast<uint16_t>(GetBigEndian(b + 6, 2));
-        std::memcpy(id.data4, b + 8, 8);
-        std::memcpy(m_value, &id, 16);
-        return kCommonOK;
-    });
+    return Guarded(
+        [&]
+        {
+            unsigned char b[16];
+            ReadExact(stream, b, 16, available);
+            ClassId id;
+            id.data1 = GetBigEndian(b, 4);
+            id.data2 = static_cast<uint16_t>(GetBigEndian(b + 4, 2));
+            id.data3 = static_cast<uint16_t>(GetBigEndian(b + 6, 2));
+            std::memcpy(id.data4, b + 8, 8);
+            std::memcpy(m_value, &id, 16);
+            return kCommonOK;
+        });
 }
 
 CommonResult REGClassIDKey::WriteBinary(CommonStreamWrapper& stream)
 {
-    return Guarded([&] {
-        ClassId id;
-        std::memcpy(&id, m_value, 16);
-        unsigned char b[16];
-        PutBigEndian(b, id.data1, 4);
-        PutBigEndian(b + 4, id.data2, 2);
-        PutBigEndian(b + 6, id.data3, 2);
-        std::memcpy(b + 8, id.data4, 8);
-        stream.Write(b, 16);
-        return kCommonOK;
-    });
+    return Guarded(
+        [&]
+        {
+            ClassId id;
+            std::memcpy(&id, m_value, 16);
+            unsigned char b[16];
+            PutBigEndian(b, id.data1, 4);
+            PutBigEndian(b + 4, id.data2, 2);
+            PutBigEndian(b + 6, id.data3, 2);
+            std::memcpy(b + 8, id.data4, 8);
+            stream.Write(b, 16);
+            return kCommonOK;
+        });
 }
 
 CommonResult REGClassIDKey::FromText(const char* text)
@@ -378,9 +392,8 @@ CommonResult REGClassIDKey::FromText(const char* text)
     if (t.size() < 36)
         return kREGErrRead;
     // Columns of "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX"; the hyphens are not examined.
-    auto group = [&](size_t at, size_t width, uint32_t& value) {
-        return REGText::ScanHex32(t.substr(at, width), value) == REGText::ScanResult::Ok;
-    };
+    auto group = [&](size_t at, size_t width, uint32_t& value)
+    { return REGText::ScanHex32(t.substr(at, width), value) == REGText::ScanResult::Ok; };
     ClassId id;
     uint32_t value = 0;
     if (!group(0, 8, value))
@@ -407,8 +420,8 @@ CommonResult REGClassIDKey::ToText(char* buffer)
 {
     ClassId id;
     std::memcpy(&id, m_value, 16);
-    std::string text = REGText::FormatHex(id.data1, 8, true) + "-" + REGText::FormatHex(id.data2, 4, true) + "-" +
-                       REGText::FormatHex(id.data3, 4, true) + "-";
+    std::string text = REGText::FormatHex(id.data1, 8, true) + "-" + REGText::FormatHex(id.data2, 4, true) +
+                       "-" + REGText::FormatHex(id.data3, 4, true) + "-";
     for (int i = 0; i < 8; ++i)
     {
         if (i == 2)
@@ -471,15 +484,17 @@ CommonResult REGBlockKey::GetData(const void** bytes, uint32_t* size)
 CommonResult REGBlockKey::ReadBinary(CommonStreamWrapper& stream, int64_t available)
 {
     Clear();
-    CommonResult result = Guarded([&] {
-        const uint32_t size = ReadBigEndian32(stream, available);
-        if (static_cast<int64_t>(size) > available)
-            return kREGErrRead; // the record cannot hold what the length announces
-        std::vector<unsigned char> bytes(size);
-        if (size > 0)
-            ReadExact(stream, bytes.data(), size, available);
-        return Assign(bytes.data(), size);
-    });
+    CommonResult result = Guarded(
+        [&]
+        {
+            const uint32_t size = ReadBigEndian32(stream, available);
+            if (static_cast<int64_t>(size) > available)
+                return kREGErrRead; // the record cannot hold what the length announces
+            std::vector<unsigned char> bytes(size);
+            if (size > 0)
+                ReadExact(stream, bytes.data(), size, available);
+            return Assign(bytes.data(), size);
+        });
     if (CommonFailed(result))
         Clear();
     return result;
@@ -487,14 +502,16 @@ CommonResult REGBlockKey::ReadBinary(CommonStreamWrapper& stream, int64_t availa
 
 CommonResult REGBlockKey::WriteBinary(CommonStreamWrapper& stream)
 {
-    return Guarded([&] {
-        unsigned char b[4];
-        PutBigEndian(b, m_size, 4);
-        stream.Write(b, 4);
-        if (m_size > 0)
-            stream.Write(m_bytes.data(), m_size);
-        return kCommonOK;
-    });
+    return Guarded(
+        [&]
+        {
+            unsigned char b[4];
+            PutBigEndian(b, m_size, 4);
+            stream.Write(b, 4);
+            if (m_size > 0)
+                stream.Write(m_bytes.data(), m_size);
+            return kCommonOK;
+        });
 }
 
 CommonResult REGStringKey::FromText(const char* text)
@@ -569,8 +586,7 @@ CommonResult REGChunkKey::FromText(const char* text)
 namespace REGKeyCreators
 {
 
-template <class Key>
-CommonBaseObject* Make()
+template <class Key> CommonBaseObject* Make()
 {
     return new (std::nothrow) Key();
 }

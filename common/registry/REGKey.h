@@ -113,16 +113,14 @@ public:
     // is deleted already.
     CommonResult MarkDeleted();
     // The children that are not deleted, in list order.
-    template <class F>
-    void ForEachChild(F&& visit)
+    template <class F> void ForEachChild(F&& visit)
     {
         for (auto* node = m_children.GetHead(); node != nullptr; node = node->m_next)
             if (!node->Get()->IsDeleted())
                 visit(node->Get());
     }
     // Every key of the subtree, this one included (for the store's handle table).
-    template <class F>
-    void ForEachInSubtree(F&& visit)
+    template <class F> void ForEachInSubtree(F&& visit)
     {
         visit(this);
         for (auto* node = m_children.GetHead(); node != nullptr; node = node->m_next)
@@ -150,8 +148,7 @@ public:
 };
 
 // Keys whose value has a fixed size.
-template <uint32_t Size>
-class REGFixedKey : public REGKeyBase
+template <uint32_t Size> class REGFixedKey : public REGKeyBase
 {
 public:
     CommonResult Clear() override

@@ -69,12 +69,14 @@ void RenderBlock(REGKeyBase* key, int32_t depth, std::string& text)
         AddLine(text, indent + "NAME \"" + key->GetName().GetCString() + "\"");
         AddLine(text, indent + "VALUE \"" + value + "\"");
     }
-    key->ForEachChild([&](REGKeyBase* child) {
-        AddLine(text, indent + "TYPE \"" + child->GetType().Text() + "\"");
-        AddLine(text, indent + "{");
-        RenderBlock(child, depth + 1, text);
-        AddLine(text, indent + "}");
-    });
+    key->ForEachChild(
+        [&](REGKeyBase* child)
+        {
+            AddLine(text, indent + "TYPE \"" + child->GetType().Text() + "\"");
+            AddLine(text, indent + "{");
+            RenderBlock(child, depth + 1, text);
+            AddLine(text, indent + "}");
+        });
 }
 
 // ----- text reader -----
@@ -172,16 +174,18 @@ void WriteRecord(REGKeyBase* key, CommonStreamWrapper& stream)
     CommonResult result = key->WriteBinary(stream);
     if (CommonFailed(result))
         CommonThrow(result);
-    key->ForEachChild([&](REGKeyBase* child) {
-        CommonChunkLengthSetter length(stream);
-        CommonResult r = stream->WriteChunkHeader(kChildChunkId, child->GetType(), 0, nullptr);
-        if (CommonFailed(r))
-            CommonThrow(r);
-        WriteRecord(child, stream);
-        r = length.SetLength();
-        if (CommonFailed(r))
-            CommonThrow(r);
-    });
+    key->ForEachChild(
+        [&](REGKeyBase* child)
+        {
+            CommonChunkLengthSetter length(stream);
+            CommonResult r = stream->WriteChunkHeader(kChildChunkId, child->GetType(), 0, nullptr);
+            if (CommonFailed(r))
+                CommonThrow(r);
+            WriteRecord(child, stream);
+            r = length.SetLength();
+            if (CommonFailed(r))
+                CommonThrow(r);
+        });
 }
 
 void ReadRecord(REGKeyBase* key, CommonStreamWrapper& stream, IREGKeyConstructor* ctor, int64_t available,
@@ -260,70 +264,79 @@ CommonResult SaveText(REGKeyBase* root, CommonStreamWrapper& stream)
 {
     if (root == nullptr || !stream)
         return kCommonErrNoMemory;
-    return Guarded([&] {
-        std::string text;
-        for (const char* line : kHeaderLines)
-            AddLine(text, line);
-        AddLine(text, std::string(kBaseKeyword) + "\"" + kVersionText + "\"");
-        RenderBlock(root, 0, text);
-        stream.Write(text.data(), static_cast<uint32_t>(text.size()));
-        return stream->SetSize(stream->GetPosition());
-    });
+    return Guarded(
+        [&]
+        {
+            std::string text;
+            for (const char* line : kHeaderLines)
+                AddLine(text, line);
+            AddLine(text, std::string(kBaseKeyword) + "\"" + kVersionText + "\"");
+            RenderBlock(root, 0, text);
+            stream.Write(text.data(), static_cast<uint32_t>(text.size()));
+            return stream->SetSize(stream->GetPosition());
+        });
 }
 
 CommonResult LoadText(REGKeyBase* root, CommonStreamWrapper& stream, IREGKeyConstructor* ctor)
 {
     if (root == nullptr || !stream || ctor == nullptr)
         return kCommonErrNoMemory;
-    return Guarded([&] {
-        std::string line = ReadLine(stream);
-        CommonStringParser parser(line.c_str());
-        if (!parser.StartsWith(kBaseKeyword))
-            return kREGErrRead;
-        CommonString version;
-        if (!QuotedText(parser, version))
-            return kREGErrNoQuote;
-        const char* v = version.GetCString();
-        if (version.GetLength() < 5 || v[0] != '0' || v[1] != '1' || v[3] != '0' || v[4] != '0')
-            return kREGErrRead;
-        return ReadBlock(root, stream, ctor, 0);
-    });
+    return Guarded(
+        [&]
+        {
+            std::string line = ReadLine(stream);
+            CommonStringParser parser(line.c_str());
+            if (!parser.StartsWith(kBaseKeyword))
+                return kREGErrRead;
+            CommonString version;
+            if (!QuotedText(parser, version))
+                return kREGErrNoQuote;
+            const char* v = version.GetCString();
+            if (version.GetLength() < 5 || v[0] != '0' || v[1] != '1' || v[3] != '0' || v[4] != '0')
+                return kREGErrRead;
+            return ReadBlock(root, stream, ctor, 0);
+        });
 }
 
 CommonResult SaveBinary(REGKeyBase* root, CommonStreamWrapper& stream)
 {
     if (root == nullptr || !stream)
         return kCommonErrNoMemory;
-    return Guarded([&] {
-        CheckDepth(root, 0);
-        CommonChunkLengthSetter length(stream);
-        CommonResult result = stream->WriteChunkHeader(kChunkId, kChunkVersion, 0, nullptr);
-        if (CommonFailed(result))
-            return result;
-        WriteRecord(root, stream);
-        result = length.SetLength();
-        if (CommonFailed(result))
-            return result;
-        return stream->SetSize(stream->GetPosition());
-    });
+    return Guarded(
+        [&]
+        {
+            CheckDepth(root, 0);
+            CommonChunkLengthSetter length(stream);
+            CommonResult result = stream->WriteChunkHeader(kChunkId, kChunkVersion, 0, nullptr);
+            if (CommonFailed(result))
+                return result;
+            WriteRecord(root, stream);
+            result = length.SetLength();
+            if (CommonFailed(result))
+                return result;
+            return stream->SetSize(stream->GetPosition());
+        });
 }
 
 CommonResult LoadBinary(REGKeyBase* root, CommonStreamWrapper& stream, IREGKeyConstructor* ctor)
 {
     if (root == nullptr || !stream || ctor == nullptr)
         return kCommonErrNoMemory;
-    return Guarded([&] {
-        int64_t available = stream->GetSize() - stream->GetPosition();
-        unsigned char header[12];
-        ReadExact(stream, header, 12, available);
-        if (CommonFourCC::FromBytes(header) != kChunkId || CommonFourCC::FromBytes(header + 4) != kChunkVersion)
-            return kREGErrRead;
-        const uint32_t length = REGBinary::GetBigEndian(header + 8);
-        if (static_cast<int64_t>(length) > available)
-            return kREGErrRead;
-        ReadRecord(root, stream, ctor, length, 0);
-        return kCommonOK;
-    });
+    return Guarded(
+        [&]
+        {
+            int64_t available = stream->GetSize() - stream->GetPosition();
+            unsigned char header[12];
+            ReadExact(stream, header, 12, available);
+            if (CommonFourCC::FromBytes(header) != kChunkId ||
+                CommonFourCC::FromBytes(header + 4) != kChunkVersion)
+                return kREGErrRead;
+            const uint32_t length = REGBinary::GetBigEndian(header + 8);
+            if (static_cast<int64_t>(length) > available)
+                return kREGErrRead;
+            ReadRecord(root, stream, ctor, length, 0);
+            return kCommonOK;
+        });
 }
 
 } // namespace REGKeyFormats

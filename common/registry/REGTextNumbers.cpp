@@ -96,7 +96,8 @@ ScanResult ScanFloat(std::string_view text, float& value)
     if (text[0] == '+')
         text.remove_prefix(1);
     float v = 0.0f;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     if (error == std::errc::result_out_of_range)
     {
         // Too small for a float reads as zero; too large is refused.

@@ -98,8 +98,8 @@ inline void BiquadCascadeChunk(const double* const* in, int32_t inStride, double
         // A section's output history is the next section's input history, which that section
         // reads at its own start; so only the last section's is stored here.
         if (b == 0)
-            BiquadSectionChunk([in, inStride](int32_t f) { return *in[f * inStride]; }, out, outStride, frames,
-                               s, c, y1, y2);
+            BiquadSectionChunk([in, inStride](int32_t f) { return *in[f * inStride]; }, out, outStride,
+                               frames, s, c, y1, y2);
         else
             BiquadSectionChunk([out, outStride](int32_t f) { return out[f * outStride]; }, out, outStride,
                                frames, s + 2 * b, c, y1, y2);

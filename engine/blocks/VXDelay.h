@@ -51,7 +51,10 @@ public:
     // The ring length of every channel, 0 when the block passes its input through.
     int32_t GetDelaySamples() const noexcept { return m_pRings ? m_pRings[0].GetCapacity() : 0; }
     // The ring of channel c, or null when the block passes its input through.
-    const vx::dsp::CircularBuffer* GetRing(int32_t c) const noexcept { return m_pRings ? &m_pRings[c] : nullptr; }
+    const vx::dsp::CircularBuffer* GetRing(int32_t c) const noexcept
+    {
+        return m_pRings ? &m_pRings[c] : nullptr;
+    }
 
 private:
     int32_t m_nChannels;

@@ -2,4 +2,6 @@
 // bases, and the host side that our test host drives.
 #pragma once
 
-namespace platform::au {}  // namespace platform::au
+namespace platform::au
+{
+} // namespace platform::au

@@ -2,4 +2,6 @@
 // dictionaries and XML property lists.
 #pragma once
 
-namespace platform::cf {}  // namespace platform::cf
+namespace platform::cf
+{
+} // namespace platform::cf

@@ -38,7 +38,9 @@ FsResult SyncFolder(const std::string& posixPath)
 FsResult GetItemInfo(const std::string& posixPath, FsItemInfo& info)
 {
     info = FsItemInfo{};
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(posixPath.c_str(), &st) != 0)
     {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -112,7 +114,9 @@ FsResult OpenFork(const std::string& posixPath, int permission, int& fd)
     int opened = ::open(posixPath.c_str(), flags);
     if (opened < 0)
         return CodeFromErrno(errno);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(opened, &st) != 0 || S_ISDIR(st.st_mode))
     {
         int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
@@ -181,7 +185,9 @@ FsResult GetForkPosition(int fd, std::int64_t& position)
 
 FsResult GetForkSize(int fd, std::int64_t& size)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0)
     {
         size = 0;

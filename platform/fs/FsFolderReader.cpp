@@ -46,7 +46,9 @@ FsResult FsFolderReader::ReadBatch(std::size_t maxCount, std::vector<FsFolderEnt
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished meanwhile
         bool isFolder = S_ISDIR(st.st_mode);

@@ -49,7 +49,9 @@ std::string HomeFolder()
     if (!home.empty())
         return home;
     std::vector<char> buffer(16384);
-    struct passwd entry{};
+    struct passwd entry
+    {
+    };
     struct passwd* found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
         found->pw_dir != nullptr && found->pw_dir[0] == '/')

@@ -67,7 +67,8 @@ VXOrm3CoefficientComputing_0in_0out::VXOrm3CoefficientComputing_0in_0out()
     for (const InputSpec& fileSpec : kInputs)
         AddHandlerDependency(HandlerOf(fileSpec), VX_HANDLER(Block, SampleRateChanged));
     for (const InputSpec& fileSpec : kInputs)
-        SetDataParmProperties(fileSpec.name, fileSpec.minimum, fileSpec.maximum, fileSpec.defaultValue, "lin", fileSpec.unit);
+        SetDataParmProperties(fileSpec.name, fileSpec.minimum, fileSpec.maximum, fileSpec.defaultValue, "lin",
+                              fileSpec.unit);
     for (const std::string& name : OutputNames())
         RegisterTransmitterParm(name);
 

@@ -15,7 +15,8 @@
 #include <cstdint>
 #include <string_view>
 
-namespace zvb::modes::encoding {
+namespace zvb::modes::encoding
+{
 
 inline constexpr double kTypeString = 1.0;
 inline constexpr double kTypeReal = 2.0;
@@ -42,8 +43,7 @@ constexpr std::size_t BlobBytes(const Value& v)
     return bytes;
 }
 
-template <int Mode>
-constexpr std::size_t TableBytes()
+template <int Mode> constexpr std::size_t TableBytes()
 {
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < kRecords.size(); ++i)
@@ -59,27 +59,31 @@ constexpr void PutDouble(unsigned char* out, std::size_t& at, double v)
 }
 
 // All blobs of one mode, back to back, and where each record's blob starts.
-template <int Mode>
-struct EncodedTable {
+template <int Mode> struct EncodedTable
+{
     std::array<unsigned char, TableBytes<Mode>()> bytes{};
     std::array<std::size_t, kRecordCount + 1> offsets{};
 };
 
-template <int Mode>
-constexpr EncodedTable<Mode> Encode()
+template <int Mode> constexpr EncodedTable<Mode> Encode()
 {
     EncodedTable<Mode> table;
     std::size_t at = 0;
-    for (std::size_t i = 0; i < kRecords.size(); ++i) {
+    for (std::size_t i = 0; i < kRecords.size(); ++i)
+    {
         table.offsets[i] = at;
         const Value& v = ValueOf(i, Mode);
         PutDouble(table.bytes.data(), at, v.type == Value::Type::Real ? kTypeReal : kTypeString);
         PutDouble(table.bytes.data(), at, 1.0);
         PutDouble(table.bytes.data(), at, static_cast<double>(v.count));
-        for (std::size_t e = 0; e < v.count; ++e) {
-            if (v.type == Value::Type::Real) {
+        for (std::size_t e = 0; e < v.count; ++e)
+        {
+            if (v.type == Value::Type::Real)
+            {
                 PutDouble(table.bytes.data(), at, v.Real(e));
-            } else {
+            }
+            else
+            {
                 for (char c : std::string_view(v.strings[e]))
                     table.bytes[at++] = static_cast<unsigned char>(c);
                 table.bytes[at++] = 0;
@@ -90,7 +94,6 @@ constexpr EncodedTable<Mode> Encode()
     return table;
 }
 
-template <int Mode>
-inline constexpr EncodedTable<Mode> kEncoded = Encode<Mode>();
+template <int Mode> inline constexpr EncodedTable<Mode> kEncoded = Encode<Mode>();
 
 } // namespace zvb::modes::encoding

@@ -18,11 +18,13 @@
 
 #include <array>
 
-namespace zvb::modes {
+namespace zvb::modes
+{
 
 inline constexpr int kRecordCount = 327;
 
-namespace records {
+namespace records
+{
 
 // 1023, 16383 and 32767 samples at 44100 and at 48000 Hz. The first is kept as the
 // decimal 0.02319727891156463, which lies 2 ulps above the double nearest 1023/44100.
@@ -49,6 +51,7 @@ inline constexpr Values kResamplerTaps =
     PerMode(Real(1.0), Real(1.0), Reals(kResamplerTaps88200), Reals(kResamplerTaps96000));
 inline constexpr Values kResamplingRate = ByGraph(Real(1.0), Real(2.0));
 
+// clang-format off
 inline constexpr std::array<RecordSpec, kRecordCount> kRecords = {{
     // Sizes and ratios.
     {"DELAY1_L", "MaxDelayTime", kDelay1Max},
@@ -273,6 +276,7 @@ inline constexpr std::array<RecordSpec, kRecordCount> kRecords = {{
     // Glider law, time in seconds, threshold.
     {"WET_GAIN", "GLD_GainFactor", Same(Strs({"Linear", "0.1", "1e-006"}))},
 }};
+// clang-format on
 
 } // namespace records
 

@@ -12,7 +12,8 @@
 #include <cstddef>
 #include <initializer_list>
 
-namespace zvb::modes {
+namespace zvb::modes
+{
 
 inline constexpr int kModeCount = 4;
 inline constexpr std::array<const char*, kModeCount> kModeNames = {"Mode44100", "Mode48000", "Mode88200",
@@ -21,8 +22,13 @@ inline constexpr std::array<double, kModeCount> kModeHostRatesHz = {44100.0, 480
 inline constexpr std::array<double, kModeCount> kModeCoreRatesHz = {44100.0, 48000.0, 44100.0, 48000.0};
 
 // One recorded value: a one-dimensional REAL or STRING vector.
-struct Value {
-    enum class Type { Real, String };
+struct Value
+{
+    enum class Type
+    {
+        Real,
+        String
+    };
     static constexpr std::size_t kInline = 6;
 
     Type type = Type::Real;
@@ -50,8 +56,7 @@ constexpr Value Reals(std::initializer_list<double> vs)
     return value;
 }
 
-template <std::size_t N>
-constexpr Value Reals(const double (&vs)[N])
+template <std::size_t N> constexpr Value Reals(const double (&vs)[N])
 {
     static_assert(N > Value::kInline, "short vectors are written inline");
     Value value;
@@ -81,13 +86,17 @@ constexpr Value Strs(std::initializer_list<const char*> ss)
 // The four variants of one record. fromCoefficients marks the records whose values the
 // coefficient block replaces; they are taken from the module's own outputs
 // (ModeTableCoefficientValues.h) rather than written here.
-struct Values {
+struct Values
+{
     std::array<Value, kModeCount> byMode{};
     bool fromCoefficients = false;
 };
 
 // The same value in all four tables.
-constexpr Values Same(const Value& v) { return {{v, v, v, v}}; }
+constexpr Values Same(const Value& v)
+{
+    return {{v, v, v, v}};
+}
 // By core rate: 44100 Hz ("Mode44100", "Mode88200") and 48000 Hz ("Mode48000", "Mode96000").
 constexpr Values Family(const Value& core44100, const Value& core48000)
 {
@@ -103,9 +112,13 @@ constexpr Values PerMode(const Value& m44100, const Value& m48000, const Value& 
     return {{m44100, m48000, m88200, m96000}};
 }
 // Sent by the coefficient block at the first sample rate.
-constexpr Values Coef() { return {{}, true}; }
+constexpr Values Coef()
+{
+    return {{}, true};
+}
 
-struct RecordSpec {
+struct RecordSpec
+{
     const char* block;
     const char* parameter;
     Values values;

@@ -7,14 +7,14 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 using zvb::modes::kRecordCount;
 using zvb::modes::kRecords;
 using zvb::modes::encoding::kEncoded;
 
-template <int Mode>
-constexpr std::array<ModeRecord, kRecordCount> MakeRecords()
+template <int Mode> constexpr std::array<ModeRecord, kRecordCount> MakeRecords()
 {
     std::array<ModeRecord, kRecordCount> records{};
     for (std::size_t i = 0; i < records.size(); ++i)
@@ -42,10 +42,6 @@ constinit const ModeTableEntry g_H6KModes[kH6KModeCount] = {
     {"Mode88200", &kMode88200},
     {"Mode96000", &kMode96000},
 };
-
-namespace {
-const VXAlgorithmSourceRegistrar g_modeRegistrar(nullptr, g_H6KModes, kH6KModeCount);
-} // namespace
 
 void RegisterH6KModes()
 {

@@ -141,7 +141,7 @@ TEST_F(EffectTest, RendersAFiniteReverbTailThroughTheLifecycle)
 
     effect.Stop();
     EXPECT_FALSE(effect.Effect().TestFlag(kZVBFlagRunning));
-    std::mt19937 random(ZVBTest::TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     EXPECT_TRUE(PassesThrough(effect, random)) << "a stopped effect passes audio through";
     effect.Dispatch(effMainsChanged, 0, 1);
     EXPECT_TRUE(effect.Effect().TestFlag(kZVBFlagRunning));
@@ -151,7 +151,7 @@ TEST_F(EffectTest, RendersAFiniteReverbTailThroughTheLifecycle)
 // object's size, and sounds as it would with a larger block size.
 TEST_F(EffectTest, BlocksLongerThanTheBlockSizeAreProcessedWhole)
 {
-    std::mt19937 random(ZVBTest::TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     HostedEffect small;
     HostedEffect large;
     small.Start(44100.0f, 512);
@@ -166,7 +166,7 @@ TEST_F(EffectTest, BlocksLongerThanTheBlockSizeAreProcessedWhole)
 // accumulating entry stays inside the processing object's scratch outputs.
 TEST_F(EffectTest, BlockSizeRaisedWhileRunningKeepsTheScratchOutputsInBounds)
 {
-    std::mt19937 random(ZVBTest::TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     HostedEffect raised;
     HostedEffect steady;
     raised.Start(44100.0f, 256);
@@ -180,7 +180,7 @@ TEST_F(EffectTest, BlockSizeRaisedWhileRunningKeepsTheScratchOutputsInBounds)
 
 TEST_F(EffectTest, BypassOutputsTheInputWhileTheReverbRunsOn)
 {
-    std::mt19937 random(ZVBTest::TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     HostedEffect bypassed;
     HostedEffect heard;
     bypassed.Start();
@@ -219,7 +219,7 @@ TEST_F(EffectTest, BypassBeforeTheProductDeclaredSupportIsRefused)
 
 TEST_F(EffectTest, EveryOutputIsWrittenWhenTheHostLeavesOneOut)
 {
-    std::mt19937 random(ZVBTest::TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     HostedEffect effect;
     effect.Start();
     StereoBlock block(256);
@@ -255,7 +255,7 @@ TEST_F(EffectTest, ProgramChosenBeforeOpeningStaysCurrent)
 
 TEST_F(EffectTest, FailedChannelSetUpFailsTheStart)
 {
-    std::mt19937 random(ZVBTest::TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     ZVBTestProduct::GetOptions().channelsAnswer = CommonResultCode(0x80160001u);
     ZVBTestProduct::GetHost().connectedOutputs = 1;
     HostedEffect effect;
@@ -287,7 +287,7 @@ TEST_F(EffectTest, SampleRatePicksGraphAndModeOrHalts)
     const Case cases[] = {{44100.0f, "H6KAlgorithm44100", false}, {48000.0f, "H6KAlgorithm44100", false},
                           {88200.0f, "H6KAlgorithm88200", false}, {96000.0f, "H6KAlgorithm88200", false},
                           {44100.9f, "H6KAlgorithm44100", false}, {32000.0f, "H6KAlgorithm44100", true}};
-    std::mt19937 random(ZVBTest::TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     for (const Case& c : cases)
     {
         HostedEffect effect;
@@ -303,7 +303,7 @@ TEST_F(EffectTest, SampleRatePicksGraphAndModeOrHalts)
 
 TEST_F(EffectTest, RatesThatAreNoRatesFailTheStart)
 {
-    std::mt19937 random(ZVBTest::TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     for (const float rate :
          {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
@@ -517,7 +517,7 @@ TEST_F(EffectTest, AttachingTwiceKeepsTheFirstProcessingObject)
 TEST_F(EffectTest, WithoutAProcessingObjectAudioPassesThrough)
 {
     ZVBTestProduct::GetOptions().noAlgorithm = true;
-    std::mt19937 random(ZVBTest::TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     HostedEffect effect;
     effect.Start();
     EXPECT_EQ(effect.Algorithm(), nullptr);

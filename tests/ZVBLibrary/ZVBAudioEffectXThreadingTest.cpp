@@ -21,7 +21,7 @@ namespace
 
 TEST(AudioEffectXThreading, AudioThreadRunsOnWhileTheUserChangesEverything)
 {
-    const uint32_t seed = ZVBTest::TestSeed();
+    const uint32_t seed = zvb::test::TestSeed(20261219u);
     HostedEffect effect;
     effect.Start(44100.0f, 256);
     void* data = nullptr;

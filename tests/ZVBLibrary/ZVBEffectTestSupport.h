@@ -11,6 +11,7 @@
 
 #include "ZVBTestProduct.h"
 #include "platform/vst/VstInterface.h"
+#include "tests/support/TestSeed.h"
 
 namespace ZVBTest
 {
@@ -44,6 +45,7 @@ public:
     // Open, rate, block size, start: what every host does before audio.
     void Start(float rate = 44100.0f, int32_t blockSize = 512) const
     {
+        ZVBTestProduct::RegisterGraphs();
         Dispatch(platform::vst::effOpen);
         Configure(rate, blockSize);
     }
@@ -113,15 +115,5 @@ struct StereoBlock
         return true;
     }
 };
-
-// The seed of a test's noise: ZVB_TEST_SEED when set, else fixed; printed either way.
-inline uint32_t TestSeed()
-{
-    const char* text = std::getenv("ZVB_TEST_SEED");
-    const uint32_t seed =
-        text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20261219u;
-    std::printf("seed %u (ZVB_TEST_SEED)\n", seed);
-    return seed;
-}
 
 } // namespace ZVBTest

@@ -7,10 +7,10 @@
 #include <limits>
 #include <vector>
 
-#include "ZVBLibrary/ZVBVexilFloat.h"
-#include "engine/VXAlgorithmManager.h"
-
 #include "ZVBAudioBuffers.h"
+#include "ZVBLibrary/ZVBVexilFloat.h"
+#include "ZVBTestProduct.h"
+#include "engine/VXAlgorithmManager.h"
 
 using namespace ZVBLibrary;
 
@@ -20,13 +20,20 @@ namespace
 class Bridge : public ZVBVexilAlgorithm
 {
 public:
-    Bridge(int32_t inputs = 2, int32_t outputs = 2) : ZVBVexilAlgorithm(nullptr, 44100.0f, inputs, outputs)
+    Bridge(int32_t inputs = 2, int32_t outputs = 2)
+        : ZVBVexilAlgorithm(Registered(), 44100.0f, inputs, outputs)
     {
         EXPECT_EQ(Open(), 0);
         EXPECT_EQ(SetBlockSize(256), 1);
         SetParameterUpdateStrategy(1);
     }
     int32_t ParameterChanged(int32_t, ZVBVstPreset*, int32_t) override { return 1; }
+    // The graphs are known before the manager is made; the bridge has no owner effect.
+    static ZVBAudioEffectX* Registered()
+    {
+        ZVBTestProduct::RegisterGraphs();
+        return nullptr;
+    }
     bool IsStreaming() const { return static_cast<VXAlgorithmManager*>(GetManager())->IsStreaming(); }
 };
 

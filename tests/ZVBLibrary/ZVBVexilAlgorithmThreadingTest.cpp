@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ZVBTestProduct.h"
+
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -18,7 +20,7 @@ namespace
 class Bridge : public ZVBVexilAlgorithm
 {
 public:
-    Bridge() : ZVBVexilAlgorithm(nullptr, 44100.0f, 2, 2) {}
+    Bridge() : ZVBVexilAlgorithm((ZVBTestProduct::RegisterGraphs(), nullptr), 44100.0f, 2, 2) {}
     int32_t ParameterChanged(int32_t, ZVBVstPreset*, int32_t) override { return 1; }
 };
 

@@ -141,3 +141,29 @@ TEST(ZVBVexilFloat, ScalerIsSharedByCopiesAndDeletedOnce)
     }
     EXPECT_EQ(deletions, 1);
 }
+
+TEST(ZVBVexilFloat, AssignmentThroughTheBaseCopiesTheWholeParameter)
+{
+    int deletions = 0;
+    auto* scaler = new CountingScaler(&deletions);
+    {
+        auto source = MakeDecay(scaler);
+        source->SetValue(120);
+        ZVBVexilFloat target(1, 0, 0, 10, "Other", "", "%f", "%f", 0, 0, "Other", "other", "log", 2.0f, 3.0f);
+        ZVBStdParameter<float>& base = target;
+        base = *source; // as a program copying its parameters assigns them
+        EXPECT_EQ(target.GetScaler(), scaler);
+        EXPECT_EQ(scaler->GetRefCount(), 2);
+        EXPECT_STREQ(target.GetBlockName(), "CoeffComput");
+        EXPECT_STREQ(target.GetBlockParameterName(), "decay");
+        EXPECT_STREQ(target.GetScalingName(), "lin");
+        EXPECT_FLOAT_EQ(target.GetValue(), 120);
+
+        // A plain parameter gives only its plain part; the binding stays.
+        ZVBStdParameter<float> plain(0, 50, 7, 290, "x", "", "%f", "%f", 0, 0);
+        base = plain;
+        EXPECT_EQ(target.GetScaler(), scaler);
+        EXPECT_STREQ(target.GetBlockName(), "CoeffComput");
+    }
+    EXPECT_EQ(deletions, 1);
+}

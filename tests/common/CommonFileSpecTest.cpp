@@ -2,14 +2,14 @@
 #include "common/CommonTime.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <ctime>
-#include <filesystem>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -157,7 +157,8 @@ TEST(CommonFileSpec, ExtensionEdits)
     EXPECT_EQ(S(longName.GetName()), std::string(251, 'n') + ".zvb");
 
     CommonString path("Disk:Hall.v2");
-    EXPECT_EQ(CommonFileSpec::ReplaceExtension(path, ".ZVB", CommonFileSpec::kReplaceOnlyRegistered), kCommonOK);
+    EXPECT_EQ(CommonFileSpec::ReplaceExtension(path, ".ZVB", CommonFileSpec::kReplaceOnlyRegistered),
+              kCommonOK);
     EXPECT_EQ(S(path), "Disk:Hall.v2.zvb");
     EXPECT_EQ(CommonFileSpec::ReplaceExtension(path, "txt", 0), kCommonOK);
     EXPECT_EQ(S(path), "Disk:Hall.v2.txt");
@@ -275,7 +276,8 @@ TEST(CommonFileSpec, OldStyleRecords)
     ASSERT_EQ(fileSpec.GetFSSpec(&record), kCommonOK);
     EXPECT_EQ(record.m_volume, kCommonFSSpecVolume);
     ASSERT_EQ(record.m_name[0], 63);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.m_name + 1), 63), std::string(59, 'n') + ".zvb");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.m_name + 1), 63),
+              std::string(59, 'n') + ".zvb");
 
     CommonFileSpec back(record, CommonFourCC("ZVBp"));
     EXPECT_EQ(S(back.GetFolderPath()), S(fileSpec.GetFolderPath()));
@@ -328,12 +330,12 @@ TEST(CommonFileSpec, FindsTheSystemFolders)
 {
     zvb::test::XdgSandbox sandbox;
     CommonFileSpec folder;
-    EXPECT_EQ(CommonFileSpec::FindFolder(zvb::fs::FsDomain::User, zvb::fs::FsFolderKind::ApplicationSupport, false,
-                                         &folder),
+    EXPECT_EQ(CommonFileSpec::FindFolder(zvb::fs::FsDomain::User, zvb::fs::FsFolderKind::ApplicationSupport,
+                                         false, &folder),
               zvb::fs::kFsNotFound);
     EXPECT_TRUE(folder.IsEmpty());
-    ASSERT_EQ(CommonFileSpec::FindFolder(zvb::fs::FsDomain::User, zvb::fs::FsFolderKind::ApplicationSupport, true,
-                                         &folder),
+    ASSERT_EQ(CommonFileSpec::FindFolder(zvb::fs::FsDomain::User, zvb::fs::FsFolderKind::ApplicationSupport,
+                                         true, &folder),
               kCommonOK);
     EXPECT_EQ(folder.GetPosixPath(), sandbox.Root().Sub("data"));
     EXPECT_TRUE(folder.IsFolder());

@@ -1,7 +1,7 @@
 #include "common/CommonFolderIterator.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ std::multiset<std::string> List(const std::string& posix, int32_t flags, const C
     std::multiset<std::string> names;
     StCommonFolderIterator it(Folder(posix), flags, filter);
     CommonFileSpec fileSpec;
-    for (CommonResult r = it.GetCurrent(&fileSpec); r != kCommonErrNoMoreEntries; r = it.GetCurrent(&fileSpec))
+    for (CommonResult r = it.GetCurrent(&fileSpec); r != kCommonErrNoMoreEntries;
+         r = it.GetCurrent(&fileSpec))
     {
         EXPECT_EQ(r, kCommonOK);
         names.insert(std::string(fileSpec.GetName().GetCString()) + (it.IsFolder() ? "/" : ""));

@@ -1,5 +1,5 @@
-#include "common/CommonFileSpec.h"
 #include "common/CommonObjectGlobal.h"
+#include "common/CommonFileSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ TEST(CommonObjectGlobal, TypeTableLookups)
 
 TEST(CommonFileTypeList, CodesInOrderWithoutRepeats)
 {
-    CommonFileTypeList list(-1, CommonFourCC("ZVBp"), CommonFourCC("SYSX"), CommonFourCC(), CommonFourCC("Midi"));
+    CommonFileTypeList list(-1, CommonFourCC("ZVBp"), CommonFourCC("SYSX"), CommonFourCC(),
+                            CommonFourCC("Midi"));
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetAt(0), CommonFourCC("ZVBp"));
     EXPECT_EQ(list.GetAt(1), CommonFourCC("SYSX"));
@@ -50,6 +51,7 @@ TEST(CommonFileTypeList, CodesInOrderWithoutRepeats)
     copy = two;
     EXPECT_EQ(copy.GetCount(), 2);
     EXPECT_EQ(copy.GetAt(1), CommonFourCC("AIFF"));
-    const CommonFourCC codes[] = {CommonFourCC("TEXT"), CommonFourCC("WAVE"), CommonFourCC(), CommonFourCC("x   ")};
+    const CommonFourCC codes[] = {CommonFourCC("TEXT"), CommonFourCC("WAVE"), CommonFourCC(),
+                                  CommonFourCC("x   ")};
     EXPECT_EQ(copy.AddCodes(-1, codes), 1);
 }

@@ -307,7 +307,8 @@ TEST_F(DataParmsTest, MovedValueBindingHoldsTheCurrentValueFromThenOn)
 {
     VXData* first = nullptr;
     VXData* second = nullptr;
-    parms.RegisterDataParm("v", new DataParmEntry("v", &first, nullptr, Handler(rec, &Recorder::OnInput, "OnInput")));
+    parms.RegisterDataParm(
+        "v", new DataParmEntry("v", &first, nullptr, Handler(rec, &Recorder::OnInput, "OnInput")));
     parms.SetDataParm("v", new VXData(1.0));
     parms.MoveValueBinding("v", &second);
     EXPECT_EQ(second, parms.GetDataParm("v"));

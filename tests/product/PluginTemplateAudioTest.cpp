@@ -10,7 +10,7 @@
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "product/CreateParameters.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tools/vst-host/VstHost.h"
 
 #include "ZVBLibrary/ZVBEntry.h"

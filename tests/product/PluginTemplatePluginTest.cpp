@@ -14,7 +14,7 @@
 #include "ZVBLibrary/ZVBPluginAlgorithm.h"
 #include "ZVBLibrary/ZVBVexilAlgorithm.h"
 #include "product/CreateParameters.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tools/vst-host/VstHost.h"
 
 #include "ZVBLibrary/IZVBCreator.h"

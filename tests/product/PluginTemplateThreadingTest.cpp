@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ZVBLibrary/ZVBEntry.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tools/vst-host/VstHost.h"
 
 using namespace platform::vst;

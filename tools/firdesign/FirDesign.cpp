@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using zvb::fir::FilterTargets;
 using Complex = std::complex<double>;
@@ -31,7 +32,8 @@ using Complex = std::complex<double>;
 std::vector<double> SolveLeastSquares(std::vector<double> a, std::vector<double> b, std::size_t rows,
                                       std::size_t cols)
 {
-    for (std::size_t k = 0; k < cols; ++k) {
+    for (std::size_t k = 0; k < cols; ++k)
+    {
         double norm = 0.0;
         for (std::size_t i = k; i < rows; ++i)
             norm += a[i * cols + k] * a[i * cols + k];
@@ -48,7 +50,8 @@ std::vector<double> SolveLeastSquares(std::vector<double> a, std::vector<double>
             vv += x * x;
         if (vv == 0.0)
             continue;
-        for (std::size_t j = k; j < cols; ++j) {
+        for (std::size_t j = k; j < cols; ++j)
+        {
             double d = 0.0;
             for (std::size_t i = k; i < rows; ++i)
                 d += v[i - k] * a[i * cols + j];
@@ -64,7 +67,8 @@ std::vector<double> SolveLeastSquares(std::vector<double> a, std::vector<double>
             b[i] -= d * v[i - k];
     }
     std::vector<double> x(cols);
-    for (std::size_t k = cols; k-- > 0;) {
+    for (std::size_t k = cols; k-- > 0;)
+    {
         double s = b[k];
         for (std::size_t j = k + 1; j < cols; ++j)
             s -= a[k * cols + j] * x[j];
@@ -73,9 +77,15 @@ std::vector<double> SolveLeastSquares(std::vector<double> a, std::vector<double>
     return x;
 }
 
-enum class Band { Pass, Edge, Stop };
+enum class Band
+{
+    Pass,
+    Edge,
+    Stop
+};
 
-struct GridPoint {
+struct GridPoint
+{
     double freqHz;
     Band band;
     double weight;      // 1 / allowed deviation
@@ -94,15 +104,16 @@ std::vector<double> Design(const FilterTargets& t)
     constexpr int kIterations = 400;
 
     const std::size_t n = t.tapCount;
-    const std::size_t lastFree = n - 2;       // eliminated by the sum constraint
-    const std::size_t freeCount = n - 7 - 1;  // taps 6 .. n-3
+    const std::size_t lastFree = n - 2;      // eliminated by the sum constraint
+    const std::size_t freeCount = n - 7 - 1; // taps 6 .. n-3
     double headSum = 0.0;
     for (double h : t.head)
         headSum += h;
     const double freeSum = t.tapSum - headSum;
 
     std::vector<GridPoint> grid;
-    for (int k = 0; k <= kGridSteps; ++k) {
+    for (int k = 0; k <= kGridSteps; ++k)
+    {
         const double f = t.sampleRateHz / 2.0 * k / kGridSteps;
         if (f <= t.passbandEdgeHz)
             grid.push_back({f, Band::Pass, 1.0 / kPassDeviation});
@@ -116,7 +127,8 @@ std::vector<double> Design(const FilterTargets& t)
     // tap) and the basis of each free tap relative to the last free one.
     std::vector<Complex> fixedPart(m);
     std::vector<Complex> basis(m * freeCount);
-    for (std::size_t k = 0; k < m; ++k) {
+    for (std::size_t k = 0; k < m; ++k)
+    {
         const double omega = 2.0 * std::numbers::pi * grid[k].freqHz / t.sampleRateHz;
         Complex fixed = 0.0;
         for (std::size_t i = 0; i < 6; ++i)
@@ -127,11 +139,16 @@ std::vector<double> Design(const FilterTargets& t)
             basis[k * freeCount + j] = std::polar(1.0, -omega * static_cast<double>(6 + j)) - last;
         grid[k].phase = -omega * kStartDelaySamples;
     }
-    auto target = [&](const GridPoint& g) -> Complex {
-        switch (g.band) {
-        case Band::Pass: return std::polar(t.tapSum, g.phase);
-        case Band::Edge: return std::polar(t.tapSum * std::numbers::sqrt2 / 2.0, g.phase);
-        case Band::Stop: break;
+    auto target = [&](const GridPoint& g) -> Complex
+    {
+        switch (g.band)
+        {
+        case Band::Pass:
+            return std::polar(t.tapSum, g.phase);
+        case Band::Edge:
+            return std::polar(t.tapSum * std::numbers::sqrt2 / 2.0, g.phase);
+        case Band::Stop:
+            break;
         }
         return 0.0;
     };
@@ -139,13 +156,16 @@ std::vector<double> Design(const FilterTargets& t)
     std::vector<double> taps(n, 0.0);
     std::vector<double> best;
     double bestError = 1e300;
-    for (int iteration = 0; iteration < kIterations; ++iteration) {
+    for (int iteration = 0; iteration < kIterations; ++iteration)
+    {
         std::vector<double> a(2 * m * freeCount);
         std::vector<double> b(2 * m);
-        for (std::size_t k = 0; k < m; ++k) {
+        for (std::size_t k = 0; k < m; ++k)
+        {
             const double w = grid[k].weight * std::sqrt(grid[k].lawson);
             const Complex rhs = target(grid[k]) - fixedPart[k];
-            for (std::size_t j = 0; j < freeCount; ++j) {
+            for (std::size_t j = 0; j < freeCount; ++j)
+            {
                 a[2 * k * freeCount + j] = w * basis[k * freeCount + j].real();
                 a[(2 * k + 1) * freeCount + j] = w * basis[k * freeCount + j].imag();
             }
@@ -155,7 +175,8 @@ std::vector<double> Design(const FilterTargets& t)
         const std::vector<double> x = SolveLeastSquares(a, b, 2 * m, freeCount);
         std::copy(std::begin(t.head), std::end(t.head), taps.begin());
         double s = 0.0;
-        for (std::size_t j = 0; j < freeCount; ++j) {
+        for (std::size_t j = 0; j < freeCount; ++j)
+        {
             taps[6 + j] = x[j];
             s += x[j];
         }
@@ -167,7 +188,8 @@ std::vector<double> Design(const FilterTargets& t)
         std::vector<double> error(m);
         double maxError = 0.0;
         std::vector<Complex> response(m);
-        for (std::size_t k = 0; k < m; ++k) {
+        for (std::size_t k = 0; k < m; ++k)
+        {
             Complex h = fixedPart[k];
             for (std::size_t j = 0; j < freeCount; ++j)
                 h += x[j] * basis[k * freeCount + j];
@@ -175,17 +197,20 @@ std::vector<double> Design(const FilterTargets& t)
             error[k] = grid[k].weight * std::abs(h - target(grid[k])) / t.tapSum;
             maxError = std::max(maxError, error[k]);
         }
-        if (maxError < bestError) {
+        if (maxError < bestError)
+        {
             bestError = maxError;
             best = taps;
         }
         double lawsonSum = 0.0;
-        for (std::size_t k = 0; k < m; ++k) {
+        for (std::size_t k = 0; k < m; ++k)
+        {
             if (grid[k].band != Band::Edge)
                 grid[k].lawson *= error[k] / maxError + 1e-9;
             lawsonSum += grid[k].lawson;
         }
-        for (std::size_t k = 0; k < m; ++k) {
+        for (std::size_t k = 0; k < m; ++k)
+        {
             grid[k].lawson *= static_cast<double>(m) / lawsonSum;
             if (grid[k].band != Band::Stop)
                 grid[k].phase = std::arg(response[k]);
@@ -214,7 +239,8 @@ void Report(const FilterTargets& t, const std::vector<double>& taps)
         stop = std::max(stop, zvb::fir::RelativeGainDb(taps, f, t.sampleRateHz));
     double minus3 = 0.0;
     for (double f = 0.0; f < t.sampleRateHz / 2.0; f += 0.5)
-        if (zvb::fir::RelativeGainDb(taps, f, t.sampleRateHz) < -3.0) {
+        if (zvb::fir::RelativeGainDb(taps, f, t.sampleRateHz) < -3.0)
+        {
             minus3 = f;
             break;
         }
@@ -226,11 +252,13 @@ std::string Generate()
 {
     std::ostringstream out;
     out << "// Generated by tools/firdesign (firdesign OUT.h); do not edit.\n"
+           "// clang-format off\n"
            "// The anti-alias low-pass of the 2:1 rate change around the half-rate reverb core,\n"
            "// at the host rate; the down- and the up-sampler use the same taps.\n"
            "#pragma once\n\n"
            "namespace zvb::modes {\n";
-    for (const FilterTargets* t : {&zvb::fir::kTargets88200, &zvb::fir::kTargets96000}) {
+    for (const FilterTargets* t : {&zvb::fir::kTargets88200, &zvb::fir::kTargets96000})
+    {
         const std::vector<double> taps = Design(*t);
         Report(*t, taps);
         out << "\ninline constexpr double " << t->name << "[" << taps.size() << "] = {\n";
@@ -238,7 +266,8 @@ std::string Generate()
             out << "    " << Shortest(taps[i]) << ",\n";
         out << "};\n";
     }
-    out << "\n} // namespace zvb::modes\n";
+    out << "\n} // namespace zvb::modes\n"
+           "// clang-format on\n";
     return out.str();
 }
 
@@ -246,7 +275,8 @@ std::string Generate()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--check") {
+    if (argc == 3 && std::string(argv[1]) == "--check")
+    {
         std::ifstream in(argv[2]);
         std::stringstream committed;
         committed << in.rdbuf();
@@ -255,12 +285,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s is not what firdesign designs; run firdesign %s\n", argv[2], argv[2]);
         return 1;
     }
-    if (argc != 2) {
+    if (argc != 2)
+    {
         std::fprintf(stderr, "usage: firdesign OUT.h | firdesign --check FILE\n");
         return 2;
     }
     std::ofstream out(argv[1]);
-    if (!out) {
+    if (!out)
+    {
         std::fprintf(stderr, "firdesign: cannot write %s\n", argv[1]);
         return 1;
     }

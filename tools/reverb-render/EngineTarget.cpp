@@ -9,23 +9,31 @@
 
 #include <string>
 
-namespace zvb::render {
+namespace zvb::render
+{
 
-namespace {
+namespace
+{
 
 // The text of whatever the engine threw: its failures are texts or its reader's exceptions.
 [[noreturn]] void RethrowAsRenderError()
 {
-    try {
+    try
+    {
         throw;
-    } catch (const char* text) {
+    }
+    catch (const char* text)
+    {
         throw RenderError(text);
-    } catch (const VXException& e) {
+    }
+    catch (const VXException& e)
+    {
         throw RenderError(e.what());
     }
 }
 
-class EngineTarget final : public RenderTarget {
+class EngineTarget final : public RenderTarget
+{
 public:
     ~EngineTarget() override
     {
@@ -40,7 +48,8 @@ public:
         std::string mode;
         if (!GraphAndModeFor(sampleRateHz, graph, mode))
             throw RenderError("the reverb does not run at " + std::to_string(sampleRateHz) + " Hz");
-        try {
+        try
+        {
             RegisterH6KAlgorithms();
             RegisterH6KModes();
             m_manager = VXAlgorithmManager::Create();
@@ -50,28 +59,38 @@ public:
             m_manager->SetAlgorithm(graph);
             m_manager->SetMode(mode);
             m_manager->SetSampleRate(sampleRateHz);
-        } catch (const RenderError&) {
+        }
+        catch (const RenderError&)
+        {
             throw;
-        } catch (...) {
+        }
+        catch (...)
+        {
             RethrowAsRenderError();
         }
     }
 
     void SetInput(const std::string& name, double value) override
     {
-        try {
+        try
+        {
             m_manager->SetParameter("CoeffComput", name, new VXData(value));
-        } catch (...) {
+        }
+        catch (...)
+        {
             RethrowAsRenderError();
         }
     }
 
     void Start() override
     {
-        try {
+        try
+        {
             m_manager->StartStreaming();
             m_streaming = true;
-        } catch (...) {
+        }
+        catch (...)
+        {
             RethrowAsRenderError();
         }
     }
@@ -80,10 +99,13 @@ public:
 
     void Stop() override
     {
-        try {
+        try
+        {
             m_streaming = false;
             m_manager->StopStreaming();
-        } catch (...) {
+        }
+        catch (...)
+        {
             RethrowAsRenderError();
         }
     }
@@ -107,6 +129,9 @@ bool GraphAndModeFor(double sampleRateHz, std::string& graph, std::string& mode)
     return true;
 }
 
-std::unique_ptr<RenderTarget> MakeEngineTarget() { return std::make_unique<EngineTarget>(); }
+std::unique_ptr<RenderTarget> MakeEngineTarget()
+{
+    return std::make_unique<EngineTarget>();
+}
 
 } // namespace zvb::render

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <ctime>
 
-namespace zvb::render {
+namespace zvb::render
+{
 
-namespace {
+namespace
+{
 
 double CpuSeconds()
 {
@@ -16,8 +18,8 @@ double CpuSeconds()
 
 } // namespace
 
-RenderResult RenderThrough(RenderTarget& target, const std::vector<float>& left, const std::vector<float>& right,
-                           int blockFrames)
+RenderResult RenderThrough(RenderTarget& target, const std::vector<float>& left,
+                           const std::vector<float>& right, int blockFrames)
 {
     RenderResult result;
     const std::size_t frames = std::min(left.size(), right.size());
@@ -27,8 +29,10 @@ RenderResult RenderThrough(RenderTarget& target, const std::vector<float>& left,
     // that a target may write into its input buffers as some hosts allow.
     std::vector<float> inL(static_cast<std::size_t>(blockFrames));
     std::vector<float> inR(static_cast<std::size_t>(blockFrames));
-    for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(blockFrames)) {
-        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(blockFrames), frames - at));
+    for (std::size_t at = 0; at < frames; at += static_cast<std::size_t>(blockFrames))
+    {
+        const int n =
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(blockFrames), frames - at));
         std::copy_n(left.begin() + static_cast<std::ptrdiff_t>(at), n, inL.begin());
         std::copy_n(right.begin() + static_cast<std::ptrdiff_t>(at), n, inR.begin());
         float* in[2] = {inL.data(), inR.data()};

@@ -6,9 +6,11 @@
 
 #include <vector>
 
-namespace zvb::render {
+namespace zvb::render
+{
 
-struct RenderResult {
+struct RenderResult
+{
     std::vector<float> left;
     std::vector<float> right;
     double cpuSeconds = 0.0; // process CPU time spent inside the target's Process calls
@@ -16,7 +18,7 @@ struct RenderResult {
 
 // Renders all frames of the two inputs (of equal length) in blocks of blockFrames
 // (the last block may be shorter). The target must be open and started.
-RenderResult RenderThrough(RenderTarget& target, const std::vector<float>& left, const std::vector<float>& right,
-                           int blockFrames);
+RenderResult RenderThrough(RenderTarget& target, const std::vector<float>& left,
+                           const std::vector<float>& right, int blockFrames);
 
 } // namespace zvb::render

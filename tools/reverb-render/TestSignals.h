@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace zvb::render {
+namespace zvb::render
+{
 
 // impulse: 1.0 at frame 0, then silence; noise: white noise of RMS -12 dBFS from a
 // fixed seed; sweep: a logarithmic sine sweep from 20 Hz to 20 kHz at -6 dBFS.

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-namespace zvb::render {
+namespace zvb::render
+{
 
-struct StereoAudio {
+struct StereoAudio
+{
     std::vector<float> left;
     std::vector<float> right;
     double sampleRateHz = 0.0;

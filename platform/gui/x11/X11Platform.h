@@ -2,4 +2,6 @@
 // handling, override-redirect menus and the X11 dialog services.
 #pragma once
 
-namespace platform::gui::x11 {}  // namespace platform::gui::x11
+namespace platform::gui::x11
+{
+} // namespace platform::gui::x11

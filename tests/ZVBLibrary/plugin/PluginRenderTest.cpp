@@ -30,7 +30,7 @@ TEST_F(PluginRender, EveryBlockPartitionGivesTheSameOutput)
 
     std::vector<std::vector<int32_t>> partitions = {{1},    {7},    {32},   {333},
                                                     {1024}, {4096}, {8192}, {1, 8192, 5}};
-    const uint32_t seed = TestSeed();
+    const uint32_t seed = zvb::test::TestSeed(20261219);
     for (uint32_t k = 0; k < 3; ++k)
         partitions.push_back(RandomPartition(seed + k, 8192));
     for (const auto& sizes : partitions)

@@ -17,7 +17,8 @@
 
 #include "ZVBLibrary/ZVBEntry.h"
 #include "ZVBTestProduct.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestSeed.h"
 #include "tools/vst-host/VstHost.h"
 
 namespace zvb::plugintest
@@ -55,16 +56,6 @@ inline Stereo Impulse(size_t frames)
     Stereo s{std::vector<float>(frames, 0.0f), std::vector<float>(frames, 0.0f)};
     s.left[0] = s.right[0] = 1.0f;
     return s;
-}
-
-// A seed from ZVB_TEST_SEED or the clock, printed so a failure can be replayed.
-inline uint32_t TestSeed()
-{
-    const char* text = std::getenv("ZVB_TEST_SEED");
-    const uint32_t seed = text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10))
-                                          : static_cast<uint32_t>(std::random_device{}());
-    std::printf("seed %u (set ZVB_TEST_SEED to replay)\n", seed);
-    return seed;
 }
 
 // Block sizes from 1 to most, drawn from the seed.

@@ -18,7 +18,7 @@ TEST(PluginThreading, AudioBlocksRunAgainstTheMainThreadsRequests)
     Start(*host, 44100.0f, 512);
     const int32_t params = host->Effect()->numParams;
     const int32_t programs = host->Effect()->numPrograms;
-    const uint32_t seed = TestSeed();
+    const uint32_t seed = zvb::test::TestSeed(20261219);
 
     std::atomic<bool> stop{false};
     std::atomic<bool> finite{true};

@@ -1,7 +1,8 @@
 // What makes the test product a plug-in: its configuration text in place from the moment the
-// module is loaded, and a built-in bank (the product's programs named "Bank 1" to "Bank 4",
-// with Decay and Color of their own), written as a bank chunk once and handed to the effect
-// when it opens.
+// module is loaded, its graphs registered, and a built-in bank (the product's programs named
+// "Bank 1" to "Bank 4", with Decay and Color of their own), written as a bank chunk once and
+// handed to the effect when it opens.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ std::vector<unsigned char> MakeBankChunk()
 
 CommonResult ZVBLibrary::SendDefaultBankChunk(ZVBAudioEffectX* effect)
 {
+    // Opening hands over the bank before it makes the processing object: the graphs are
+    // registered here, at run time (the graphs' own tables are made by static
+    // initialisation, in an order the module does not control).
+    static std::once_flag registered;
+    std::call_once(registered, [] { ZVBTestProduct::RegisterGraphs(); });
     static const std::vector<unsigned char> chunk = MakeBankChunk();
     std::vector<unsigned char> bytes = chunk;
     if (effect == nullptr || bytes.empty())

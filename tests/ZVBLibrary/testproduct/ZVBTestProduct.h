@@ -40,6 +40,11 @@ constexpr int32_t kLink = 5;
 // Puts the product's configuration text in place (before an effect is made).
 void UseConfiguration();
 
+// Makes the reverb graphs and their modes what every algorithm manager knows, as the
+// product's entry point does; before an effect opens (only in zvb_test_product, which links
+// the graphs).
+void RegisterGraphs();
+
 // Choices a test makes before it loads an effect.
 struct Options
 {

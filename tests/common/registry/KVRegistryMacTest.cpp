@@ -1,5 +1,5 @@
-#include "common/CommonFileSpec.h"
 #include "common/registry/KVRegistryMac.h"
+#include "common/CommonFileSpec.h"
 #include "platform/fs/FsPath.h"
 #include "tests/common/registry/RegistryTestSupport.h"
 

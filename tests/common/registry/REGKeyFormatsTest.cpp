@@ -1,12 +1,13 @@
-#include "common/registry/KVRegistry.h"
 #include "common/registry/REGKeyFormats.h"
+#include "common/registry/KVRegistry.h"
 #include "tests/common/registry/RegistryTestSupport.h"
 
+#include "tests/support/TestSeed.h"
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <random>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,12 @@ using zvb::test::Store;
 namespace
 {
 
-const std::string kHeader = "////////////////////////////////////////////////////////////////////////////////\r"
-                            "//              This is an automatically created preference file.             //\r"
-                            "//                                DO NOT EDIT!                                //\r"
-                            "////////////////////////////////////////////////////////////////////////////////\r"
-                            "KVREGBASE \"01.00\"\r";
+const std::string kHeader =
+    "////////////////////////////////////////////////////////////////////////////////\r"
+    "//              This is an automatically created preference file.             //\r"
+    "//                                DO NOT EDIT!                                //\r"
+    "////////////////////////////////////////////////////////////////////////////////\r"
+    "KVREGBASE \"01.00\"\r";
 
 std::string SaveText(Store& store)
 {
@@ -59,7 +61,8 @@ std::string BE(uint32_t v)
 // A key record: children, name (with its NUL), value bytes, then child chunks.
 std::string Record(const std::string& name, const std::string& value, const std::vector<std::string>& chunks)
 {
-    std::string r = BE(static_cast<uint32_t>(chunks.size())) + BE(static_cast<uint32_t>(name.size() + 1)) + name;
+    std::string r =
+        BE(static_cast<uint32_t>(chunks.size())) + BE(static_cast<uint32_t>(name.size() + 1)) + name;
     r += '\0';
     r += value;
     for (const std::string& c : chunks)
@@ -160,9 +163,10 @@ TEST(REGKeyFormats, BinaryFormIsExactAndRoundTrips)
 TEST(REGKeyFormats, ReaderToleratesHandEdits)
 {
     Store store;
-    const std::string edited = "// a note\n\n   KVREGBASE \"01-00\"\r\n"
-                               "\tTYPE \"KDef\"\n{\n// between keys\n    NAME \"Static\"\n VALUE \"ignored\"\n"
-                               "TYPE \"KStr\"\n{\nNAME \"Quote\"\nVALUE \"cut \"here\" \"\n}\n}\n";
+    const std::string edited =
+        "// a note\n\n   KVREGBASE \"01-00\"\r\n"
+        "\tTYPE \"KDef\"\n{\n// between keys\n    NAME \"Static\"\n VALUE \"ignored\"\n"
+        "TYPE \"KStr\"\n{\nNAME \"Quote\"\nVALUE \"cut \"here\" \"\n}\n}\n";
     ASSERT_EQ(LoadText(store, edited), kCommonOK);
     REGHandle key = 0;
     ASSERT_EQ(store->OpenKey(kREGUserRoot, "Static/Quote", kREGTypeString, &key), kCommonOK);
@@ -217,15 +221,18 @@ TEST(REGKeyFormats, WriterRefusesTreesTheFormCannotCarry)
         bool binaryToo;
     };
     const std::vector<Case> cases = {
-        {"name too long for a line", [](Store& s) { s.Make(std::string(1100, 'n'), kREGTypeDefault); }, false},
+        {"name too long for a line", [](Store& s) { s.Make(std::string(1100, 'n'), kREGTypeDefault); },
+         false},
         {"value too long for a line",
-         [](Store& s) { s->SetValue(s.Make("S", kREGTypeString), std::string(1015, 'v').data(), 1015); }, false},
+         [](Store& s) { s->SetValue(s.Make("S", kREGTypeString), std::string(1015, 'v').data(), 1015); },
+         false},
         {"block too long for its text",
          [](Store& s) { s->SetValue(s.Make("C", kREGTypeChunk), std::string(340, 'c').data(), 340); }, false},
         {"line end in a value", [](Store& s) { s->SetValue(s.Make("S", kREGTypeString), "a\rb", 3); }, false},
         {"line end in a name", [](Store& s) { s.Make("a\nb", kREGTypeDefault); }, false},
         {"deeper than 63 levels",
-         [](Store& s) {
+         [](Store& s)
+         {
              std::string path = "k";
              for (int i = 0; i < 64; ++i, path += "/k")
                  s.Make(path, kREGTypeDefault);
@@ -266,7 +273,8 @@ TEST(REGKeyFormats, DamagedFilesFailAndLeaveTheStoreAsItWas)
         std::string bytes;
         CommonResult code;
     };
-    const std::string good = Record("KVREGISTRY_USER", "", {Chunk("KFlt", Record("G", std::string("\x3F\x80\x00\x00", 4), {}))});
+    const std::string good =
+        Record("KVREGISTRY_USER", "", {Chunk("KFlt", Record("G", std::string("\x3F\x80\x00\x00", 4), {}))});
     std::string noNul = Record("KVREGISTRY_USER", "", {});
     noNul[4 + 4 + 15] = 'X';
     const std::vector<Case> cases = {
@@ -279,8 +287,8 @@ TEST(REGKeyFormats, DamagedFilesFailAndLeaveTheStoreAsItWas)
         {"empty version", true, "KVREGBASE \"\"\r", kREGErrRead},
         {"over-long line", true, kHeader + std::string(3000, 'x'), kREGErrRead},
         {"over-long line with its end", true, kHeader + std::string(1500, ' ') + "TYPE\r", kREGErrRead},
-        {"over-long line later", true, kHeader + "TYPE \"KDef\"\r{\rNAME \"" + std::string(1100, 'n') + "\"\r",
-         kREGErrRead},
+        {"over-long line later", true,
+         kHeader + "TYPE \"KDef\"\r{\rNAME \"" + std::string(1100, 'n') + "\"\r", kREGErrRead},
         {"deep nesting", true, DeepText(64), kREGErrRead},
         {"very deep nesting", true, DeepText(5000), kREGErrRead},
         {"type not known", true, kHeader + "TYPE \"Nope\"\r{\r", kREGErrCannotCreate},
@@ -290,14 +298,16 @@ TEST(REGKeyFormats, DamagedFilesFailAndLeaveTheStoreAsItWas)
         {"name without quote", true, kHeader + "TYPE \"KDef\"\r{\rNAME x\r", kREGErrNoQuote},
         {"empty name", true, kHeader + "TYPE \"KDef\"\r{\rNAME \"\"\r", kREGErrRead},
         {"value missing", true, kHeader + "TYPE \"KDef\"\r{\rNAME \"x\"\r}\r", kREGErrRead},
-        {"value that does not scan", true, kHeader + "TYPE \"KFlt\"\r{\rNAME \"x\"\rVALUE \"abc\"\r}\r", kREGErrRead},
+        {"value that does not scan", true, kHeader + "TYPE \"KFlt\"\r{\rNAME \"x\"\rVALUE \"abc\"\r}\r",
+         kREGErrRead},
         {"integer out of range", true, kHeader + "TYPE \"KLng\"\r{\rNAME \"x\"\rVALUE \"9999999999\"\r}\r",
          kREGErrRead},
-        {"block size beyond its bytes", true, kHeader + "TYPE \"KCnk\"\r{\rNAME \"x\"\rVALUE \"7fffffff 00\"\r}\r",
-         kREGErrRead},
+        {"block size beyond its bytes", true,
+         kHeader + "TYPE \"KCnk\"\r{\rNAME \"x\"\rVALUE \"7fffffff 00\"\r}\r", kREGErrRead},
         {"binary empty", false, "", kREGErrRead},
         {"binary wrong id", false, "KREX0100" + BE(static_cast<uint32_t>(good.size())) + good, kREGErrRead},
-        {"binary wrong version", false, "KREG0200" + BE(static_cast<uint32_t>(good.size())) + good, kREGErrRead},
+        {"binary wrong version", false, "KREG0200" + BE(static_cast<uint32_t>(good.size())) + good,
+         kREGErrRead},
         {"binary huge length", false, "KREG0100" + BE(0x7FFFFFFF) + good, kREGErrRead},
         {"binary negative length", false, "KREG0100" + BE(0xFFFFFFFF) + good, kREGErrRead},
         {"binary truncated", false, File(good).substr(0, File(good).size() - 3), kREGErrRead},
@@ -309,7 +319,8 @@ TEST(REGKeyFormats, DamagedFilesFailAndLeaveTheStoreAsItWas)
         {"binary child chunk id", false,
          File(Record("r", "", {std::string("HKey") + "KDef" + BE(10) + Record("c", "", {})})), kREGErrRead},
         {"binary child length past the end", false,
-         File(Record("r", "", {std::string("yeKH") + "KDef" + BE(0x7FFFFFF0) + Record("c", "", {})})), kREGErrRead},
+         File(Record("r", "", {std::string("yeKH") + "KDef" + BE(0x7FFFFFF0) + Record("c", "", {})})),
+         kREGErrRead},
         {"binary record past its chunk", false,
          File(Record("r", "", {std::string("yeKH") + "KFlt" + BE(9) + Record("c", "\x01\x02\x03\x04", {})})),
          kREGErrRead},
@@ -349,8 +360,7 @@ TEST(REGKeyFormats, ReadLineSkipsCommentsAndBlanks)
 TEST(REGKeyFormats, TextNumbersIgnoreTheProcessLocale)
 {
     zvb::test::CommaLocale comma;
-    if (!comma.Active())
-        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    ASSERT_TRUE(comma.Active()) << comma.Why();
     Store store;
     store.SetFloat("Static/Public/Gain", 0.5f);
     const std::string text = SaveText(store);
@@ -362,15 +372,6 @@ TEST(REGKeyFormats, TextNumbersIgnoreTheProcessLocale)
 
 namespace
 {
-
-// The seed of the randomised tests: ZVB_TEST_SEED when set, else a fixed one.
-uint32_t TestSeed()
-{
-    const char* text = std::getenv("ZVB_TEST_SEED");
-    const uint32_t seed = text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20261218u;
-    std::printf("seed %u (set ZVB_TEST_SEED to repeat)\n", seed);
-    return seed;
-}
 
 // Fills parent with a random subtree of values that both forms carry exactly.
 void RandomTree(Store& store, REGHandle parent, std::mt19937& random, int depth)
@@ -438,7 +439,7 @@ void RandomTree(Store& store, REGHandle parent, std::mt19937& random, int depth)
 
 TEST(REGKeyFormats, RandomTreesRoundTripThroughBothForms)
 {
-    std::mt19937 random(TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261218u));
     for (int round = 0; round < 40; ++round)
     {
         Store store;
@@ -456,7 +457,7 @@ TEST(REGKeyFormats, RandomTreesRoundTripThroughBothForms)
 
 TEST(REGKeyFormats, MutatedFilesNeverHarmTheStore)
 {
-    std::mt19937 random(TestSeed() + 1);
+    std::mt19937 random(zvb::test::TestSeed(20261218u) + 1);
     Store source;
     RandomTree(source, kREGUserRoot, random, 0);
     source.SetFloat("Anchor", 1.0f);

@@ -16,8 +16,7 @@ std::string Text(REGKeyBase& key, CommonResult expected = kCommonOK)
     return buffer;
 }
 
-template <class T>
-T Value(REGKeyBase& key)
+template <class T> T Value(REGKeyBase& key)
 {
     const void* bytes = nullptr;
     uint32_t size = 0;
@@ -127,8 +126,7 @@ TEST(REGKey, WordKeys)
 TEST(REGKey, NumbersIgnoreTheProcessLocale)
 {
     zvb::test::CommaLocale comma;
-    if (!comma.Active())
-        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    ASSERT_TRUE(comma.Active()) << comma.Why();
     char check[16];
     std::snprintf(check, sizeof check, "%.1f", 0.5);
     ASSERT_STREQ(check, "0,5");
@@ -144,10 +142,13 @@ TEST(REGKey, ClassIdKey)
     const char* text = "0123ABCD-4567-89EF-0011-2233445566FF";
     EXPECT_EQ(key.FromText(text), kCommonOK);
     EXPECT_EQ(Text(key), text);
-    EXPECT_EQ(Binary(key), std::string("\x01\x23\xAB\xCD\x45\x67\x89\xEF\x00\x11\x22\x33\x44\x55\x66\xFF", 16));
-    EXPECT_EQ(Block(key).substr(0, 4), std::string("\xCD\xAB\x23\x01", 4)) << "the first field lies in memory order";
+    EXPECT_EQ(Binary(key),
+              std::string("\x01\x23\xAB\xCD\x45\x67\x89\xEF\x00\x11\x22\x33\x44\x55\x66\xFF", 16));
+    EXPECT_EQ(Block(key).substr(0, 4), std::string("\xCD\xAB\x23\x01", 4))
+        << "the first field lies in memory order";
     EXPECT_EQ(key.FromText("0123ABCD x4567x89EFx0011x2233445566FF"), kREGErrRead);
-    EXPECT_EQ(key.FromText("0123ABCD_4567_89EF_0011_2233445566FF"), kCommonOK) << "separators are not examined";
+    EXPECT_EQ(key.FromText("0123ABCD_4567_89EF_0011_2233445566FF"), kCommonOK)
+        << "separators are not examined";
     EXPECT_EQ(key.FromText("0123ABCD-4567-89EF-0011-2233445566F"), kREGErrRead);
     EXPECT_EQ(key.FromText("0123ABCD-4567-89EF-0011-22334455zzFF"), kREGErrRead);
     CommonMemStreamWrapper stream(true, 2048);
@@ -171,10 +172,19 @@ TEST(REGKey, StringKey)
     EXPECT_EQ(Text(key), big);
     EXPECT_EQ(key.SetData((big + "s").data(), 1024), kCommonOK);
     EXPECT_EQ(Text(key, kREGErrWrite), "") << "a value longer than the text buffer is refused";
-    EXPECT_EQ(ReadBinary(key, std::string("\x00\x00\x00\x03" "ab", 6)), kREGErrRead);
+    EXPECT_EQ(ReadBinary(key, std::string("\x00\x00\x00\x03"
+                                          "ab",
+                                          6)),
+              kREGErrRead);
     EXPECT_EQ(Block(key), "") << "a failed read leaves the value empty";
-    EXPECT_EQ(ReadBinary(key, std::string("\x7F\xFF\xFF\xFF" "ab", 6)), kREGErrRead);
-    EXPECT_EQ(ReadBinary(key, std::string("\x00\x00\x00\x02" "ab", 6)), kCommonOK);
+    EXPECT_EQ(ReadBinary(key, std::string("\x7F\xFF\xFF\xFF"
+                                          "ab",
+                                          6)),
+              kREGErrRead);
+    EXPECT_EQ(ReadBinary(key, std::string("\x00\x00\x00\x02"
+                                          "ab",
+                                          6)),
+              kCommonOK);
     EXPECT_EQ(Block(key), "ab");
 }
 
@@ -190,8 +200,8 @@ TEST(REGKey, ChunkKeyText)
     EXPECT_EQ(key.FromText("00"), kCommonOK);
     EXPECT_EQ(Block(key), "");
 
-    for (const char* bad : {"", " 01 02", "zz 01", "02 0a", "02 0a zz", "ffffffff 01", "100000000 01",
-                            "7fffffff 01 02 03"})
+    for (const char* bad :
+         {"", " 01 02", "zz 01", "02 0a", "02 0a zz", "ffffffff 01", "100000000 01", "7fffffff 01 02 03"})
     {
         key.SetData("x", 1);
         EXPECT_EQ(key.FromText(bad), kREGErrRead) << bad;

@@ -13,12 +13,12 @@ TEST(REGTextNumbers, ScansWithRangeChecks)
         ScanResult result;
         uint32_t value;
     };
-    const HexCase hex[] = {{"c8", ScanResult::Ok, 0xC8},          {"  1ff", ScanResult::Ok, 0x1FF},
-                           {"0x1F", ScanResult::Ok, 0x1F},         {"ffffffff", ScanResult::Ok, 0xFFFFFFFF},
-                           {"100000000", ScanResult::Bad, 0},      {"ffffffffffffffffffff", ScanResult::Bad, 0},
-                           {"-1", ScanResult::Bad, 0},             {"zz", ScanResult::Bad, 0},
-                           {"", ScanResult::Empty, 0},             {" \t", ScanResult::Empty, 0},
-                           {"12 garbage", ScanResult::Ok, 0x12},   {"0x", ScanResult::Ok, 0}};
+    const HexCase hex[] = {{"c8", ScanResult::Ok, 0xC8},         {"  1ff", ScanResult::Ok, 0x1FF},
+                           {"0x1F", ScanResult::Ok, 0x1F},       {"ffffffff", ScanResult::Ok, 0xFFFFFFFF},
+                           {"100000000", ScanResult::Bad, 0},    {"ffffffffffffffffffff", ScanResult::Bad, 0},
+                           {"-1", ScanResult::Bad, 0},           {"zz", ScanResult::Bad, 0},
+                           {"", ScanResult::Empty, 0},           {" \t", ScanResult::Empty, 0},
+                           {"12 garbage", ScanResult::Ok, 0x12}, {"0x", ScanResult::Ok, 0}};
     for (const HexCase& c : hex)
     {
         uint32_t value = 0;

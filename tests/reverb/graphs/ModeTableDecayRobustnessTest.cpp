@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using namespace zvb::modes::testing;
 
-class LargestDecay : public ::testing::TestWithParam<int> {};
+class LargestDecay : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(LargestDecay, StaysFiniteAndBounded)
 {

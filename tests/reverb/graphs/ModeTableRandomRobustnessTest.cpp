@@ -1,4 +1,4 @@
-// Every reverb type at random settings of all 17 inputs (a seeded sweep, ZVB_SEED to
+// Every reverb type at random settings of all 17 inputs (a seeded sweep, ZVB_TEST_SEED to
 // repeat; the input level within its top 24 dB so that the network is driven, the wet
 // path on): 10 s of noise, then 10 s of silence, stay finite and bounded, with no
 // subnormal number in the silent tail.
@@ -9,11 +9,14 @@
 
 #include <random>
 
-namespace {
+namespace
+{
 
 using namespace zvb::modes::testing;
 
-class RandomSettings : public ::testing::TestWithParam<int> {};
+class RandomSettings : public ::testing::TestWithParam<int>
+{
+};
 
 TEST_P(RandomSettings, StayFiniteAndBounded)
 {
@@ -23,7 +26,8 @@ TEST_P(RandomSettings, StayFiniteAndBounded)
     std::vector<std::pair<std::string, double>> settings;
     std::string what = "type ";
     what += std::to_string(type);
-    for (const Input& in : kInputs) {
+    for (const Input& in : kInputs)
+    {
         double v = std::uniform_real_distribution<double>(in.min, in.max)(rng);
         if (std::string(in.name) == "revType")
             v = type;

@@ -9,19 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSeed.h"
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace zvb::modes::testing {
+namespace zvb::modes::testing
+{
 
-struct Stereo {
+struct Stereo
+{
     std::vector<float> left;
     std::vector<float> right;
 };
@@ -31,7 +34,10 @@ inline const char* GraphFor(double rate)
     return rate < 80000.0 ? "H6KAlgorithm44100" : "H6KAlgorithm88200";
 }
 
-inline std::string ModeFor(double rate) { return "Mode" + std::to_string(static_cast<int>(rate)); }
+inline std::string ModeFor(double rate)
+{
+    return "Mode" + std::to_string(static_cast<int>(rate));
+}
 
 // A manager as the plug-in makes it: the reverb graphs and the four modes, strategy 1.
 inline VXAlgorithmManager* NewManager()
@@ -43,7 +49,8 @@ inline VXAlgorithmManager* NewManager()
     return manager;
 }
 
-class Reverb {
+class Reverb
+{
 public:
     explicit Reverb(double rate, const std::vector<std::pair<std::string, double>>& settings = {},
                     int modeApplications = 1)
@@ -67,7 +74,10 @@ public:
     Reverb& operator=(const Reverb&) = delete;
 
     // Before streaming: at once; while streaming: queued for the audio thread.
-    void Set(const std::string& name, double value) { m_manager->SetParameter("CoeffComput", name, new VXData(value)); }
+    void Set(const std::string& name, double value)
+    {
+        m_manager->SetParameter("CoeffComput", name, new VXData(value));
+    }
 
     double Parameter(const char* block, const char* parameter, std::uint32_t element = 0)
     {
@@ -84,8 +94,10 @@ public:
     Stereo Run(std::vector<float> left, std::vector<float> right, int blockFrames = 512)
     {
         Stereo out{std::vector<float>(left.size()), std::vector<float>(left.size())};
-        for (std::size_t at = 0; at < left.size(); at += static_cast<std::size_t>(blockFrames)) {
-            const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(blockFrames), left.size() - at));
+        for (std::size_t at = 0; at < left.size(); at += static_cast<std::size_t>(blockFrames))
+        {
+            const int n = static_cast<int>(
+                std::min<std::size_t>(static_cast<std::size_t>(blockFrames), left.size() - at));
             Process(left.data() + at, right.data() + at, out.left.data() + at, out.right.data() + at, n);
         }
         return out;
@@ -116,29 +128,22 @@ inline std::vector<float> Noise(std::size_t frames, std::uint32_t seed, double r
     return x;
 }
 
-// The seed of a randomised test: ZVB_SEED when set, else the given one; printed.
-inline std::uint32_t TestSeed(std::uint32_t fallback)
-{
-    const char* env = std::getenv("ZVB_SEED");
-    const std::uint32_t seed = env ? static_cast<std::uint32_t>(std::strtoul(env, nullptr, 10)) : fallback;
-    std::printf("seed %u (set ZVB_SEED to repeat)\n", seed);
-    ::testing::Test::RecordProperty("seed", std::to_string(seed));
-    return seed;
-}
+using zvb::test::TestSeed;
 
 // The coefficient block's inputs with their ranges.
-struct Input {
+struct Input
+{
     const char* name;
     double min;
     double max;
 };
 inline constexpr Input kInputs[] = {
-    {"inLevel", -240, 0}, {"byPass", 0, 1},     {"killWet", 0, 1},   {"killDry", 0, 1},    {"outLevel", -240, 120},
-    {"decay", 1, 290},    {"preDelay", 0, 100}, {"diffuse", -50, 50}, {"loColor", -50, 50}, {"hiColor", -50, 50},
-    {"hiFactor", -25, 25}, {"modRate", -25, 25}, {"modDepth", -25, 25}, {"early", -49, 0},   {"reverb", -49, 0},
-    {"dry", -49, 0},      {"revType", 0, 13},
+    {"inLevel", -240, 0},    {"byPass", 0, 1},     {"killWet", 0, 1},     {"killDry", 0, 1},
+    {"outLevel", -240, 120}, {"decay", 1, 290},    {"preDelay", 0, 100},  {"diffuse", -50, 50},
+    {"loColor", -50, 50},    {"hiColor", -50, 50}, {"hiFactor", -25, 25}, {"modRate", -25, 25},
+    {"modDepth", -25, 25},   {"early", -49, 0},    {"reverb", -49, 0},    {"dry", -49, 0},
+    {"revType", 0, 13},
 };
-
 
 // 10 s of noise, then 10 s of silence: finite, bounded, and no subnormal number in the
 // silent tail (the noise injection keeps the recursions out of that range).
@@ -151,11 +156,14 @@ inline void ExpectRobust(Reverb& reverb, const std::string& what, std::uint32_t 
     right.resize(2 * half, 0.0f);
     const Stereo out = reverb.Run(left, right);
     float peak = 0.0f;
-    for (std::size_t i = 0; i < out.left.size(); ++i) {
-        for (float y : {out.left[i], out.right[i]}) {
+    for (std::size_t i = 0; i < out.left.size(); ++i)
+    {
+        for (float y : {out.left[i], out.right[i]})
+        {
             ASSERT_TRUE(std::isfinite(y)) << what << " sample " << i;
             peak = std::max(peak, std::abs(y));
-            if (i >= half) {
+            if (i >= half)
+            {
                 ASSERT_FALSE(y != 0.0f && std::abs(y) < std::numeric_limits<float>::min())
                     << what << " subnormal at " << i;
             }

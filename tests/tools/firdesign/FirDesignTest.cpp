@@ -9,18 +9,22 @@
 #include <cmath>
 #include <span>
 
-namespace {
+namespace
+{
 
 using zvb::fir::FilterTargets;
 using zvb::fir::GroupDelaySamples;
 using zvb::fir::RelativeGainDb;
 
-struct Case {
+struct Case
+{
     const FilterTargets* targets;
     std::span<const double> taps;
 };
 
-class ResamplerTaps : public ::testing::TestWithParam<Case> {};
+class ResamplerTaps : public ::testing::TestWithParam<Case>
+{
+};
 
 TEST_P(ResamplerTaps, LengthFixedTapsAndSum)
 {
@@ -46,7 +50,8 @@ TEST_P(ResamplerTaps, PassBandMinus3DbAndStopBand)
 
     double minus3Hz = 0.0;
     for (double f = t->passbandEdgeHz; f < t->stopbandEdgeHz; f += 1.0)
-        if (RelativeGainDb(taps, f, fs) < -3.0) {
+        if (RelativeGainDb(taps, f, fs) < -3.0)
+        {
             minus3Hz = f;
             break;
         }
@@ -64,7 +69,8 @@ TEST_P(ResamplerTaps, LowGroupDelayAcrossThePassBand)
     const auto& [t, taps] = GetParam();
     // About 4 to 6 host samples over the band where the filter is flat; it rises
     // towards the edge, as any causal low-delay filter with this transition must.
-    for (double f = 0.0; f <= 10000.0; f += 50.0) {
+    for (double f = 0.0; f <= 10000.0; f += 50.0)
+    {
         const double delay = GroupDelaySamples(taps, f, t->sampleRateHz);
         ASSERT_GE(delay, 3.5) << f << " Hz";
         ASSERT_LE(delay, 6.5) << f << " Hz";
@@ -76,6 +82,7 @@ TEST_P(ResamplerTaps, LowGroupDelayAcrossThePassBand)
 INSTANTIATE_TEST_SUITE_P(BothRates, ResamplerTaps,
                          ::testing::Values(Case{&zvb::fir::kTargets88200, zvb::modes::kResamplerTaps88200},
                                            Case{&zvb::fir::kTargets96000, zvb::modes::kResamplerTaps96000}),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.targets->sampleRateHz)); });
+                         [](const auto& testInfo)
+                         { return std::to_string(static_cast<int>(testInfo.param.targets->sampleRateHz)); });
 
 } // namespace

@@ -1,5 +1,6 @@
 // The command line, the built-in signals and the audio files of reverb-render.
 #include "tools/reverb-render/RenderOptions.h"
+#include "tests/support/TempFolder.h"
 #include "tools/reverb-render/TestSignals.h"
 #include "tools/reverb-render/WavFiles.h"
 
@@ -72,6 +73,23 @@ TEST(RenderOptions, APluginTakesAnyRateAndAProgram)
     EXPECT_EQ(engine.program, -1);
 }
 
+TEST(RenderOptions, HelpNeedsNothingElse)
+{
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{"--help"}, {"-h"}, {"--rate", "1", "--help"}})
+    {
+        RenderOptions o;
+        std::string error;
+        EXPECT_TRUE(Parse(args, o, error)) << error;
+        EXPECT_TRUE(o.help);
+    }
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--seconds", "2", "o.wav"}, o, error)) << error;
+    EXPECT_TRUE(o.secondsGiven);
+    EXPECT_FALSE(o.help);
+}
+
 TEST(RenderOptions, RefusedCommandLines)
 {
     const std::vector<std::vector<const char*>> bad = {
@@ -129,7 +147,8 @@ TEST(TestSignals, ImpulseNoiseAndSweep)
 
 TEST(WavFiles, FloatStereoRoundTrip)
 {
-    const std::string path = ::testing::TempDir() + "render_roundtrip.wav";
+    const zvb::test::TempFolder folder;
+    const std::string path = folder.Sub("render_roundtrip.wav");
     const std::vector<float> left = {0.0f, 0.5f, -1.25f, 1e-30f};
     const std::vector<float> right = {1.0f, -0.5f, 2.0f, 0.0f};
     std::string error;
@@ -139,9 +158,8 @@ TEST(WavFiles, FloatStereoRoundTrip)
     EXPECT_EQ(audio.sampleRateHz, 88200.0);
     EXPECT_EQ(audio.left, left); // 32-bit float keeps every value, also beyond full scale
     EXPECT_EQ(audio.right, right);
-    std::remove(path.c_str());
 
-    EXPECT_FALSE(ReadAudioFile(::testing::TempDir() + "no-such-file.wav", audio, error));
+    EXPECT_FALSE(ReadAudioFile(folder.Sub("no-such-file.wav"), audio, error));
     EXPECT_FALSE(WriteFloatWav("/no-such-folder/x.wav", left, right, 44100.0, error));
 }
 

@@ -1,0 +1,75 @@
+#include "platform/gui/DialogServices.h"
+#include "platform/gui/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::gui;
+
+TEST(DialogServicesTest, NullSetAnswersEveryQuestionAsDismissed)
+{
+    DialogServices& services = GetDialogServices();
+    ASSERT_EQ(&services, &GetNullDialogServices());
+
+    EXPECT_EQ(services.Menus().Present(0, 1, 2, true, {MenuSpec{30000, "", {MenuItemSpec{"a"}}}}), 0u);
+    std::string text = "kept";
+    EXPECT_EQ(services.Entry().Run(
+                  0, EntryRect{}, text,
+                  [](int c) {
+                      return EntryKeyOutcome{EntryKeyOutcome::Action::Accept, static_cast<char>(c)};
+                  }),
+              kEntryCancelled);
+    EXPECT_EQ(text, "kept");
+    std::string path = "unchanged";
+    std::string name;
+    EXPECT_FALSE(services.Files().Open(FileRequest{}, path));
+    EXPECT_FALSE(services.Files().Save(FileRequest{}, path, name));
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_EQ(services.Alerts().Show(0, AlertKind::Stop, "x", {"OK"}), -1);
+    EXPECT_GT(services.Entry().Measure("-000.0", 0).width, 0);
+}
+
+TEST(DialogServicesTest, ScopedSetIsUsedAndThePreviousOneComesBack)
+{
+    ScriptedDialogs outer;
+    ScriptedDialogs inner;
+    {
+        ScopedDialogServices outerScope(outer);
+        {
+            ScopedDialogServices innerScope(inner);
+            EXPECT_EQ(&GetDialogServices(), &inner);
+        }
+        EXPECT_EQ(&GetDialogServices(), &outer);
+    }
+    EXPECT_EQ(&GetDialogServices(), &GetNullDialogServices());
+}
+
+TEST(DialogServicesTest, ScriptedSetRecordsUnexpectedQuestionsAsFailures)
+{
+    ScriptedDialogs dialogs;
+    const std::vector<MenuSpec> menus = {MenuSpec{30000,
+                                                  "",
+                                                  {MenuItemSpec{"On"}, MenuItemSpec{"Off", false, false},
+                                                   MenuItemSpec{"Sub", false, true, 30001}}},
+                                         MenuSpec{30001, "Sub", {MenuItemSpec{"Leaf"}}}};
+
+    // Nothing queued, a disabled item, a missing text, a sub-menu item as the last step,
+    // the wrong kind queued: each is a failure answered as dismissed.
+    EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), 0u);
+    for (const char* text : {"Off", "Nope", "Sub"})
+    {
+        dialogs.PickMenu({text});
+        EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), 0u) << text;
+    }
+    dialogs.CancelFile();
+    EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), 0u);
+    EXPECT_EQ(dialogs.Failures().size(), 5u);
+    EXPECT_EQ(dialogs.Pending(), 1u); // the cancel waits for a file dialog
+    std::string path;
+    EXPECT_FALSE(dialogs.Open(FileRequest{}, path));
+
+    dialogs.PickMenu({"Sub", "Leaf"});
+    EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), MakeMenuSelection(30001, 1));
+    EXPECT_EQ(dialogs.Failures().size(), 5u);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(dialogs.ShownMenus().size(), 6u);
+}

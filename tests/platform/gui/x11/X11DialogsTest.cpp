@@ -1,0 +1,458 @@
+// gtest and our headers come before Xlib's, whose macros (None, Bool, Status) clash with them.
+#include "platform/gui/x11/X11Dialogs.h"
+
+#include "ZVBLibrary/gui/ZVBEditDialog.h"
+#include "platform/gui/DialogDrawing.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <cairo.h>
+
+using namespace platform::gui;
+namespace c = platform::gui::dialog_colors;
+
+namespace
+{
+
+void Pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+struct Shown
+{
+    ::Window id = 0;
+    Rect rect;
+};
+
+// The user's side: a second connection on its own thread that waits for our windows and
+// moves, clicks and types through XTest.
+class User
+{
+public:
+    explicit User(Display* display) : m_display(display) {}
+
+    // The mapped top-level windows with override-redirect set (wanted) or not, newest last.
+    std::vector<Shown> Windows(bool overrideRedirect, const char* name = nullptr)
+    {
+        std::vector<Shown> found;
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count) == 0)
+        {
+            return found;
+        }
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, children[i], &attributes) == 0 ||
+                attributes.map_state != IsViewable || (attributes.override_redirect != 0) != overrideRedirect)
+            {
+                continue;
+            }
+            char* title = nullptr;
+            const bool named = XFetchName(m_display, children[i], &title) != 0 && title != nullptr;
+            const bool matches = name == nullptr || (named && std::string(title) == name);
+            if (title != nullptr)
+            {
+                XFree(title);
+            }
+            if (matches)
+            {
+                found.push_back(Shown{children[i], Rect::FromSize(attributes.x, attributes.y,
+                                                                  attributes.width, attributes.height)});
+            }
+        }
+        XFree(children);
+        return found;
+    }
+
+    // Waits until count such windows are shown; the newest, or an empty one after 3 s.
+    Shown WaitFor(bool overrideRedirect, size_t count, const char* name = nullptr)
+    {
+        for (int i = 0; i < 150; ++i)
+        {
+            const std::vector<Shown> shown = Windows(overrideRedirect, name);
+            if (shown.size() >= count)
+            {
+                Pause(60); // let the first paint arrive
+                return shown.back();
+            }
+            Pause(20);
+        }
+        ADD_FAILURE() << "no window appeared";
+        return Shown{};
+    }
+
+    void Move(Point p)
+    {
+        XTestFakeMotionEvent(m_display, -1, p.x, p.y, CurrentTime);
+        XFlush(m_display);
+        Pause(40);
+    }
+    void Click(Point p)
+    {
+        Move(p);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+        Pause(40);
+    }
+    void Key(KeySym symbol)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XFlush(m_display);
+        Pause(20);
+    }
+    // 0x00RRGGBB of a window pixel.
+    uint32_t Pixel(::Window window, Point p)
+    {
+        XImage* image = XGetImage(m_display, window, p.x, p.y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+        {
+            return 0xFFFFFFFFu;
+        }
+        const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return pixel;
+    }
+    bool Holds(::Window window, const Rect& area, Color color)
+    {
+        XImage* image = XGetImage(m_display, window, area.left, area.top, static_cast<unsigned>(area.Width()),
+                                  static_cast<unsigned>(area.Height()), AllPlanes, ZPixmap);
+        bool found = false;
+        for (int32_t y = 0; image != nullptr && y < area.Height() && !found; ++y)
+        {
+            for (int32_t x = 0; x < area.Width() && !found; ++x)
+            {
+                found = (static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu) ==
+                        (color.ToArgb() & 0xFFFFFFu);
+            }
+        }
+        if (image != nullptr)
+        {
+            XDestroyImage(image);
+        }
+        return found;
+    }
+
+private:
+    Display* m_display;
+};
+
+// A connection; an X server that regenerates after its last client left refuses new ones
+// for a moment, so opening is tried for up to a second.
+Display* OpenDisplay()
+{
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        if (Display* display = XOpenDisplay(nullptr))
+        {
+            return display;
+        }
+        Pause(20);
+    }
+    return nullptr;
+}
+
+class X11DialogsTest : public ::testing::Test
+{
+protected:
+    // One connection stays open for the whole suite, so the server never regenerates
+    // between two tests.
+    static void SetUpTestSuite() { s_keeper = OpenDisplay(); }
+    static void TearDownTestSuite()
+    {
+        if (s_keeper != nullptr)
+        {
+            XCloseDisplay(s_keeper);
+            s_keeper = nullptr;
+        }
+    }
+
+    void SetUp() override
+    {
+        m_display = OpenDisplay();
+        ASSERT_NE(m_display, nullptr) << "these tests need an X display: run them under xvfb-run";
+        m_userDisplay = OpenDisplay();
+        ASSERT_NE(m_userDisplay, nullptr);
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(m_userDisplay, &event, &error, &major, &minor))
+            << "the server lacks XTest";
+        // The editor's window: a top-level window at (50, 60) of the screen.
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = BlackPixel(m_display, DefaultScreen(m_display));
+        m_editor = XCreateWindow(m_display, DefaultRootWindow(m_display), 50, 60, 400, 300, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapWindow(m_display, m_editor);
+        XSync(m_display, False);
+        m_services = std::make_unique<x11::X11DialogServices>(m_display);
+        m_scope = std::make_unique<ScopedDialogServices>(*m_services);
+    }
+    void TearDown() override
+    {
+        if (m_thread.joinable())
+        {
+            m_thread.join();
+        }
+        m_scope.reset();
+        m_services.reset();
+        if (m_display != nullptr)
+        {
+            XDestroyWindow(m_display, m_editor);
+            XCloseDisplay(m_display);
+        }
+        if (m_userDisplay != nullptr)
+        {
+            XCloseDisplay(m_userDisplay);
+        }
+    }
+
+    // Runs what the user does on its own thread while the test asks its question.
+    void AsUser(std::function<void(User&)> script)
+    {
+        m_thread = std::thread(
+            [this, script]
+            {
+                User user(m_userDisplay);
+                script(user);
+            });
+    }
+
+    static inline Display* s_keeper = nullptr;
+    Display* m_display = nullptr;
+    Display* m_userDisplay = nullptr;
+    ::Window m_editor = 0;
+    std::unique_ptr<x11::X11DialogServices> m_services;
+    std::unique_ptr<ScopedDialogServices> m_scope;
+    std::thread m_thread;
+};
+
+MenuLayout Layout(const MenuSpec& menu)
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    MenuLayout layout;
+    {
+        DrawContext measure(image, nullptr);
+        layout = LayoutMenu(measure, menu);
+    }
+    cairo_surface_destroy(image);
+    return layout;
+}
+
+Point Centre(const Rect& window, const Rect& row)
+{
+    return Point(window.left + row.left + 30, window.top + row.top + row.Height() / 2);
+}
+
+const std::vector<MenuSpec> kMenus = {
+    MenuSpec{30000,
+             "",
+             {MenuItemSpec{"Hall", true}, MenuItemSpec{"More", false, true, 30001}, MenuItemSpec{"Plate"}}},
+    MenuSpec{30001, "More", {MenuItemSpec{"Live 1"}, MenuItemSpec{"Live 2"}}}};
+
+} // namespace
+
+TEST_F(X11DialogsTest, PointerPicksAnEntryOfACascadedMenu)
+{
+    const MenuLayout top = Layout(kMenus[0]);
+    const MenuLayout sub = Layout(kMenus[1]);
+    AsUser(
+        [&](User& user)
+        {
+            const Shown menu = user.WaitFor(true, 2); // the editor's window and the menu
+            EXPECT_EQ(menu.rect.TopLeft(), Point(70, 90));
+            user.Move(Centre(menu.rect, top.items[1]));
+            const Shown cascade = user.WaitFor(true, 3);
+            EXPECT_EQ(cascade.rect.left, menu.rect.right - 2);
+            user.Move(Point(cascade.rect.left + 30, Centre(menu.rect, top.items[1]).y));
+            user.Click(Centre(cascade.rect, sub.items[1]));
+        });
+    EXPECT_EQ(GetDialogServices().Menus().Present(m_editor, 20, 30, true, kMenus),
+              MakeMenuSelection(30001, 2));
+}
+
+TEST_F(X11DialogsTest, AnOpenMenuShowsItsCheckMarkAndEscapeClosesIt)
+{
+    const MenuLayout top = Layout(kMenus[0]);
+    AsUser(
+        [&](User& user)
+        {
+            const Shown menu = user.WaitFor(true, 2);
+            const Rect& hall = top.items[0];
+            const Rect& plate = top.items[2];
+            EXPECT_TRUE(
+                user.Holds(menu.id, Rect(hall.left, hall.top, hall.left + 20, hall.bottom), c::kText));
+            EXPECT_FALSE(
+                user.Holds(menu.id, Rect(plate.left, plate.top, plate.left + 20, plate.bottom), c::kText));
+            EXPECT_EQ(user.Pixel(menu.id, Point(hall.left + 2, hall.top + 2)),
+                      c::kPanel.ToArgb() & 0xFFFFFFu);
+            user.Key(XK_Escape);
+        });
+    EXPECT_EQ(GetDialogServices().Menus().Present(m_editor, 20, 30, true, kMenus), 0u);
+}
+
+TEST_F(X11DialogsTest, TypedCommaEntersAPointAndReturnAccepts)
+{
+    AsUser(
+        [&](User& user)
+        {
+            user.WaitFor(true, 2);
+            for (KeySym key : {XK_1, XK_comma, XK_5, XK_Return})
+            {
+                user.Key(key);
+            }
+        });
+    ZVBLibrary::ZVBEditDialog dialog(1);
+    dialog.SetParentWindow(m_editor);
+    dialog.SetText("0.25");
+    EXPECT_EQ(dialog.RunAt(100, 50, 1.0f, "-000.0"), ZVBLibrary::kZVBEditAccepted);
+    EXPECT_STREQ(dialog.GetText(), "1.5");
+}
+
+TEST_F(X11DialogsTest, AClickOutsideTheEntryBoxCancelsAndKeepsTheText)
+{
+    AsUser(
+        [&](User& user)
+        {
+            const Shown box = user.WaitFor(true, 2);
+            EXPECT_EQ(box.rect.left + box.rect.Width() / 2, 50 + 100);
+            user.Key(XK_9);
+            user.Click(Point(box.rect.right + 40, box.rect.bottom + 40));
+        });
+    ZVBLibrary::ZVBEditDialog dialog(1);
+    dialog.SetParentWindow(m_editor);
+    dialog.SetText("0.25");
+    EXPECT_EQ(dialog.RunAt(100, 50, 1.0f, "-000.0"), ZVBLibrary::kZVBEditCancelled);
+    EXPECT_STREQ(dialog.GetText(), "0.25");
+}
+
+TEST_F(X11DialogsTest, SaveTakesTheTypedName)
+{
+    zvb::test::TempFolder folder;
+    AsUser(
+        [&](User& user)
+        {
+            user.WaitFor(false, 1, "Save Preset");
+            for (KeySym key : {XK_w, XK_a, XK_r, XK_m, XK_BackSpace, XK_m, XK_Return})
+            {
+                user.Key(key);
+            }
+        });
+    FileRequest request;
+    request.parent = m_editor;
+    request.title = "Save Preset";
+    request.startFolder = folder.Path();
+    std::string chosenFolder;
+    std::string chosenName;
+    EXPECT_TRUE(GetDialogServices().Files().Save(request, chosenFolder, chosenName));
+    EXPECT_EQ(chosenFolder, folder.Path());
+    EXPECT_EQ(chosenName, "warm");
+}
+
+TEST_F(X11DialogsTest, AlertAnswersTheClickedButton)
+{
+    const std::vector<std::string> buttons{"OK", "Cancel"};
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    AlertLayout layout;
+    {
+        DrawContext measure(image, nullptr);
+        layout = LayoutAlert(measure, "Error while getting the preset folder !", buttons);
+    }
+    cairo_surface_destroy(image);
+    AsUser(
+        [&](User& user)
+        {
+            const Shown alert = user.WaitFor(false, 1, "Message");
+            EXPECT_EQ(user.Pixel(alert.id, Point(layout.icon.left + 6, layout.icon.top + 16)),
+                      c::kStop.ToArgb() & 0xFFFFFFu);
+            user.Click(Point(alert.rect.left + layout.buttons[1].left + 5,
+                             alert.rect.top + layout.buttons[1].top + 5));
+        });
+    EXPECT_EQ(GetDialogServices().Alerts().Show(m_editor, AlertKind::Stop,
+                                                "Error while getting the preset folder !", buttons),
+              1);
+}
+
+TEST_F(X11DialogsTest, AMenuWhoseGrabFailsIsCancelled)
+{
+    // Another client holds the pointer: the menu cannot take its grab and answers nothing.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const ::Window other =
+        XCreateWindow(m_userDisplay, DefaultRootWindow(m_userDisplay), 600, 400, 50, 50, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapWindow(m_userDisplay, other);
+    XSync(m_userDisplay, False);
+    Pause(50);
+    ASSERT_EQ(XGrabPointer(m_userDisplay, other, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                           None, CurrentTime),
+              GrabSuccess);
+    XSync(m_userDisplay, False);
+
+    EXPECT_EQ(GetDialogServices().Menus().Present(m_editor, 20, 30, true, kMenus), 0u);
+    std::string text = "0.25";
+    EXPECT_EQ(GetDialogServices().Entry().Run(m_editor, EntryRect{10, 10, 60, 30}, text,
+                                              &ZVBLibrary::ZVBEditKeyRule),
+              kEntryCancelled);
+    EXPECT_EQ(text, "0.25");
+
+    XUngrabPointer(m_userDisplay, CurrentTime);
+    XDestroyWindow(m_userDisplay, other);
+    XSync(m_userDisplay, False);
+}
+
+TEST_F(X11DialogsTest, OpenListsWhatTheFilterLetsThroughAndADoubleClickChooses)
+{
+    zvb::test::TempFolder folder;
+    std::filesystem::create_directory(folder.Sub("Live"));
+    zvb::test::WriteBytes(folder.Sub("notes.txt"), "x");
+    zvb::test::WriteBytes(folder.Sub("a.zvb"), "x");
+    const ChooserLayout layout = LayoutChooser(false);
+    AsUser(
+        [&](User& user)
+        {
+            const Shown chooser = user.WaitFor(false, 1, "Load Preset");
+            // Rows: "..", "Live/", "a.zvb"; notes.txt is filtered out, so row 3 is empty.
+            const auto row = [&](int32_t index)
+            {
+                return Point(chooser.rect.left + layout.list.left + 20,
+                             chooser.rect.top + layout.list.top + 1 + index * 18 + 9);
+            };
+            user.Click(row(3));
+            EXPECT_EQ(user.Pixel(chooser.id, Point(layout.list.left + 3, layout.list.top + 1 + 3 * 18 + 3)),
+                      c::kField.ToArgb() & 0xFFFFFFu);
+            user.Click(row(2));
+            EXPECT_EQ(user.Pixel(chooser.id, Point(layout.list.left + 3, layout.list.top + 1 + 2 * 18 + 3)),
+                      c::kSelection.ToArgb() & 0xFFFFFFu);
+            user.Click(row(2));
+        });
+    FileRequest request;
+    request.parent = m_editor;
+    request.title = "Load Preset";
+    request.startFolder = folder.Path();
+    request.showFile = [](const std::string& path)
+    { return path.size() > 4 && path.substr(path.size() - 4) == ".zvb"; };
+    std::string chosen;
+    EXPECT_TRUE(GetDialogServices().Files().Open(request, chosen));
+    EXPECT_EQ(chosen, folder.Sub("a.zvb"));
+}

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/gui/GuiBitmap.h"
+#include "platform/gui/GuiView.h"
+#include "platform/gui/headless/HeadlessPlatform.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+#include "tools/artwork-gen/Artwork.h"
+#include "tools/artwork-gen/ArtworkTable.h"
+
+using namespace platform::gui;
+using platform::gui::headless::HeadlessWindow;
+
+namespace
+{
+
+class ArtworkGenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        artwork::RegisterProductArtwork();
+        artwork::RegisterTestArtwork();
+    }
+    static BitmapRef Picture(int32_t id) { return BitmapRef::Adopt(Bitmap::Load(id)); }
+};
+
+double Luminance(uint32_t argb)
+{
+    return 0.3 * ((argb >> 16) & 255) + 0.59 * ((argb >> 8) & 255) + 0.11 * (argb & 255);
+}
+
+// Every pixel of a (in a's coordinates) equals b's pixel moved by (dx, dy).
+void ExpectSamePixels(const Bitmap& a, const Bitmap& b, const Rect& area, int dx, int dy)
+{
+    int differing = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        for (int x = area.left; x < area.right; ++x)
+        {
+            differing += a.GetPixel(x, y) != b.GetPixel(x + dx, y + dy) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << a.GetResourceId() << " against " << b.GetResourceId();
+}
+
+TEST_F(ArtworkGenTest, EveryPictureOfTheTablesExistsAtItsSizeAndOpacity)
+{
+    auto check = [](const artwork::ArtworkEntry& entry)
+    {
+        SCOPED_TRACE(entry.name);
+        BitmapRef picture = Picture(entry.id);
+        ASSERT_TRUE(picture) << entry.id;
+        EXPECT_EQ(picture->GetWidth(), entry.width);
+        EXPECT_EQ(picture->GetHeight(), entry.height);
+        int transparent = 0;
+        for (int y = 0; y < entry.height; ++y)
+        {
+            for (int x = 0; x < entry.width; ++x)
+            {
+                transparent += (picture->GetPixel(x, y) >> 24) != 0xFF ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(transparent == 0, entry.opaque);
+    };
+    for (const artwork::ArtworkEntry& entry : artwork::kProductArtwork)
+    {
+        check(entry);
+    }
+    for (const artwork::ArtworkEntry& entry : artwork::kTestArtwork)
+    {
+        check(entry);
+    }
+    EXPECT_FALSE(Picture(artwork::kTestBrokenId));
+}
+
+TEST_F(ArtworkGenTest, BackgroundsAgreeWhereControlsDrawFromThem)
+{
+    const BitmapRef main = Picture(1000);
+    const BitmapRef stereo = Picture(1004);
+    const BitmapRef mono = Picture(1005);
+    // The version text's area takes its background from whichever picture is current.
+    for (const Bitmap* other : {stereo.Get(), mono.Get()})
+    {
+        ExpectSamePixels(*main, *other, Rect(170, 420, 294, 445), 0, 0);
+        // Left meters draw their unlit part from 1000, right meters from 1004: all carry them.
+        for (const int x : {40, 47, 262, 269})
+        {
+            ExpectSamePixels(*main, *other, Rect::FromSize(x, 33, 7, artwork::kMeterLength), 0, 0);
+        }
+    }
+    // The tool-bar page shows 1001; the name field on it draws from 1000 at its own place.
+    ExpectSamePixels(*Picture(1001), *main, Rect::FromSize(77 - 62, 65 - 33, 125, 13), 62, 33);
+    ExpectSamePixels(*Picture(3012), *main, Rect(0, 0, 43, 44), 212, 285);
+}
+
+TEST_F(ArtworkGenTest, KnobPointerIsBrightAndTurnsClockwiseFromBelow)
+{
+    struct Case
+    {
+        int frame;
+        double dx, dy; // the pointer's direction on screen
+    };
+    const Case cases[] = {{0, 0, 1}, {25, -1, 0}, {50, 0, -1}, {75, 1, 0}};
+    for (const int32_t id : {3000, 3011})
+    {
+        const BitmapRef strip = Picture(id);
+        for (const Case& c : cases)
+        {
+            const int top = c.frame * artwork::kKnobSide;
+            const double centre = artwork::kKnobSide / 2.0;
+            const auto at = [&](double r) {
+                return strip->GetPixel(int(std::floor(centre + c.dx * r)),
+                                       top + int(std::floor(centre + c.dy * r)));
+            };
+            EXPECT_GT(Luminance(at(10)), 200) << id << " frame " << c.frame;
+            EXPECT_LT(Luminance(strip->GetPixel(int(centre - c.dx * 10), top + int(centre - c.dy * 10))), 110)
+                << id << " frame " << c.frame;
+        }
+        EXPECT_EQ(strip->GetPixel(0, 0) >> 24, 0u); // corners are transparent
+    }
+}
+
+TEST_F(ArtworkGenTest, LitMeterIsBrighterThanTheUnlitSlot)
+{
+    const BitmapRef lit = Picture(4001);
+    const BitmapRef main = Picture(1000);
+    for (int y = 0; y < artwork::kMeterLength; y += 3)
+    {
+        EXPECT_GT(Luminance(lit->GetPixel(3, y)), Luminance(main->GetPixel(40 + 3, 33 + y)) + 40) << y;
+    }
+}
+
+// Draws one frame (index from a value 0..1) of a film strip.
+class Strip : public View
+{
+public:
+    Strip(int x, int y, Bitmap* bitmap, int frames, double value)
+        : View(Rect::FromSize(x, y, bitmap->GetWidth(), bitmap->GetHeight() / frames)), m_bitmap(bitmap),
+          m_frames(frames), m_value(value)
+    {
+    }
+    void draw(DrawContext& context) override
+    {
+        const int frame = int(std::floor(m_value * (m_frames - 1)));
+        context.DrawBitmap(m_bitmap.Get(), getViewSize(), Point(0, frame * getViewSize().Height()), true);
+    }
+
+private:
+    BitmapRef m_bitmap;
+    int m_frames;
+    double m_value;
+};
+
+// A meter lit from the bottom to a fraction.
+class Meter : public View
+{
+public:
+    Meter(int x, Bitmap* lit, double fraction)
+        : View(Rect::FromSize(x, 33, lit->GetWidth(), lit->GetHeight())), m_lit(lit), m_fraction(fraction)
+    {
+    }
+    void draw(DrawContext& context) override
+    {
+        const int length = getViewSize().Height();
+        const int lp = int(length * m_fraction);
+        const Rect r = getViewSize();
+        context.DrawBitmap(m_lit.Get(), Rect(r.left, r.bottom - lp, r.right, r.bottom),
+                           Point(0, length - lp));
+    }
+
+private:
+    BitmapRef m_lit;
+    double m_fraction;
+};
+
+class Label : public View
+{
+public:
+    Label(const Rect& r, const char* text) : View(r), m_text(text) {}
+    void draw(DrawContext& context) override
+    {
+        context.SetFont(kNormalFont, 0, kBoldFace);
+        context.SetFontColor(Color(38, 182, 239, 0));
+        context.DrawString(m_text, getViewSize(), false, TextAlign::kLeft);
+    }
+
+private:
+    const char* m_text;
+};
+
+// The editor as a musician sees it, put together from the pictures at the editor's
+// positions, written for people to look at.
+TEST_F(ArtworkGenTest, EditorPreviewIsWrittenForPeopleToLookAt)
+{
+    for (const int32_t background : {1004, 1003})
+    {
+        HeadlessWindow window(300, 450);
+        Frame frame(Rect(0, 0, 300, 450), &window);
+        BitmapRef ground = Picture(background);
+        frame.setBackground(ground.Get());
+        if (background != 1003)
+        {
+            auto* page = new ViewContainer(Rect::FromSize(62, 33, 167, 69));
+            page->setBackground(Picture(1001).Get());
+            frame.addView(page);
+            page->addView(new Strip(73, 41, Picture(2003).Get(), 2, 0));
+            page->addView(new Strip(131, 41, Picture(2000).Get(), 3, 0.5));
+            page->addView(new Strip(178, 41, Picture(2004).Get(), 2, 0));
+            page->addView(new Strip(202, 62, Picture(2002).Get(), 2, 0));
+            page->addView(new Strip(202, 72, Picture(2001).Get(), 2, 1));
+            page->addView(new Label(Rect::FromSize(79, 65, 123, 13), "Large Hall"));
+            frame.addView(new Strip(43, 201, Picture(3000).Get(), 101, 0.2));
+            frame.addView(new Strip(117, 201, Picture(3000).Get(), 101, 0.55));
+            frame.addView(new Strip(213, 201, Picture(3000).Get(), 101, 0.8));
+            auto* kill = new ViewContainer(Rect::FromSize(212, 285, 43, 44));
+            kill->setBackground(Picture(3010).Get());
+            frame.addView(kill);
+            kill->addView(new Strip(213, 286, Picture(3011).Get(), 101, 0.35));
+            frame.addView(new Strip(272, 305, Picture(3001).Get(), 2, 1));
+            const double levels[4] = {0.62, 0.58, 0.71, 0.9};
+            const int xs[4] = {40, 47, 262, 269};
+            for (int i = 0; i < 4; ++i)
+            {
+                frame.addView(new Meter(xs[i], Picture(4001).Get(), levels[i]));
+            }
+        }
+        window.Render();
+        EXPECT_TRUE(window.SavePng(guitest::SnapshotPath("editor-preview-" + std::to_string(background))));
+    }
+}
+
+} // namespace
