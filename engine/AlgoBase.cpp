@@ -169,12 +169,20 @@ void AlgoBase::PutOutputSample(int c, double value) noexcept
     const int last = m_LastWrittenFrame[c];
     if (last >= 0)
     {
+        // The frames after the last write up to this one, wrapping at the chunk end: one or
+        // two straight runs (a write at the same frame again goes all the way round).
         const double held = m_OutputBuffer[last * m_nOutputs + c];
-        for (int f = (last + 1) % frames;; f = (f + 1) % frames)
+        double* const column = m_OutputBuffer.data() + c;
+        const int stride = m_nOutputs;
+        if (now > last)
+            for (int f = last + 1; f < now; ++f)
+                column[f * stride] = held;
+        else
         {
-            m_OutputBuffer[f * m_nOutputs + c] = held;
-            if (f == now)
-                break;
+            for (int f = last + 1; f < frames; ++f)
+                column[f * stride] = held;
+            for (int f = 0; f < now; ++f)
+                column[f * stride] = held;
         }
     }
     m_LastWrittenFrame[c] = now;
