@@ -258,8 +258,19 @@ void AlgoBase::SetDataParmProperties(const std::string& name, double min, double
 
 void AlgoBase::TransmitParmReal(const std::string& name, double value)
 {
-    const VXData data(value);
-    m_TransmitterParms.TransmitParm(name, data);
+    if (m_bTransmitting)
+    {
+        const VXData data(value);
+        m_TransmitterParms.TransmitParm(name, data);
+        return;
+    }
+    struct Sending
+    {
+        bool& flag;
+        ~Sending() { flag = false; }
+    } sending{m_bTransmitting = true};
+    m_TransmitValue.SetRealAt(&value, 0);
+    m_TransmitterParms.TransmitParm(name, m_TransmitValue);
 }
 
 void AlgoBase::ConnectParm(AlgoBase* receiver, const std::string& transmitterName,

@@ -142,6 +142,11 @@ public:
     void UnregisterDataParm(const std::string& name) { m_DataParms.UnregisterDataParm(name); }
     // Takes the value over, also when it fails.
     void SetDataParm(const std::string& name, VXData* value) { m_DataParms.SetDataParm(name, value); }
+    // Stores a copy of value in storage the parameter kept from earlier values (DataParms).
+    void SetDataParmCopy(const std::string& name, const VXData& value)
+    {
+        m_DataParms.SetDataParmCopy(name, value);
+    }
     void SetDataParmReal(const std::string& name, double value);
     void SetDataParmText(const std::string& name, const std::string& text);
     VXData* GetDataParm(const std::string& name) const { return m_DataParms.GetDataParm(name); }
@@ -281,6 +286,10 @@ private:
     DataParms m_DataParms;
     TransmitterParms m_TransmitterParms;
     GliderBank m_GliderBank;
+    // The value TransmitParmReal sends, kept so that sending allocates nothing; a transmission
+    // that comes back to this block while it sends uses a value of its own.
+    VXData m_TransmitValue{0.0};
+    bool m_bTransmitting = false;
 };
 
 // Constructs a block of class T in place with the given channel counts and a block size of

@@ -3,7 +3,8 @@
 // Two computation forms with the same transfer function: Ordinary keeps v = x + G v[n-d] in the
 // line, Alternative the smaller (1 - G^2) x + G v[n-d].
 //
-// Threads: SetDelay allocates (parameter handlers only); everything else is noexcept and may run on
+// Threads: SetDelay allocates beyond the reserved delay, ReserveDelay always (parameter handlers
+// and the controlling thread only); everything else is noexcept and may run on
 // the audio thread.
 #pragma once
 
@@ -37,6 +38,8 @@ public:
         m_nDelay = d;
     }
     void SetForm(AllpassForm form) noexcept { m_Form = form; }
+    // Room for delays of up to d samples: a later SetDelay within it allocates nothing.
+    void ReserveDelay(int32_t d) { m_Line.Reserve(d); }
 
     double GetGain() const noexcept { return m_dG; }
     int32_t GetDelay() const noexcept { return m_nDelay; }

@@ -40,6 +40,9 @@ public:
 
     void SetGain(DataParmEntry* entry, VXData* value);
     void SetDelay(DataParmEntry* entry, VXData* value);
+    // Controlling thread: makes room for delays of up to `seconds` at the current sample rate,
+    // so that a later "N" within it allocates nothing. Times the block would refuse are ignored.
+    void ReserveDelayTime(double seconds);
     void SetFunction(DataParmEntry* entry, VXData* value);
 
     const vx::dsp::SparseAllpass& GetAllpass() const noexcept { return m_Allpass; }

@@ -108,6 +108,7 @@ template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::Reset()
         throw "The graph cannot stream: the ChunkSize of MemoryIO must be 32.";
     ReportQueueError();
     ResetCounters();
+    ReserveDelayLines();
     // A block that feeds an earlier one hands over its outputs of the previous chunk, and
     // the block resets leave those untouched: without this, the first chunks after a restart
     // would carry audio from before the stop (host input, loop returns, the left wet signal).
@@ -124,6 +125,29 @@ template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::Reset()
             }
             b.SetCurrentFrame(0);
         }
+}
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::ReserveDelayLines()
+{
+    using namespace h6k;
+    std::array<double, Orm3Module::kCoefficientOutputCount> largest;
+    m_CoeffComput.LargestOutputsOverTypes(largest);
+    const std::array<AlgoBase*, kMemberCount> blocks = Members();
+    for (const ParmConnection& c : kParmConnections)
+    {
+        if (c.transmitter != Member::CoeffComput)
+            continue;
+        const int index = Orm3Module::CoefficientOutputIndex(c.transmitterParm);
+        if (index < 0 || !std::isfinite(largest[index]))
+            continue;
+        AlgoBase* const receiver = blocks[static_cast<int>(c.receiver)];
+        if (auto* allpass = dynamic_cast<VXAllpassSparse_1in_1out*>(receiver);
+            allpass && !std::strcmp(c.receiverParm, "N"))
+            allpass->ReserveDelayTime(largest[index]);
+        else if (auto* delay = dynamic_cast<VXDelay_1in_1out*>(receiver);
+                 delay && !std::strcmp(c.receiverParm, "DelayTime"))
+            delay->ReserveDelayTime(largest[index]);
+    }
 }
 
 template <const h6k::GraphKind& Kind> int H6KGraph<Kind>::GetNumInputChannels()

@@ -73,6 +73,8 @@ public:
     // Stream start (the manager calls it before the blocks are prepared): frame index -32,
     // glider intervals 8 and 1000 samples, command countdown 0. Refuses to start unless
     // "MemoryIO" has a chunk size of 32, the frames the process entries exchange per chunk.
+    // Gives the allpass and fixed delay lines storage for the longest delay any reverb type
+    // would give them now, so that a type change while streaming allocates nothing.
     void Reset() override;
     // Host channels in and out: 2 and 2 (those of "MemoryIO").
     int GetNumInputChannels() override;
@@ -101,6 +103,7 @@ private:
     template <class Sample> void ProcessFrames(Sample** in, Sample** out, int frames) noexcept;
     void DrainCommands() noexcept;
     void ResetCounters();
+    void ReserveDelayLines();
     void ReportQueueError();
     std::array<AlgoBase*, h6k::kMemberCount> Members();
 
