@@ -70,10 +70,21 @@ void AlgoBase::AllocateBuffers()
         m_dExecutionRate <= 1.0 ? m_nBlockSize : static_cast<int>(m_dExecutionRate * m_nBlockSize + 0.5);
     const size_t frames = static_cast<size_t>(m_nFramesPerCall);
     m_InputPointers.assign(frames * static_cast<size_t>(m_nInputs), &g_ZeroSample);
+    m_InputRuns.assign(static_cast<size_t>(m_nInputs), InputRun{&g_ZeroSample, 0});
     m_OutputBuffer.assign(frames * static_cast<size_t>(m_nOutputs), 0.0);
     m_LastWrittenFrame.assign(static_cast<size_t>(m_nOutputs), -1);
     m_bOutputsWritten = false;
     m_bBuffersMade = true;
+}
+
+void AlgoBase::UpdateInputRun(int c)
+{
+    const auto at = [this, c](int f) { return m_InputPointers[static_cast<size_t>(f * m_nInputs + c)]; };
+    InputRun run{at(0), m_nFramesPerCall > 1 ? at(1) - at(0) : 0};
+    for (int f = 2; f < m_nFramesPerCall && run.base; ++f)
+        if (at(f) - at(f - 1) != run.stride)
+            run.base = nullptr;
+    m_InputRuns[static_cast<size_t>(c)] = run;
 }
 
 void AlgoBase::SetExecutionRate(double rate)
@@ -159,6 +170,7 @@ void AlgoBase::Connect(AlgoBase* source, const std::vector<int>& sourceChannels,
                     connection->sourceSamples + static_cast<size_t>(g) * source->m_nOutputs;
         }
         m_InputConnections[static_cast<size_t>(d - 1)] = std::move(connection);
+        UpdateInputRun(d - 1);
     }
 }
 
