@@ -35,7 +35,10 @@ public:
 
     void StepChunk(int frames) noexcept
     {
-        m_Allpass.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
+        if (const InputRun run = GetInputRun(0); run.base)
+            m_Allpass.StepChunk(run.base, run.stride, GetOutputData(), frames);
+        else
+            m_Allpass.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
     }
 
     void SetGain(DataParmEntry* entry, VXData* value);

@@ -54,12 +54,24 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
         }
         switch (pick(random))
         {
-        case 0: x = std::numeric_limits<double>::quiet_NaN(); break;
-        case 1: x = std::numeric_limits<double>::infinity(); break;
-        case 2: x = -0.005; break;
-        case 3: x = 1e12; break; // folded into the ring
-        case 4: x = 0.0; break;
-        default: x = delay(random); break;
+        case 0:
+            x = std::numeric_limits<double>::quiet_NaN();
+            break;
+        case 1:
+            x = std::numeric_limits<double>::infinity();
+            break;
+        case 2:
+            x = -0.005;
+            break;
+        case 3:
+            x = 1e12;
+            break; // folded into the ring
+        case 4:
+            x = 0.0;
+            break;
+        default:
+            x = delay(random);
+            break;
         }
     }
     return s;
@@ -140,16 +152,17 @@ struct Case
 };
 
 template <class T>
-Case MakeCase(std::string name, int inputs, int outputs, std::vector<Feed> feeds, Setup<T> setup, State<T> state)
+Case MakeCase(std::string name, int inputs, int outputs, std::vector<Feed> feeds, Setup<T> setup,
+              State<T> state)
 {
-    return {std::move(name), [=](uint32_t seed) {
-                ExpectChunksMatchSteps<T>(inputs, outputs, feeds, setup, state, seed);
-            }};
+    return {std::move(name),
+            [=](uint32_t seed) { ExpectChunksMatchSteps<T>(inputs, outputs, feeds, setup, state, seed); }};
 }
 
 State<VXDelay_1in_1out> DelayState()
 {
-    return [](const VXDelay_1in_1out& block) {
+    return [](const VXDelay_1in_1out& block)
+    {
         std::vector<double> s;
         for (int32_t c = 0; c < block.GetNumInputs() && block.GetRing(c) != nullptr; ++c)
         {
@@ -167,7 +180,8 @@ Setup<VXDelay_1in_1out> DelayOf(double seconds)
 
 template <class T> Setup<T> Multitap(const char* method)
 {
-    return [method](T& block) {
+    return [method](T& block)
+    {
         block.SetDataParmReal("MaxDelayTime", 0.063); // a 64-sample line
         block.SetDataParmText("InterpolationMethod", method);
     };
@@ -180,7 +194,8 @@ template <class T> State<T> MultitapState()
 
 Setup<VXAllpassSparse_1in_1out> Allpass(double gain, double seconds, const char* form)
 {
-    return [=](VXAllpassSparse_1in_1out& block) {
+    return [=](VXAllpassSparse_1in_1out& block)
+    {
         block.SetDataParmReal("G", gain);
         block.SetDataParmReal("N", seconds);
         block.SetDataParmText("Function", form);
@@ -194,15 +209,18 @@ State<VXAllpassSparse_1in_1out> AllpassState()
 
 Setup<VXReverbFilter_1in_1out> Damping(std::vector<double> coefficients)
 {
-    return [coefficients](VXReverbFilter_1in_1out& block) {
+    return [coefficients](VXReverbFilter_1in_1out& block)
+    {
         for (int32_t k = 0; k < vx::dsp::DampingFilter::kCount; ++k)
-            block.SetDataParmReal(VXReverbFilter_1in_1out::kNames[k], coefficients[static_cast<std::size_t>(k)]);
+            block.SetDataParmReal(VXReverbFilter_1in_1out::kNames[k],
+                                  coefficients[static_cast<std::size_t>(k)]);
     };
 }
 
 State<VXReverbFilter_1in_1out> DampingState()
 {
-    return [](const VXReverbFilter_1in_1out& block) {
+    return [](const VXReverbFilter_1in_1out& block)
+    {
         const auto& f = block.GetFilter();
         return std::vector<double>{f.GetPreviousInput(), f.GetLp(), f.GetHp()};
     };
@@ -212,7 +230,8 @@ State<VXReverbFilter_1in_1out> DampingState()
 // run, so the chunk step sees new coefficients at every chunk.
 Setup<VXIirFilter_1in_1out> Iir(std::vector<uint32_t> dims, std::vector<double> values, double glideSeconds)
 {
-    return [=](VXIirFilter_1in_1out& block) {
+    return [=](VXIirFilter_1in_1out& block)
+    {
         auto* zero = new VXData(dims, VXData::REAL);
         auto* value = new VXData(dims, VXData::REAL);
         for (uint32_t i = 0; i < values.size(); ++i)
@@ -230,8 +249,10 @@ Setup<VXIirFilter_1in_1out> Iir(std::vector<uint32_t> dims, std::vector<double> 
 
 State<VXIirFilter_1in_1out> IirState()
 {
-    return [](const VXIirFilter_1in_1out& block) {
-        const auto count = static_cast<std::size_t>((2 * block.GetBiquads() + 2) * block.GetCoefficientChannels());
+    return [](const VXIirFilter_1in_1out& block)
+    {
+        const auto count =
+            static_cast<std::size_t>((2 * block.GetBiquads() + 2) * block.GetCoefficientChannels());
         return std::vector<double>(block.GetStates(), block.GetStates() + count);
     };
 }
@@ -240,13 +261,15 @@ std::vector<Case> Cases()
 {
     using F = Feed;
     // Two sections of a low-pass shelf and a resonance per channel, first index fastest.
-    const std::vector<double> twoByTwo = {0.2, 0.9,  0.4, -0.3, 0.2, 0.1, 1.0, 1.0, -0.9, 0.5, 0.1, 0.6,
-                                          0.3, 0.8,  0.1, 0.2,  0.3, 0.5, 1.0, 1.0, -0.5, 0.1, 0.2, 0.3};
+    const std::vector<double> twoByTwo = {0.2, 0.9, 0.4, -0.3, 0.2, 0.1, 1.0, 1.0, -0.9, 0.5, 0.1, 0.6,
+                                          0.3, 0.8, 0.1, 0.2,  0.3, 0.5, 1.0, 1.0, -0.5, 0.1, 0.2, 0.3};
     return {
-        MakeCase<VXDelay_1in_1out>("delay shorter than a chunk", 1, 1, {F::Audio}, DelayOf(0.005), DelayState()),
-        MakeCase<VXDelay_1in_1out>("delay of three channels", 3, 3, {F::Audio, F::Audio, F::Audio}, DelayOf(0.047),
+        MakeCase<VXDelay_1in_1out>("delay shorter than a chunk", 1, 1, {F::Audio}, DelayOf(0.005),
                                    DelayState()),
-        MakeCase<VXDelay_1in_1out>("delay passing through", 2, 2, {F::Audio, F::Audio}, DelayOf(0.0), DelayState()),
+        MakeCase<VXDelay_1in_1out>("delay of three channels", 3, 3, {F::Audio, F::Audio, F::Audio},
+                                   DelayOf(0.047), DelayState()),
+        MakeCase<VXDelay_1in_1out>("delay passing through", 2, 2, {F::Audio, F::Audio}, DelayOf(0.0),
+                                   DelayState()),
         MakeCase<VXMultitapDelay_3in_3out>("multitap two taps linear", 3, 3, {F::Audio, F::Tap, F::Tap},
                                            Multitap<VXMultitapDelay_3in_3out>("Linear"),
                                            MultitapState<VXMultitapDelay_3in_3out>()),
@@ -262,15 +285,17 @@ std::vector<Case> Cases()
         MakeCase<VXMultitapDelay_3in_3out>("multitap three taps", 4, 4, {F::Audio, F::Tap, F::Tap, F::Tap},
                                            Multitap<VXMultitapDelay_3in_3out>("Linear"),
                                            MultitapState<VXMultitapDelay_3in_3out>()),
-        MakeCase<VXMultitapDelay_3in_3out>("multitap fewer outputs than inputs", 3, 2, {F::Audio, F::Tap, F::Tap},
-                                           Multitap<VXMultitapDelay_3in_3out>("Nearest"),
-                                           MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_3in_3out>(
+            "multitap fewer outputs than inputs", 3, 2, {F::Audio, F::Tap, F::Tap},
+            Multitap<VXMultitapDelay_3in_3out>("Nearest"), MultitapState<VXMultitapDelay_3in_3out>()),
         MakeCase<VXAllpassSparse_1in_1out>("allpass ordinary", 1, 1, {F::Audio},
                                            Allpass(0.6180339887, 0.003, "Ordinary"), AllpassState()),
         MakeCase<VXAllpassSparse_1in_1out>("allpass alternative", 1, 1, {F::Audio},
-                                           Allpass(-0.46000009298325695, 0.041, "Alternative"), AllpassState()),
+                                           Allpass(-0.46000009298325695, 0.041, "Alternative"),
+                                           AllpassState()),
         MakeCase<VXReverbFilter_1in_1out>("damping filter", 1, 1, {F::Audio},
-                                          Damping({0.7, 0.3, 0.25, 0.75, 0.9, 0.5, -0.45, 0.1}), DampingState()),
+                                          Damping({0.7, 0.3, 0.25, 0.75, 0.9, 0.5, -0.45, 0.1}),
+                                          DampingState()),
         MakeCase<VXIirFilter_1in_1out>("iir one section", 1, 1, {F::Audio},
                                        Iir({6}, {0.3, -0.2, 0.1, 1.0, -0.5, 0.25}, 0.0), IirState()),
         MakeCase<VXIirFilter_1in_1out>("iir two sections of two channels gliding", 2, 2, {F::Audio, F::Audio},
