@@ -5,6 +5,7 @@
 // all 17 inputs of the coefficient block changed before every block, from the audio thread.
 #include "engine/VXAlgorithmManager.h"
 #include "reverb/graphs/AlgorithmRegistry.h"
+#include "reverb/graphs/H6KAlgorithm.h"
 #include "reverb/graphs/ModeTables.h"
 #include "tools/reverb-render/RenderTarget.h"
 #include "tools/reverb-render/TestSignals.h"
@@ -148,12 +149,25 @@ void BM_ReverbProcess(benchmark::State& state)
 {
     RunReverb(state, false);
 }
+// The baseline x86-64 build of the schedule, also where the processor has AVX2.
+void BM_ReverbProcessBaseline(benchmark::State& state)
+{
+    h6k::AllowAvx2(false);
+    RunReverb(state, false);
+    h6k::AllowAvx2(true);
+}
 void BM_ReverbProcessSilence(benchmark::State& state)
 {
     RunReverb(state, true);
 }
 
 BENCHMARK(BM_ReverbProcess)->Arg(44100)->Arg(48000)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReverbProcessBaseline)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Arg(88200)
+    ->Arg(96000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReverbProcessSilence)->Arg(44100)->Arg(96000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReverbProcessAutomated)
     ->Arg(44100)

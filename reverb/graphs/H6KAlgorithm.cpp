@@ -312,12 +312,58 @@ void H6KGraph<Kind>::RunMember(T& block) noexcept
     }
 }
 
-template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraph() noexcept
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZVB_H6K_AVX2_BUILD 1
+#define ZVB_H6K_AVX2_TARGET __attribute__((target("avx2")))
+#else
+#define ZVB_H6K_AVX2_BUILD 0
+#define ZVB_H6K_AVX2_TARGET
+#endif
+
+namespace h6k
 {
+namespace
+{
+std::atomic<bool> g_Avx2Allowed{true};
+}
+
+void AllowAvx2(bool allowed)
+{
+    g_Avx2Allowed.store(allowed);
+}
+
+bool UsesAvx2()
+{
+#if ZVB_H6K_AVX2_BUILD
+    return g_Avx2Allowed.load() && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+} // namespace h6k
+
 #define ZVB_H6K_RUN_MEMBER(cls, name, id, rate, step)                                                        \
     RunMember<h6k::ChunkStep::step, h6k::Rate::rate>(m_##name);
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraphBaseline() noexcept
+{
     ZVB_H6K_MEMBERS(ZVB_H6K_RUN_MEMBER)
+}
+
+// The same schedule, with the blocks' inline steps compiled for AVX2.
+template <const h6k::GraphKind& Kind> ZVB_H6K_AVX2_TARGET void H6KGraph<Kind>::RunGraphAvx2() noexcept
+{
+    ZVB_H6K_MEMBERS(ZVB_H6K_RUN_MEMBER)
+}
+
 #undef ZVB_H6K_RUN_MEMBER
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraph() noexcept
+{
+    if (ZVB_H6K_AVX2_BUILD && m_bAvx2)
+        RunGraphAvx2();
+    else
+        RunGraphBaseline();
 }
 
 template class H6KGraph<h6k::k44100>;

@@ -63,6 +63,18 @@ private:
 
 } // namespace h6k
 
+namespace h6k
+{
+// The schedule is compiled twice: for the baseline x86-64 instruction set and, where the compiler
+// can, for AVX2, chosen when a graph is built if the processor has it. Both run the same
+// operations in the same order on every sample (no fused multiply-adds), so they give the same
+// output bit for bit. AllowAvx2(false) makes graphs built afterwards take the baseline build
+// (benchmarks and tests compare the two); controlling thread.
+void AllowAvx2(bool allowed);
+// Whether a graph built now runs the AVX2 build.
+bool UsesAvx2();
+} // namespace h6k
+
 template <const h6k::GraphKind& Kind> class H6KGraph : public AlgorithmBase
 {
 public:
@@ -88,6 +100,8 @@ public:
 
     // Runs every block with an audio step through one chunk, block by block in member order.
     void RunGraph() noexcept;
+    // Whether this graph runs the AVX2 build of the schedule.
+    bool RunsAvx2() const { return m_bAvx2; }
 
     // Controlling thread: the text of the latest failure of a command drain on the audio
     // thread, if one is kept (the slot is emptied). Reset and the destructor report a kept
@@ -104,6 +118,8 @@ private:
     void DrainCommands() noexcept;
     void ResetCounters();
     void ReserveDelayLines();
+    void RunGraphBaseline() noexcept;
+    void RunGraphAvx2() noexcept;
     void ReportQueueError();
     std::array<AlgoBase*, h6k::kMemberCount> Members();
 
@@ -116,6 +132,7 @@ private:
 #undef ZVB_H6K_DECLARE_MEMBER
 
     h6k::QueueErrorSlot m_QueueError;
+    bool m_bAvx2 = h6k::UsesAvx2();
 };
 
 // Host rates 44.1 and 48 kHz: every block at the host rate, block ids 1 to 100.
