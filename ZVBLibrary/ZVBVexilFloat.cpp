@@ -144,6 +144,14 @@ ZVBVexilFloat& ZVBVexilFloat::operator=(const ZVBVexilFloat& other)
     return *this;
 }
 
+ZVBVexilFloat& ZVBVexilFloat::operator=(const ZVBStdParameter<float>& other)
+{
+    if (const auto* vexil = dynamic_cast<const ZVBVexilFloat*>(&other))
+        return *this = *vexil;
+    ZVBStdParameter<float>::operator=(other);
+    return *this;
+}
+
 ZVBVexilFloat::~ZVBVexilFloat()
 {
     ReleaseScaler();

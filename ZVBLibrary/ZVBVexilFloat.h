@@ -89,6 +89,9 @@ public:
                   const char* scalingName, float factor1, float factor2);
     ZVBVexilFloat(const ZVBVexilFloat& other);
     ZVBVexilFloat& operator=(const ZVBVexilFloat& other);
+    // Through a base reference: a whole copy when other is a ZVBVexilFloat too, else only
+    // the plain parameter's part.
+    ZVBVexilFloat& operator=(const ZVBStdParameter<float>& other) override;
     ~ZVBVexilFloat() override;
 
     // Attaches a scaler, shared by every copy of the parameter (counted).

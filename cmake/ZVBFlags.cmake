@@ -3,7 +3,7 @@
 # zvb_warnings: warnings as errors on the project's own code.
 add_library(zvb_warnings INTERFACE)
 target_compile_options(zvb_warnings INTERFACE
-  -Wall -Wextra -Werror -Wno-unused-parameter)
+  -Wall -Wextra -Werror -Wno-unused-parameter -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 
 # zvb_dsp_strict: DSP whose results go through floor() or must be bit-identical
 # from build to build: no fast-math and no fused multiply-adds.
@@ -25,33 +25,32 @@ elseif(NOT ZVB_SANITIZE STREQUAL "")
   message(FATAL_ERROR "ZVB_SANITIZE must be empty, address or thread")
 endif()
 
-# zvb_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One GoogleTest executable registered as one CTest test. Tests labelled
-# "threading" also run in the ThreadSanitizer build.
-function(zvb_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zvb_warnings GTest::gtest GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    LABELS "${ARG_LABELS}")
-endfunction()
-
-# zvb_add_folder_tests(PREFIX <prefix> LIBS <targets...> [HELPERS <files...>])
-# One test program per *Test.cpp of the calling folder, named <prefix> + the file's name;
-# the helpers (fixtures, test doubles) are compiled into every one. Files ending in
-# ThreadingTest.cpp test concurrent code and carry the label "threading".
+# zvb_add_folder_tests(LIBS <targets...> [HELPERS <files...>])
+# The one way to register tests: one GoogleTest program per *Test.cpp of the calling folder,
+# registered as one CTest test named <folder>_<File>, the folder being the path below tests/
+# with "/" as "_" (tests/engine/blocks/VXDelayTest.cpp is engine_blocks_VXDelayTest). The
+# helpers (fixtures, test doubles) are compiled into every program; zvb_test_support is
+# linked into all. Files ending in ThreadingTest.cpp test concurrent code and carry the
+# label "threading", which also runs them under ThreadSanitizer.
 function(zvb_add_folder_tests)
-  cmake_parse_arguments(ARG "" "PREFIX" "LIBS;HELPERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;HELPERS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "zvb_add_folder_tests: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" prefix "${folder}")
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp")
   foreach(source IN LISTS sources)
-    get_filename_component(name "${source}" NAME_WE)
+    get_filename_component(file "${source}" NAME_WE)
+    set(name "${prefix}_${file}")
+    add_executable(${name} "${source}" ${ARG_HELPERS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} zvb_test_support zvb_warnings GTest::gtest GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
     set(labels "")
-    if(name MATCHES "ThreadingTest$")
+    if(file MATCHES "ThreadingTest$")
       set(labels threading)
     endif()
-    zvb_add_test(${ARG_PREFIX}${name} SOURCES "${source}" ${ARG_HELPERS} LIBS ${ARG_LIBS} LABELS ${labels})
+    set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" LABELS "${labels}")
   endforeach()
 endfunction()
 

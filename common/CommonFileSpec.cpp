@@ -247,9 +247,9 @@ CommonResult CommonFileSpec::SetFileType(CommonFourCC code, int32_t mode)
         }
         return kCommonErrBadMode;
     }
-    catch (CommonResult code)
+    catch (CommonResult failure)
     {
-        return code;
+        return failure;
     }
     catch (...)
     {
@@ -269,9 +269,9 @@ CommonResult CommonFileSpec::SetFileTypeAndShorten(CommonFourCC code, bool short
             SetPath(path.GetCString());
         return kCommonOK;
     }
-    catch (CommonResult code)
+    catch (CommonResult failure)
     {
-        return code;
+        return failure;
     }
 }
 

@@ -27,7 +27,7 @@ protected:
     ~CommonListErrorHandler() = default;
 };
 
-class DefCommonListErrorHandler : public CommonListErrorHandler
+class DefCommonListErrorHandler final : public CommonListErrorHandler
 {
 public:
     void OnError(int32_t) override {}

@@ -13,7 +13,7 @@ const ModeDescriptor* ModeTable::Find(const std::string& name) const
 {
     auto it = m_Modes.find(name);
     if (it == m_Modes.end())
-        throw VXErr::kNoSuchMode;
+        throw m_Modes.empty() ? VXErr::kNoModesRegistered : VXErr::kNoSuchMode;
     return it->second;
 }
 

@@ -16,8 +16,9 @@
 //     static const ModeDescriptor kMode44100 = {1, kRecords};
 //     const ModeTableEntry g_Modes[] = {{"Mode44100", &kMode44100}};
 //
-// VXAlgorithmManager::SetDefaultModes(g_Modes, std::size(g_Modes)) hands them to every
-// manager made by VXAlgorithmManager::Create. Threads: read-only after construction.
+// VXAlgorithmManager::SetDefaultModes(g_Modes, std::size(g_Modes)), called by a
+// registration function at program start, hands them to every manager made by
+// VXAlgorithmManager::Create. Threads: read-only after construction.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +54,8 @@ public:
     // are copied or owned.
     ModeTable(const ModeTableEntry* entries, size_t count);
 
-    // Exact names, letter case included; fails with "The specified Mode does not exist.".
+    // Exact names, letter case included; fails with "The specified Mode does not exist.", or
+    // with kNoModesRegistered's text when the table holds no mode at all.
     const ModeDescriptor* Find(const std::string& name) const;
     // Appends every name in ascending order, without clearing.
     void GetNames(std::vector<std::string>& names) const;

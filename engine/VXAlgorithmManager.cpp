@@ -10,12 +10,12 @@
 
 namespace
 {
-// A factory that knows no graph.
+// The factory of a manager nobody gave graphs: every name is unknown, and the text says why.
 class EmptyFactory : public VXAlgorithmFactory
 {
 public:
     void GetAlgorithmNames(std::vector<std::string>&) override {}
-    AlgorithmBase* CreateAlgorithm(const std::string&) override { throw VXErr::kNoSuchAlgorithm; }
+    AlgorithmBase* CreateAlgorithm(const std::string&) override { throw VXErr::kNoAlgorithmsRegistered; }
 };
 
 std::atomic<VXAlgorithmManager::FactoryMaker> g_DefaultFactory{nullptr};

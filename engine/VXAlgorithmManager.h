@@ -7,15 +7,15 @@
 // how to build each) and a list of mode tables (ModeTable.h):
 //   - VXAlgorithmManager::CreateWith(factory, modes, count) builds one with its own; tests
 //     and tools use it with small graphs.
-//   - VXAlgorithmManager::Create() takes both from the process-wide defaults, which the
-//     graphs library fills in before the first Create():
-//         VXAlgorithmManager::SetDefaultFactory(&MakeAlgorithmRegistry); // VXAlgorithmFactory* ()
-//         VXAlgorithmManager::SetDefaultModes(g_Modes, std::size(g_Modes));
-//     Without defaults a manager knows no graph and no mode. The calls can sit in a
-//     registration function that the program calls at start, or in a namespace-scope
-//     VXAlgorithmSourceRegistrar; a static library links an object file only when
-//     something refers to it, so a registrar's file must be linked whole (for example
-//     as an INTERFACE source of the library, or with $<LINK_LIBRARY:WHOLE_ARCHIVE,...>).
+//   - VXAlgorithmManager::Create() takes both from the process-wide defaults, which a
+//     registration function of the graphs library fills in; whoever makes managers calls
+//     it once at start, before the first Create():
+//         RegisterH6KAlgorithms(); // SetDefaultFactory(&MakeAlgorithmRegistry)
+//         RegisterH6KModes();      // SetDefaultModes(g_H6KModes, kH6KModeCount)
+//     There are no registrar objects at namespace scope: a static archive drops an object
+//     file nobody refers to, and a plug-in would load without its graph. Without defaults
+//     a manager knows no graph and no mode, and its error texts say that nothing was
+//     registered.
 //
 // Threads: every operation but Process, ProcessDouble and ProcessCommandQueue is for the
 // controlling thread; SetParameter, SetParameterReal and SetMode may also come from any
@@ -140,18 +140,4 @@ private:
     std::atomic<bool> m_bQueueOpen{false};
     std::atomic<int> m_nProducers{0};
     int m_nSilenceChannels = kDefaultOutputChannels;
-};
-
-// Sets the process-wide defaults when constructed: a namespace-scope object of this type in
-// the graphs library fills them in at program start.
-struct VXAlgorithmSourceRegistrar
-{
-    VXAlgorithmSourceRegistrar(VXAlgorithmManager::FactoryMaker maker, const ModeTableEntry* modes,
-                               size_t count)
-    {
-        if (maker)
-            VXAlgorithmManager::SetDefaultFactory(maker);
-        if (modes)
-            VXAlgorithmManager::SetDefaultModes(modes, count);
-    }
 };

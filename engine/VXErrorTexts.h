@@ -124,6 +124,8 @@ inline constexpr const char* kUnknownCommand =
 inline constexpr const char* kNullParameterValue =
     "ERROR: VXAlgorithmManager::SetParameter() called without a value.";
 inline constexpr const char* kNoSuchAlgorithm = "The specified Algorithm does not exist.";
+inline constexpr const char* kNoAlgorithmsRegistered =
+    "The specified Algorithm does not exist: no algorithms are registered.";
 
 // Command ring
 inline constexpr const char* kRingFull =
@@ -134,6 +136,7 @@ inline constexpr const char* kRingCapacity = "VXRingBuffer: the capacity must be
 inline constexpr const char* kSetModeDirectLocked =
     "ERROR: VXAlgorithmManager::SetModeDirect() called while Algorithm is being changed";
 inline constexpr const char* kNoSuchMode = "The specified Mode does not exist.";
+inline constexpr const char* kNoModesRegistered = "The specified Mode does not exist: no modes are registered.";
 
 // Value stream reader: origins and messages of the exception family
 inline constexpr const char* kOriginRecvVXData = "VXData* VXSocket::RecvVXData()";

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the project and runs its main job or its tests.
 #   tools/build.sh run    release build, then the main job
-#   tools/build.sh test   every test: plain release build, ASan + UBSan build, a bounded
-#                         libFuzzer run (build/fuzz), and the threading tests under ThreadSanitizer
+#   tools/build.sh test   every test: the include and format checks, plain release build,
+#                         ASan + UBSan build, a bounded libFuzzer run (build/fuzz), and the
+#                         threading tests under ThreadSanitizer
 #   tools/build.sh deps   only install what the build needs
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,7 +12,7 @@ jobs=$(nproc 2>/dev/null || echo 4)
 
 # Debian packages the build needs; installed only when missing.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-14-dev libsndfile1-dev)
+          clang libclang-rt-14-dev libsndfile1-dev clang-format git locales)
 
 install_deps() {
   local missing=()
@@ -39,18 +40,15 @@ run_main_job() {
   configure_build build/release Release "" -DZVB_BUILD_BENCH=ON
   local out="$top/build/release/out"
   mkdir -p "$out"
-  if [ -x build/release/tools/reverb-render/reverb-render ]; then
-    build/release/tools/reverb-render/reverb-render "$@" "$out/impulse-response.wav"
-    echo "Rendered $out/impulse-response.wav"
-  elif [ -x build/release/tools/engine-demo/engine-demo ]; then
-    build/release/tools/engine-demo/engine-demo "$@"
-  else
-    echo "Built everything; no main program exists yet."
-  fi
+  build/release/tools/reverb-render/reverb-render "$@" "$out/impulse-response.wav"
+  echo "Rendered $out/impulse-response.wav"
 }
 
 run_tests() {
   local rc=0
+  # Cheap checks first: includes against the README's dependency table, and formatting.
+  tools/check-deps.sh || rc=1
+  tools/check-format.sh || rc=1
   configure_build build/release Release "" -DZVB_BUILD_BENCH=ON
   ctest --test-dir build/release -j "$jobs" --output-on-failure || rc=1
   # Sanitizer trees: debug information and assertions, but optimised enough that the

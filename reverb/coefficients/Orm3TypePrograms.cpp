@@ -1,5 +1,6 @@
 #include "reverb/coefficients/Orm3TypePrograms.h"
 
+#include "reverb/coefficients/Orm3Module.h"
 #include "reverb/coefficients/Orm3Numeric.h"
 
 #include <array>
@@ -22,19 +23,40 @@ constexpr Points MakePoints(const Row& x, const Row& y)
     return p;
 }
 
+// The x points of the curves, in the units of their source parameter: the colour settings
+// (loColor, hiColor) -50 to 50, the hiFactor setting and the modulation settings (modRate,
+// modDepth) -25 to 25. The decay curve has x points of its own, in seconds.
 constexpr Row kColourX = {-50, -30, -20, 0, 20, 30, 50};
 constexpr Row kFactorX = {-25, -20, -10, 0, 10, 20, 25};
 constexpr Row kModX = {-25, -15, -10, 0, 10, 15, 25};
 
-// Sources and destinations of the 18 curve records, the same in every type.
+// Sources (parameters) and destinations (curve slots) of the 18 curve records, the same in
+// every type; the slot's unit is the unit of the curve's y values.
 struct CurveRoute
 {
     std::uint8_t source;
     std::uint8_t destination;
 };
-constexpr CurveRoute kRoutes[18] = {{9, 9},  {9, 10}, {9, 11},  {8, 12},  {8, 13},  {9, 14},
-                                    {9, 15}, {8, 16}, {8, 17},  {9, 18},  {10, 0},  {10, 1},
-                                    {7, 2},  {5, 3},  {11, 21}, {11, 22}, {12, 19}, {12, 20}};
+constexpr CurveRoute kRoutes[18] = {
+    {kHiColor, 9},   // 0: hi-cut base frequency, Hz
+    {kHiColor, 10},  // 1: left low-pass 2 frequency, Hz
+    {kHiColor, 11},  // 2: right low-pass 2 frequency, Hz
+    {kLoColor, 12},  // 3: decay time factor F12 (x the decay time)
+    {kLoColor, 13},  // 4: decay time factor F13
+    {kHiColor, 14},  // 5: decay time factor F14
+    {kHiColor, 15},  // 6: decay time factor F15
+    {kLoColor, 16},  // 7: decay-filter crossover f16, Hz
+    {kLoColor, 17},  // 8: decay-filter crossover f17, Hz
+    {kHiColor, 18},  // 9: decay-filter crossover f18, Hz
+    {kHiFactor, 0},  // 10: factor on the hi-cut frequency
+    {kHiFactor, 1},  // 11: factor on the low-pass 2 frequencies
+    {kDiffuse, 2},   // 12: diffusion factor
+    {kDecay, 3},     // 13: diffusion factor by decay time (x in seconds)
+    {kModRate, 21},  // 14: modulation rate of delay 3, in the type record's modulation units
+    {kModRate, 22},  // 15: modulation rate of delay 4
+    {kModDepth, 19}, // 16: modulation depth of delay 3, in the type record's modulation units
+    {kModDepth, 20}, // 17: modulation depth of delay 4
+};
 
 using CurveSet = std::array<Points, 18>;
 using CurveList = std::array<Orm3CurveRecord, 19>;
@@ -49,7 +71,10 @@ constexpr CurveList MakeCurveList(const CurveSet& set)
     return list;
 }
 
-// y values of the 18 curves of one type; x points are the common ones except for the decay curve (13).
+// y values of the 18 curves of one type, one row per curve in the order of kRoutes (whose
+// comments give each row's slot and unit: rows 0-2 and 7-9 in Hz, rows 3-6 and 10-13
+// factors, rows 14-17 modulation units); x points are the common ones except for the decay
+// curve (13), whose x points (decayX) are decay times in seconds.
 struct CurveYs
 {
     Row y[18];

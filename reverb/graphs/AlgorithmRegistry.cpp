@@ -1,17 +1,15 @@
 #include "reverb/graphs/AlgorithmRegistry.h"
 
+#include "engine/VXErrorTexts.h"
 #include "reverb/graphs/H6KAlgorithm.h"
 
 namespace
 {
-constexpr const char* kUnknownAlgorithm = "The specified Algorithm does not exist.";
 
 VXAlgorithmFactory* MakeAlgorithmRegistry()
 {
     return new AlgorithmRegistry;
 }
-
-const VXAlgorithmSourceRegistrar g_H6KAlgorithms(&MakeAlgorithmRegistry, nullptr, 0);
 } // namespace
 
 void RegisterH6KAlgorithms()
@@ -36,7 +34,7 @@ void AlgorithmRegistry::GetAlgorithmNames(std::vector<std::string>& names)
 AlgorithmBase* AlgorithmRegistry::CreateAlgorithm(const std::string& name)
 {
     if (m_Algorithms.find(name) == m_Algorithms.end())
-        throw kUnknownAlgorithm;
+        throw VXErr::kNoSuchAlgorithm;
     if (name == h6k::k44100.name)
         return new H6KAlgorithm44100;
     if (name == h6k::k88200.name)

@@ -4,10 +4,9 @@
 // lists the names when asked for the available algorithms and asks for a new graph whenever
 // an algorithm is selected. Names are compared as byte strings, case-sensitive.
 //
-// The registry is the manager's graph factory. Linking this library makes it the default
-// factory of VXAlgorithmManager::Create (a registrar object in AlgorithmRegistry.cpp);
-// RegisterH6KAlgorithms does the same explicitly, for programs that may drop that object
-// when linking the static library.
+// The registry is the manager's graph factory. RegisterH6KAlgorithms makes it the default
+// factory of VXAlgorithmManager::Create; whoever makes managers (the render tool, tests,
+// the product's entry point) calls it once. Nothing registers itself on being linked.
 //
 // Threads: the controlling thread (the manager's caller), never while a graph streams.
 #pragma once

@@ -42,6 +42,14 @@ template <class Sample> inline Sample ToHost(double x) noexcept
     return std::isnormal(s) ? s : Sample(0);
 }
 
+// A NaN or infinity from the host would circulate in the feedback network for good (and
+// silence everything, dry signal included, at the output): it enters as 0.0.
+template <class Sample> inline double FromHost(Sample x) noexcept
+{
+    const double d = static_cast<double>(x);
+    return std::isfinite(d) ? d : 0.0;
+}
+
 } // namespace
 
 } // namespace h6k
@@ -259,8 +267,8 @@ void H6KGraph<Kind>::ProcessFrames(Sample** in, Sample** out, int frames) noexce
         // Input before output, frame by frame: the host may pass the same buffers both ways.
         for (int j = 0; j < run; ++j)
         {
-            chunkIn[2 * j] = inL != nullptr ? static_cast<double>(inL[n + j]) : 0.0;
-            chunkIn[2 * j + 1] = inR != nullptr ? static_cast<double>(inR[n + j]) : 0.0;
+            chunkIn[2 * j] = inL != nullptr ? h6k::FromHost(inL[n + j]) : 0.0;
+            chunkIn[2 * j + 1] = inR != nullptr ? h6k::FromHost(inR[n + j]) : 0.0;
             if (outL != nullptr)
                 outL[n + j] = h6k::ToHost<Sample>(chunkOut[2 * j]);
             if (outR != nullptr)

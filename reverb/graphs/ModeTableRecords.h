@@ -49,6 +49,7 @@ inline constexpr Values kResamplerTaps =
     PerMode(Real(1.0), Real(1.0), Reals(kResamplerTaps88200), Reals(kResamplerTaps96000));
 inline constexpr Values kResamplingRate = ByGraph(Real(1.0), Real(2.0));
 
+// clang-format off
 inline constexpr std::array<RecordSpec, kRecordCount> kRecords = {{
     // Sizes and ratios.
     {"DELAY1_L", "MaxDelayTime", kDelay1Max},
@@ -273,6 +274,7 @@ inline constexpr std::array<RecordSpec, kRecordCount> kRecords = {{
     // Glider law, time in seconds, threshold.
     {"WET_GAIN", "GLD_GainFactor", Same(Strs({"Linear", "0.1", "1e-006"}))},
 }};
+// clang-format on
 
 } // namespace records
 

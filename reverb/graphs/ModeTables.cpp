@@ -43,10 +43,6 @@ constinit const ModeTableEntry g_H6KModes[kH6KModeCount] = {
     {"Mode96000", &kMode96000},
 };
 
-namespace {
-const VXAlgorithmSourceRegistrar g_modeRegistrar(nullptr, g_H6KModes, kH6KModeCount);
-} // namespace
-
 void RegisterH6KModes()
 {
     VXAlgorithmManager::SetDefaultModes(g_H6KModes, kH6KModeCount);

@@ -3,9 +3,8 @@
 // "Mode96000", in the form the engine's ModeTable takes: 327 records each, every blob one
 // value in the VX data stream form. The manager gets them through
 //     VXAlgorithmManager::SetDefaultModes(g_H6KModes, kH6KModeCount);
-// which a registrar object in ModeTables.cpp does at program start whenever that object
-// is linked; RegisterH6KModes does the same explicitly, for programs that may drop the
-// object when linking the static library (as RegisterH6KAlgorithms does for the graphs).
+// which RegisterH6KModes does; whoever makes managers calls it once at start, as it calls
+// RegisterH6KAlgorithms for the graphs.
 //
 // Thread: constant data, any thread.
 

@@ -3,15 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "ZVBLibrary/ZVBString.h"
 #include "ZVBLibrary/ZVBVexilFloat.h"
+#include "tests/support/CommaLocale.h"
 
 using namespace ZVBLibrary;
 
@@ -21,40 +15,10 @@ namespace
 class DecimalCommaLocale : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zvblocale-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (::mkdtemp(name.data()) == nullptr)
-            return;
-        s_folder = name.data();
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + s_folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            return;
-        ::setenv("LOCPATH", s_folder.c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        ::unsetenv("LOCPATH");
-        std::error_code ignored;
-        if (!s_folder.empty())
-            std::filesystem::remove_all(s_folder, ignored);
-    }
-    void SetUp() override
-    {
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-            GTEST_SKIP() << "no de_DE locale could be built";
-        char probe[16];
-        std::snprintf(probe, sizeof probe, "%.1f", 2.5);
-        ASSERT_STREQ(probe, "2,5") << "the host's printf must see the decimal comma";
-    }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
-    static std::string s_folder;
-};
+    void SetUp() override { ASSERT_TRUE(m_locale.Active()) << m_locale.Why(); }
 
-std::string DecimalCommaLocale::s_folder;
+    zvb::test::CommaLocale m_locale;
+};
 
 } // namespace
 

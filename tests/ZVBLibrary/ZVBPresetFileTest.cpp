@@ -9,7 +9,7 @@
 #include "ZVBChunkTestSupport.h"
 #include "common/CommonFile.h"
 #include "platform/fs/FsPath.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 using namespace ZVBLibrary;
 using namespace ZVBTest;

@@ -24,6 +24,7 @@ public:
         : ZVBStdParameter<float>(other), m_deletions(other.m_deletions)
     {
     }
+    using ZVBStdParameter<float>::operator=;
     ~CountedParameter() override { ++*m_deletions; }
     ZVBParameterBase* Clone() const override { return new CountedParameter(*this); }
 

@@ -2,7 +2,7 @@
 #include "common/CommonTime.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <ctime>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "common/CommonFile.h"
 #include "common/CommonMemStream.h"
 #include "platform/fs/FsPath.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "common/CommonFolderIterator.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

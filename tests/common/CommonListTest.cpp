@@ -9,7 +9,7 @@
 namespace
 {
 
-struct CountingHandler : CommonListErrorHandler
+struct CountingHandler final : CommonListErrorHandler
 {
     void OnError(int32_t kind) override { kinds.push_back(kind); }
     std::vector<int32_t> kinds;

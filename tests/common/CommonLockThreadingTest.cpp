@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 #include <vector>
+#include "tests/support/TestSeed.h"
 
 namespace
 {
@@ -34,12 +35,6 @@ bool TryLockElsewhere(CommonLockEx& lock)
         });
     other.join();
     return taken;
-}
-
-uint32_t SeedFromEnvironment()
-{
-    const char* text = std::getenv("ZVB_TEST_SEED");
-    return text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : std::random_device{}();
 }
 
 } // namespace
@@ -131,8 +126,7 @@ TEST(CommonLockEx, WaitersAreReleasedOneAtATime)
 // a plain counter that only holders touch must come out exact (and ThreadSanitizer silent).
 TEST(CommonLockEx, StressOfOwnersRecursionTryLockAndWaiters)
 {
-    const uint32_t seed = SeedFromEnvironment();
-    std::printf("seed %u (set ZVB_TEST_SEED to repeat)\n", seed);
+    const uint32_t seed = zvb::test::TestSeed(std::random_device{}());
     SCOPED_TRACE(seed);
 
     for (const uint32_t spinCount : {0u, 4000u})

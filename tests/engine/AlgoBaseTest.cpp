@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,6 +9,7 @@
 
 #include "EngineTestBlocks.h"
 #include "engine/VXErrorTexts.h"
+#include "tests/support/CommaLocale.h"
 
 using enginetest::GlideBlock;
 using enginetest::Make;
@@ -366,11 +366,8 @@ TEST(AlgoBaseTest, NumberTexts)
 
 TEST(AlgoBaseTest, NumberTextsIgnoreADecimalCommaLocale)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    zvb::test::CommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << comma.Why();
     EXPECT_EQ(AlgoBase::RealToString(0.1), "0.1");
     EXPECT_EQ(AlgoBase::StringToReal("0.25"), 0.25);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }

@@ -22,4 +22,6 @@ TEST(ModeTableTest, FindAndNames)
     names.clear();
     none.GetNames(names);
     EXPECT_TRUE(names.empty());
+    EXPECT_STREQ(Text([&] { none.Find("Mode44100"); }),
+                 "The specified Mode does not exist: no modes are registered.");
 }

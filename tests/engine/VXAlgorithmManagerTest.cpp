@@ -414,14 +414,13 @@ TEST(ManagerDefaultsTest, CreateUsesTheRegisteredFactoryAndModes)
     bare->GetModeNames(names);
     EXPECT_TRUE(names.empty());
     bare->SetParameterUpdateStrategy(1);
-    EXPECT_STREQ(Text([&] { bare->SetAlgorithm("TestGraph"); }), "The specified Algorithm does not exist.");
+    EXPECT_STREQ(Text([&] { bare->SetAlgorithm("TestGraph"); }),
+                 "The specified Algorithm does not exist: no algorithms are registered.");
     VXAlgorithmManager::Destroy(bare);
 
     static TestModes modes;
-    {
-        VXAlgorithmSourceRegistrar registrar([]() -> VXAlgorithmFactory* { return new TestFactory(); },
-                                             modes.entries, 3);
-    }
+    VXAlgorithmManager::SetDefaultFactory([]() -> VXAlgorithmFactory* { return new TestFactory(); });
+    VXAlgorithmManager::SetDefaultModes(modes.entries, 3);
     VXAlgorithmManager* manager = VXAlgorithmManager::Create();
     manager->GetAlgorithmNames(names);
     manager->GetModeNames(names);

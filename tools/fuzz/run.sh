@@ -26,7 +26,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t"
   echo "Fuzzing $t for ${per}s"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$dir/tests/ZVBLibrary/zvb_fuzz_$t" -max_total_time="$per" -timeout=10 -rss_limit_mb=2048 \
+    "$dir/tests/ZVBLibrary/fuzz/zvb_fuzz_$t" -max_total_time="$per" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-" \
     "$dir/corpus/$t" "tests/ZVBLibrary/fuzz/corpus/$t" || rc=1
 done

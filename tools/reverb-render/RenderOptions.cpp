@@ -24,11 +24,26 @@ bool ParseNumber(const std::string& text, double& value)
 const char* UsageText()
 {
     return "usage: reverb-render [--in FILE] [--signal impulse|noise|sweep] [--seconds S]\n"
-           "                     [--rate 44100|48000|88200|96000] [--block N] [--set NAME=VALUE ...] OUT.wav\n";
+           "                     [--rate 44100|48000|88200|96000] [--block N] [--set NAME=VALUE ...] OUT.wav\n"
+           "       reverb-render --help\n"
+           "  --in FILE       render FILE (any format libsndfile reads) instead of a built-in signal\n"
+           "  --signal KIND   the built-in signal (default impulse)\n"
+           "  --seconds S     length of the render, above 0 and at most 3600 (default 6); with --in,\n"
+           "                  the file is padded with silence or cut to S (default: its own length)\n"
+           "  --rate HZ       sample rate of the built-in signal (default 44100); with --in, the\n"
+           "                  file must run at it\n"
+           "  --block N       host block size in frames, 1 to 65536 (default 512)\n"
+           "  --set NAME=V    sets an input of the coefficient block, e.g. decay=120 (repeatable)\n"
+           "A render of 0 frames is refused.\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            options.help = true;
+            return true;
+        }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -63,6 +78,7 @@ bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std
                 error = "--seconds wants a length above 0 and at most 3600: " + v;
                 return false;
             }
+            options.secondsGiven = true;
         } else if (arg == "--rate") {
             if (!value(v))
                 return false;

@@ -1,6 +1,9 @@
 // Command line of reverb-render:
 //   reverb-render [--in FILE] [--signal impulse|noise|sweep] [--seconds S]
 //                 [--rate 44100|48000|88200|96000] [--block N] [--set NAME=VALUE ...] OUT.wav
+//   reverb-render --help
+// --seconds is the length of the render: of the built-in signal, or of the input file,
+// padded with silence (so the tail is heard) or cut to it.
 // Main thread only.
 #pragma once
 
@@ -15,15 +18,18 @@ enum class Signal { Impulse, Noise, Sweep };
 struct RenderOptions {
     std::string inputPath;     // empty: a built-in signal
     Signal signal = Signal::Impulse;
-    double seconds = 6.0;      // length of a built-in signal
+    double seconds = 6.0;      // length of the render
+    bool secondsGiven = false; // with --in: the file is padded or cut to seconds
     double sampleRateHz = 44100.0;
     bool rateGiven = false;
     int blockFrames = 512;     // host block size
     std::vector<std::pair<std::string, double>> settings; // coefficient-block inputs, in order
     std::string outputPath;
+    bool help = false;         // --help: print the usage, render nothing
 };
 
 // Parses argv[1..argc-1]. On failure returns false and sets error to a one-line text.
+// --help anywhere succeeds at once with help set.
 bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error);
 
 const char* UsageText();

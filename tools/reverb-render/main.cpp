@@ -6,6 +6,7 @@
 #include "tools/reverb-render/TestSignals.h"
 #include "tools/reverb-render/WavFiles.h"
 
+#include <cmath>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -16,6 +17,10 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "reverb-render: %s\n%s", error.c_str(), UsageText());
         return 2;
+    }
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        return 0;
     }
 
     StereoAudio input;
@@ -29,10 +34,21 @@ int main(int argc, char** argv)
                          options.inputPath.c_str(), input.sampleRateHz);
             return 1;
         }
+        if (options.secondsGiven) {
+            const auto frames = static_cast<std::size_t>(std::llround(options.seconds * input.sampleRateHz));
+            input.left.resize(frames, 0.0f);
+            input.right.resize(frames, 0.0f);
+        }
     } else {
         input.left = MakeSignal(options.signal, options.seconds, options.sampleRateHz);
         input.right = input.left;
         input.sampleRateHz = options.sampleRateHz;
+    }
+
+    if (input.left.empty()) {
+        std::fprintf(stderr, "reverb-render: nothing to render: 0 frames (give a longer --seconds or a file "
+                             "with audio in it)\n");
+        return 1;
     }
 
     // Everything that can fail in the engine fails before the output file is made.

@@ -9,7 +9,7 @@
 #include "ZVBFuzzSupport.h"
 #include "ZVBLibrary/ZVBPresetFile.h"
 #include "platform/fs/FsPath.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 using namespace ZVBLibrary;
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "tests/support/TestSeed.h"
 
 using zvb::test::Contents;
 using zvb::test::Fill;
@@ -349,8 +350,7 @@ TEST(REGKeyFormats, ReadLineSkipsCommentsAndBlanks)
 TEST(REGKeyFormats, TextNumbersIgnoreTheProcessLocale)
 {
     zvb::test::CommaLocale comma;
-    if (!comma.Active())
-        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    ASSERT_TRUE(comma.Active()) << comma.Why();
     Store store;
     store.SetFloat("Static/Public/Gain", 0.5f);
     const std::string text = SaveText(store);
@@ -362,15 +362,6 @@ TEST(REGKeyFormats, TextNumbersIgnoreTheProcessLocale)
 
 namespace
 {
-
-// The seed of the randomised tests: ZVB_TEST_SEED when set, else a fixed one.
-uint32_t TestSeed()
-{
-    const char* text = std::getenv("ZVB_TEST_SEED");
-    const uint32_t seed = text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20261218u;
-    std::printf("seed %u (set ZVB_TEST_SEED to repeat)\n", seed);
-    return seed;
-}
 
 // Fills parent with a random subtree of values that both forms carry exactly.
 void RandomTree(Store& store, REGHandle parent, std::mt19937& random, int depth)
@@ -438,7 +429,7 @@ void RandomTree(Store& store, REGHandle parent, std::mt19937& random, int depth)
 
 TEST(REGKeyFormats, RandomTreesRoundTripThroughBothForms)
 {
-    std::mt19937 random(TestSeed());
+    std::mt19937 random(zvb::test::TestSeed(20261218u));
     for (int round = 0; round < 40; ++round)
     {
         Store store;
@@ -456,7 +447,7 @@ TEST(REGKeyFormats, RandomTreesRoundTripThroughBothForms)
 
 TEST(REGKeyFormats, MutatedFilesNeverHarmTheStore)
 {
-    std::mt19937 random(TestSeed() + 1);
+    std::mt19937 random(zvb::test::TestSeed(20261218u) + 1);
     Store source;
     RandomTree(source, kREGUserRoot, random, 0);
     source.SetFloat("Anchor", 1.0f);

@@ -127,8 +127,7 @@ TEST(REGKey, WordKeys)
 TEST(REGKey, NumbersIgnoreTheProcessLocale)
 {
     zvb::test::CommaLocale comma;
-    if (!comma.Active())
-        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    ASSERT_TRUE(comma.Active()) << comma.Why();
     char check[16];
     std::snprintf(check, sizeof check, "%.1f", 0.5);
     ASSERT_STREQ(check, "0,5");

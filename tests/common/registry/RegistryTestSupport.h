@@ -1,13 +1,12 @@
 #pragma once
 // Helpers for tests of the preferences store: a store made and initialised through its
-// factory, memory streams from and to byte strings, and a comma-decimal locale.
+// factory, and memory streams from and to byte strings.
 
 #include "common/CommonMemStream.h"
 #include "common/registry/KVRegistry.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/CommaLocale.h"
+#include "tests/support/TempFolder.h"
 
-#include <clocale>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -95,43 +94,5 @@ inline std::string Contents(CommonMemStreamWrapper& stream)
 {
     return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), static_cast<size_t>(stream->GetSize()));
 }
-
-// Switches the process to a locale whose decimal separator is a comma for the life of the
-// object (made with localedef into a temporary folder when none is installed). Active()
-// is false when no such locale can be had.
-class CommaLocale
-{
-public:
-    CommaLocale()
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-            if (Try(name))
-                return;
-        if (std::system(("localedef -i de_DE -f UTF-8 " + m_folder.Sub("de_DE.UTF-8") + " >/dev/null 2>&1").c_str()) ==
-            0)
-        {
-            ::setenv("LOCPATH", m_folder.Path().c_str(), 1);
-            Try("de_DE.UTF-8");
-        }
-    }
-    ~CommaLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        ::unsetenv("LOCPATH");
-    }
-    bool Active() const { return m_active; }
-
-private:
-    bool Try(const char* name)
-    {
-        if (std::setlocale(LC_ALL, name) == nullptr)
-            return false;
-        m_active = std::localeconv()->decimal_point[0] == ',';
-        return m_active;
-    }
-
-    TempFolder m_folder;
-    bool m_active = false;
-};
 
 } // namespace zvb::test

@@ -16,6 +16,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include "tests/support/TestSeed.h"
 
 using namespace blocktest;
 
@@ -25,12 +26,6 @@ namespace
 constexpr int kBlockSize = 32;
 constexpr int kChunks = 12;
 constexpr double kRate = 1000.0;
-
-uint32_t Seed()
-{
-    const char* text = std::getenv("ZVB_TEST_SEED");
-    return text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20261218u;
-}
 
 // What a channel of the random input holds.
 enum class Feed
@@ -323,8 +318,7 @@ std::vector<Case> Cases()
 
 TEST(StepChunkDelays, ChunkStepsMatchFrameSteps)
 {
-    const uint32_t seed = Seed();
-    std::printf("seed %u (set ZVB_TEST_SEED to repeat)\n", seed);
+    const uint32_t seed = zvb::test::TestSeed(20261218u);
     SCOPED_TRACE(seed);
     for (const Case& c : Cases())
     {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include "tests/support/TestSeed.h"
 
 using namespace blocktest;
 
@@ -65,17 +66,17 @@ template <class T> struct Behaviour
 template <class T> void ExpectChunkStepMatchesFrameSteps(const Case& c, const Behaviour<T>& behaviour)
 {
     SCOPED_TRACE(c.name);
-    std::printf("%s: seed %u\n", c.name, kSeed);
+    const unsigned seed = zvb::test::TestSeed(kSeed);
     Rig<T> framewise(c.inputs, c.outputs, c.sampleRate, c.blockSize);
     Rig<T> chunkwise(c.inputs, c.outputs, c.sampleRate, c.blockSize);
-    std::mt19937 randomA(kSeed), randomB(kSeed);
+    std::mt19937 randomA(seed), randomB(seed);
     behaviour.set(*framewise.block, randomA, 0);
     behaviour.set(*chunkwise.block, randomB, 0);
     framewise.Start();
     chunkwise.Start();
 
     constexpr int kChunks = 12;
-    std::mt19937 random(kSeed + 1);
+    std::mt19937 random(seed + 1);
     Signals input;
     for (int ch = 0; ch < c.inputs; ++ch)
         input.push_back(Noise(random, static_cast<std::size_t>(kChunks * c.blockSize)));
@@ -311,8 +312,7 @@ TEST(StepChunk, MemoryStream)
 TEST(StepChunk, GliderTicksInOneGoEqualSingleTicks)
 {
     // Gliders of every law moving while the manager ticks runs of random lengths in one go.
-    std::printf("seed %u\n", kSeed);
-    std::mt19937 random(kSeed);
+    std::mt19937 random(zvb::test::TestSeed(kSeed));
     for (int law = 0; law < Glider::kTypeCount; ++law)
     {
         Rig<VXGain_4in_4out> single(4, 4, 8000.0), batched(4, 4, 8000.0);

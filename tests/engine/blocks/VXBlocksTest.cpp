@@ -2,7 +2,7 @@
 // class's channel limits and its version text; and the audio-thread contract of every step.
 #include "engine/blocks/VXBlocks.h"
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "BlockTestKit.h"
 
 #include <functional>
@@ -277,14 +277,13 @@ TEST(VXBlocks, StepsAllocateNothingAndThrowNothing)
     for (const Stepper& s : steppers)
     {
         s.setup();
-        const std::size_t allocations = allocationcounter::CountIn(s.run);
-        EXPECT_EQ(allocations, 0u) << s.name;
+        EXPECT_EQ(zvb::test::CountAllocationsIn(s.run), 0) << s.name;
     }
 }
 
 TEST(VXBlocks, AllocationFailuresAreRefusedWithTheirTextAndChangeNothing)
 {
-    using allocationcounter::FailLargeAllocationsIn;
+    using zvb::test::FailLargeAllocationsIn;
     const std::size_t kLarge = 64 * 1024; // values and registry nodes stay far below this
     auto refused = [&](const std::function<void()>& f)
     {

@@ -4,7 +4,7 @@
 #include "platform/fs/FsFolders.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
-#include "tests/platform/fs/FsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -265,6 +265,6 @@ TEST(CoefficientGoldenRateFamilies, SixtyEightReceiverValuesDependOnTheFamily)
 }
 
 INSTANTIATE_TEST_SUITE_P(CoreRates, CoefficientGolden, ::testing::Values(44100.0, 48000.0),
-                         [](const auto& info) { return info.param == 44100.0 ? "Rate44100" : "Rate48000"; });
+                         [](const auto& testInfo) { return testInfo.param == 44100.0 ? "Rate44100" : "Rate48000"; });
 
 } // namespace

@@ -3,10 +3,11 @@
 // nothing and takes no lock, at all four rates, the reverb type included, from the first
 // change after the start on.
 
-#include "AllocationLockCounter.h"
 #include "ModeTableReverbHarness.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/AllocationCounter.h"
 
 namespace
 {
@@ -50,7 +51,7 @@ TEST_P(Automation, EveryInputEveryBlockAllocatesNothingAndTakesNoLock)
     long allocations = 0;
     long locks = 0;
     {
-        CountingSection section;
+        zvb::test::CountingSection section;
         automate(200);
         allocations = section.Allocations();
         locks = section.Locks();
@@ -66,6 +67,7 @@ TEST_P(Automation, EveryInputEveryBlockAllocatesNothingAndTakesNoLock)
 }
 
 INSTANTIATE_TEST_SUITE_P(FourRates, Automation, ::testing::Values(44100.0, 48000.0, 88200.0, 96000.0),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
+                         [](const auto& testInfo)
+                         { return std::to_string(static_cast<int>(testInfo.param)); });
 
 } // namespace

@@ -187,7 +187,7 @@ TEST_P(H6KGraphBuilt, ResetIsIdempotent)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGraphs, H6KGraphBuilt, ::testing::Values(&k44100, &k88200),
-                         [](const auto& info) { return std::string(info.param->name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param->name); });
 
 TEST(H6KGraphRates, BlocksRunAtTheirShareOfTheHostRate)
 {

@@ -155,4 +155,4 @@ INSTANTIATE_TEST_SUITE_P(EveryRate, H6KWithMode,
                                            RateCase{"H6KAlgorithm44100", "Mode48000", 48000.0},
                                            RateCase{"H6KAlgorithm88200", "Mode88200", 88200.0},
                                            RateCase{"H6KAlgorithm88200", "Mode96000", 96000.0}),
-                         [](const auto& info) { return std::string(info.param.mode); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.mode); });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "H6KTestRig.h"
+#include "tests/support/TestSeed.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ protected:
     }
     bool Double() const { return GetParam().doubleEntry; }
 
-    static constexpr unsigned kSeed = 20081;
+    static unsigned Seed() { return zvb::test::TestSeed(20081); }
     static constexpr int kFrames = 1500;
 };
 
@@ -81,8 +82,7 @@ TEST_P(H6KProcess, FirstChunkIsSilentAndTheDryPathLagsBy64)
 
 TEST_P(H6KProcess, CallLengthsDoNotChangeTheOutput)
 {
-    std::printf("seed %u\n", kSeed);
-    const Signal input = H6KTestSignal(kFrames, kSeed);
+    const Signal input = H6KTestSignal(kFrames, Seed());
     H6KTestRig whole(Options()), sevens(Options()), mixed(Options());
     const Signal reference = whole.Run(input, Double(), {kFrames});
     ExpectSame(sevens.Run(input, Double(), {7}), reference, "calls of 7");
@@ -125,7 +125,7 @@ TEST_P(H6KProcess, ScheduleRunsOnEvery32ndSample)
 
 TEST_P(H6KProcess, EmptyOrNegativeCallsChangeNothing)
 {
-    const Signal input = H6KTestSignal(300, kSeed);
+    const Signal input = H6KTestSignal(300, Seed());
     H6KTestRig reference(Options()), probed(Options());
     const Signal expected = reference.Run(input, Double(), {300});
 
@@ -149,7 +149,7 @@ TEST_P(H6KProcess, EmptyOrNegativeCallsChangeNothing)
 
 TEST_P(H6KProcess, InPlaceBuffersGiveTheSameOutput)
 {
-    const Signal input = H6KTestSignal(kFrames, kSeed);
+    const Signal input = H6KTestSignal(kFrames, Seed());
     H6KTestRig separate(Options()), inPlace(Options());
     const Signal expected = separate.Run(input, Double(), {100});
 
@@ -179,7 +179,7 @@ TEST_P(H6KProcess, InPlaceBuffersGiveTheSameOutput)
 TEST_P(H6KProcess, NullChannelsAreSilentInputAndSkippedOutput)
 {
     const int frames = 400;
-    Signal input = H6KTestSignal(frames, kSeed);
+    Signal input = H6KTestSignal(frames, Seed());
     Signal rightSilent = input;
     std::fill(rightSilent[1].begin(), rightSilent[1].end(), 0.0);
     H6KTestRig reference(Options());
@@ -218,7 +218,7 @@ TEST_P(H6KProcess, NullChannelsAreSilentInputAndSkippedOutput)
 
 TEST_P(H6KProcess, AFailingQueuedChangeLeavesTheBufferProcessed)
 {
-    const Signal input = H6KTestSignal(600, kSeed);
+    const Signal input = H6KTestSignal(600, Seed());
     H6KTestRig reference(Options()), rig(Options());
     const Signal expected = reference.Run(input, Double(), {600});
 
@@ -273,7 +273,7 @@ TEST_P(H6KProcess, WithoutQueueingTheRingIsNeverDrained)
     EXPECT_FALSE(rig.Graph().m_bQueueCommands);
     rig.Manager().GetCommandRing().push_back(
         VXCommandRecord{VXCommandRecord::kSetMode, "NoSuchMode", nullptr});
-    rig.Run(H6KTestSignal(300, kSeed), Double(), {300});
+    rig.Run(H6KTestSignal(300, Seed()), Double(), {300});
     EXPECT_FALSE(rig.Manager().GetCommandRing().IsEmpty());
 }
 

@@ -3,18 +3,17 @@
 
 #include "ModeTableReverbHarness.h"
 
-#include "AllocationLockCounter.h"
-
 #include <gtest/gtest.h>
 
-namespace
-{
+#include "tests/support/AllocationCounter.h"
+
+#include <mutex>
+
+namespace {
 
 using namespace zvb::modes::testing;
 
-class SteadyState : public ::testing::TestWithParam<double>
-{
-};
+class SteadyState : public ::testing::TestWithParam<double> {};
 
 TEST_P(SteadyState, ProcessAllocatesNothingAndTakesNoLock)
 {
@@ -28,7 +27,7 @@ TEST_P(SteadyState, ProcessAllocatesNothingAndTakesNoLock)
     long allocations = 0;
     long locks = 0;
     {
-        CountingSection section;
+        zvb::test::CountingSection section;
         for (int i = 0; i < 400; ++i)
             reverb.Process(inL.data(), inR.data(), outL.data(), outR.data(), i % 2 ? kBlock : 37);
         allocations = section.Allocations();
@@ -37,17 +36,25 @@ TEST_P(SteadyState, ProcessAllocatesNothingAndTakesNoLock)
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(locks, 0);
 
-    // The counters do count: one allocation inside a section is seen.
+    // The counters do count: one allocation and, where locks are counted, one lock inside a
+    // section are seen.
     {
-        CountingSection section;
+        zvb::test::CountingSection section;
         static int* volatile p;
         p = new int(3);
         delete p;
         EXPECT_GE(section.Allocations(), 1);
+        if (zvb::test::CountsMallocAndLocks())
+        {
+            std::mutex m;
+            m.lock();
+            m.unlock();
+            EXPECT_GE(section.Locks(), 1);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(FourRates, SteadyState, ::testing::Values(44100.0, 48000.0, 88200.0, 96000.0),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
+                         [](const auto& testInfo) { return std::to_string(static_cast<int>(testInfo.param)); });
 
 } // namespace

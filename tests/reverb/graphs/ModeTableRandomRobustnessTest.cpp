@@ -1,4 +1,4 @@
-// Every reverb type at random settings of all 17 inputs (a seeded sweep, ZVB_SEED to
+// Every reverb type at random settings of all 17 inputs (a seeded sweep, ZVB_TEST_SEED to
 // repeat; the input level within its top 24 dB so that the network is driven, the wet
 // path on): 10 s of noise, then 10 s of silence, stay finite and bounded, with no
 // subnormal number in the silent tail.

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tests/support/TestSeed.h"
 
 namespace zvb::modes::testing {
 
@@ -116,15 +117,7 @@ inline std::vector<float> Noise(std::size_t frames, std::uint32_t seed, double r
     return x;
 }
 
-// The seed of a randomised test: ZVB_SEED when set, else the given one; printed.
-inline std::uint32_t TestSeed(std::uint32_t fallback)
-{
-    const char* env = std::getenv("ZVB_SEED");
-    const std::uint32_t seed = env ? static_cast<std::uint32_t>(std::strtoul(env, nullptr, 10)) : fallback;
-    std::printf("seed %u (set ZVB_SEED to repeat)\n", seed);
-    ::testing::Test::RecordProperty("seed", std::to_string(seed));
-    return seed;
-}
+using zvb::test::TestSeed;
 
 // The coefficient block's inputs with their ranges.
 struct Input {

@@ -91,7 +91,7 @@ TEST_P(ReverbAtRate, ApplyingTheModeTwiceEqualsApplyingItOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(FourRates, ReverbAtRate, ::testing::Values(44100.0, 48000.0, 88200.0, 96000.0),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
+                         [](const auto& testInfo) { return std::to_string(static_cast<int>(testInfo.param)); });
 
 class ReverbAtBaseRate : public ::testing::TestWithParam<double> {};
 
@@ -146,7 +146,7 @@ TEST_P(ReverbAtBaseRate, TwoFreshRunsAreBitIdentical)
 }
 
 INSTANTIATE_TEST_SUITE_P(BaseRates, ReverbAtBaseRate, ::testing::Values(44100.0, 48000.0),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)); });
+                         [](const auto& testInfo) { return std::to_string(static_cast<int>(testInfo.param)); });
 
 // Gain of the left output for a steady sine at freqHz (least-squares fit over the last half).
 double SineGain(double rate, double freqHz)
@@ -194,7 +194,7 @@ TEST_P(ReverbAtHighRate, DryResponseFollowsTheResamplerTaps)
 INSTANTIATE_TEST_SUITE_P(HighRates, ReverbAtHighRate,
                          ::testing::Values(HighRateCase{88200.0, zvb::modes::kResamplerTaps88200},
                                            HighRateCase{96000.0, zvb::modes::kResamplerTaps96000}),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.rate)); });
+                         [](const auto& testInfo) { return std::to_string(static_cast<int>(testInfo.param.rate)); });
 
 std::string ThrownText(const std::function<void()>& f)
 {

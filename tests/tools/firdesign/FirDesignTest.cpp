@@ -76,6 +76,6 @@ TEST_P(ResamplerTaps, LowGroupDelayAcrossThePassBand)
 INSTANTIATE_TEST_SUITE_P(BothRates, ResamplerTaps,
                          ::testing::Values(Case{&zvb::fir::kTargets88200, zvb::modes::kResamplerTaps88200},
                                            Case{&zvb::fir::kTargets96000, zvb::modes::kResamplerTaps96000}),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.targets->sampleRateHz)); });
+                         [](const auto& testInfo) { return std::to_string(static_cast<int>(testInfo.param.targets->sampleRateHz)); });
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tools/reverb-render/RenderOptions.h"
 #include "tools/reverb-render/TestSignals.h"
 #include "tools/reverb-render/WavFiles.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,21 @@ TEST(RenderOptions, EveryOption)
     EXPECT_EQ(o.settings[1], (std::pair<std::string, double>{"revType", 3.0}));
 }
 
+TEST(RenderOptions, HelpNeedsNothingElse)
+{
+    for (const std::vector<const char*>& args : {std::vector<const char*>{"--help"}, {"-h"}, {"--rate", "1", "--help"}}) {
+        RenderOptions o;
+        std::string error;
+        EXPECT_TRUE(Parse(args, o, error)) << error;
+        EXPECT_TRUE(o.help);
+    }
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--seconds", "2", "o.wav"}, o, error)) << error;
+    EXPECT_TRUE(o.secondsGiven);
+    EXPECT_FALSE(o.help);
+}
+
 TEST(RenderOptions, RefusedCommandLines)
 {
     const std::vector<std::vector<const char*>> bad = {
@@ -96,7 +112,8 @@ TEST(TestSignals, ImpulseNoiseAndSweep)
 
 TEST(WavFiles, FloatStereoRoundTrip)
 {
-    const std::string path = ::testing::TempDir() + "render_roundtrip.wav";
+    const zvb::test::TempFolder folder;
+    const std::string path = folder.Sub("render_roundtrip.wav");
     const std::vector<float> left = {0.0f, 0.5f, -1.25f, 1e-30f};
     const std::vector<float> right = {1.0f, -0.5f, 2.0f, 0.0f};
     std::string error;
@@ -106,9 +123,8 @@ TEST(WavFiles, FloatStereoRoundTrip)
     EXPECT_EQ(audio.sampleRateHz, 88200.0);
     EXPECT_EQ(audio.left, left); // 32-bit float keeps every value, also beyond full scale
     EXPECT_EQ(audio.right, right);
-    std::remove(path.c_str());
 
-    EXPECT_FALSE(ReadAudioFile(::testing::TempDir() + "no-such-file.wav", audio, error));
+    EXPECT_FALSE(ReadAudioFile(folder.Sub("no-such-file.wav"), audio, error));
     EXPECT_FALSE(WriteFloatWav("/no-such-folder/x.wav", left, right, 44100.0, error));
 }
 

@@ -1,7 +1,9 @@
 // reverb-render as a program: the default command renders the 6 s impulse response, every
-// option reaches the render, and a bad input name or value fails with the engine's text,
-// a non-zero status and no file.
+// option reaches the render, --help prints the usage, and a bad input name or value, or a
+// render of 0 frames, fails with its text, a non-zero status and no file.
 #include "tools/reverb-render/WavFiles.h"
+#include "tests/support/Shell.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,52 +13,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 struct RunResult {
     int status;
     std::string errors;
+    std::string printed;
 };
 
-RunResult Render(const std::string& args)
-{
-    const std::string errPath = ::testing::TempDir() + std::to_string(getpid()) + "-reverb-render.err";
-    const std::string command = std::string(REVERB_RENDER_PATH) + " " + args + " 2>" + errPath;
-    const int raw = std::system(command.c_str());
-    std::ifstream in(errPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::remove(errPath.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
-}
-
-std::string Temp(const char* name)
-{
-    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
-    std::remove(path.c_str());
-    return path;
-}
-
-bool Exists(const std::string& path) { return std::ifstream(path).good(); }
-
-// Until the reverb graphs are linked in, the engine knows no graph and the program can only
-// say so; its behaviour is then checked only as far as the command line goes.
 class ReverbRender : public ::testing::Test {
 protected:
-    void SetUp() override
+    RunResult Render(const std::string& args)
     {
-        const std::string probe = Temp("probe.wav");
-        const RunResult run = Render("--seconds 0.01 " + probe);
-        std::remove(probe.c_str());
-        if (run.errors.find("The specified Algorithm does not exist.") != std::string::npos)
-            GTEST_SKIP() << "no reverb graph is linked into reverb-render yet";
+        const std::string errPath = m_folder.Sub("reverb-render.err");
+        const std::string outPath = m_folder.Sub("reverb-render.out");
+        const std::string command = std::string(REVERB_RENDER_PATH) + " " + args + " >" + outPath + " 2>" + errPath;
+        const int status = zvb::test::RunShell(command);
+        return {status, zvb::test::ReadBytes(errPath), zvb::test::ReadBytes(outPath)};
     }
+    std::string Temp(const char* name) const { return m_folder.Sub(name); }
+
+    zvb::test::TempFolder m_folder;
 };
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
 TEST_F(ReverbRender, DefaultCommandRendersTheImpulseResponse)
 {
@@ -83,7 +65,6 @@ TEST_F(ReverbRender, DefaultCommandRendersTheImpulseResponse)
     for (std::size_t i = 2000; i < audio.right.size(); ++i)
         tail += static_cast<double>(audio.right[i]) * audio.right[i];
     EXPECT_GT(tail, 1e-3); // and a reverb after it
-    std::remove(out.c_str());
 }
 
 TEST_F(ReverbRender, OptionsAndAnInputFile)
@@ -113,8 +94,6 @@ TEST_F(ReverbRender, OptionsAndAnInputFile)
     EXPECT_EQ(a.right, b.right);
     // A file at another rate than --rate asks for is refused.
     EXPECT_NE(Render("--in " + impulseIn + " --rate 44100 " + Temp("x.wav")).status, 0);
-    for (const auto& path : {noise, impulseIn, fromFile, builtIn})
-        std::remove(path.c_str());
 }
 
 TEST_F(ReverbRender, BadInputsFailWithTheEngineTextAndWriteNoFile)
@@ -138,6 +117,55 @@ TEST_F(ReverbRender, BadInputsFailWithTheEngineTextAndWriteNoFile)
     run = Render("--rate 22050 " + out);
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(Exists(out));
+
+    // 0 frames: a built-in signal shorter than half a sample, and an empty input file.
+    const std::string empty = Temp("empty.wav");
+    std::string error;
+    ASSERT_TRUE(zvb::render::WriteFloatWav(empty, {}, {}, 44100.0, error)) << error;
+    for (const std::string& args : {"--seconds 0.00001 " + out, "--in " + empty + " " + out}) {
+        run = Render(args);
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_NE(run.errors.find("nothing to render: 0 frames"), std::string::npos) << run.errors;
+        EXPECT_FALSE(Exists(out)) << args;
+    }
+}
+
+TEST_F(ReverbRender, HelpPrintsTheUsageAndSucceeds)
+{
+    for (const char* args : {"--help", "-h", "--seconds 2 --help out.wav"}) {
+        const RunResult run = Render(args);
+        EXPECT_EQ(run.status, 0) << args;
+        EXPECT_EQ(run.printed.rfind("usage: reverb-render", 0), 0u) << run.printed;
+        EXPECT_NE(run.printed.find("padded with silence"), std::string::npos);
+        EXPECT_EQ(run.errors, "") << args;
+    }
+    EXPECT_FALSE(Exists("out.wav"));
+}
+
+TEST_F(ReverbRender, SecondsWithAnInputFilePadsItWithSilenceOrCutsIt)
+{
+    const std::string impulseIn = Temp("impulse.wav");
+    std::vector<float> impulse(4410, 0.0f);
+    impulse[0] = 1.0f;
+    std::string error;
+    ASSERT_TRUE(zvb::render::WriteFloatWav(impulseIn, impulse, impulse, 44100.0, error)) << error;
+
+    const std::string longer = Temp("longer.wav");
+    ASSERT_EQ(Render("--in " + impulseIn + " --seconds 2 " + longer).status, 0);
+    zvb::render::StereoAudio audio;
+    ASSERT_TRUE(zvb::render::ReadAudioFile(longer, audio, error)) << error;
+    ASSERT_EQ(audio.left.size(), 88200u);
+    double tail = 0.0; // the reverb goes on past the file's end
+    for (std::size_t i = 44100; i < audio.left.size(); ++i)
+        tail += static_cast<double>(audio.left[i]) * audio.left[i];
+    EXPECT_GT(tail, 1e-6);
+
+    const std::string shorter = Temp("shorter.wav");
+    ASSERT_EQ(Render("--in " + impulseIn + " --seconds 0.05 " + shorter).status, 0);
+    zvb::render::StereoAudio cut;
+    ASSERT_TRUE(zvb::render::ReadAudioFile(shorter, cut, error)) << error;
+    EXPECT_EQ(cut.left.size(), 2205u);
+    EXPECT_TRUE(std::equal(cut.left.begin(), cut.left.end(), audio.left.begin()));
 }
 
 } // namespace

@@ -1,0 +1,14 @@
+// Every committed corpus input of the chunk reader and of preset-file loading runs through
+// its fuzz target (the replay programs, built without the fuzzing engine) without a crash.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/Shell.h"
+
+TEST(ZVBFuzzReplay, TheCommittedCorporaRunClean)
+{
+    const std::string corpus = CORPUS_PATH;
+    EXPECT_EQ(zvb::test::RunShell(std::string(CHUNK_REPLAY_PATH) + " '" + corpus + "/chunk'"), 0);
+    EXPECT_EQ(zvb::test::RunShell(std::string(PRESETFILE_REPLAY_PATH) + " '" + corpus + "/presetfile'"), 0);
+}
