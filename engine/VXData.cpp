@@ -102,21 +102,25 @@ void VXData::CopyFrom(const VXData& other)
     }
     m_Dims = other.m_Dims; // keeps the vector's storage when it is long enough
     m_nElements = other.m_nElements;
+    CopyFlatElements(other);
+}
+
+bool VXData::CopyFlatElements(const VXData& other)
+{
     switch (m_nType)
     {
     case REAL:
         SetReals(other.GetRealArray());
-        break;
+        return true;
     case COMPLEX:
         SetComplexes(other.GetComplexArray());
-        break;
+        return true;
     case STRING:
         SetStrings(other.GetStringArray());
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
-    m_nFill = other.m_nFill;
 }
 
 VXData::~VXData()
@@ -194,32 +198,16 @@ void VXData::Release()
 void VXData::Assign(const VXData& other)
 {
     Allocate(other.m_Dims, other.m_nType);
-    if (m_nElements == 0 || !m_pElements)
+    if (m_nElements == 0 || !m_pElements || CopyFlatElements(other) || m_nType != NESTED)
         return;
-    switch (m_nType)
+    try
     {
-    case REAL:
-        SetReals(other.GetRealArray());
-        break;
-    case COMPLEX:
-        SetComplexes(other.GetComplexArray());
-        break;
-    case STRING:
-        SetStrings(other.GetStringArray());
-        break;
-    case NESTED:
-        try
-        {
-            SetNestedAll(other.GetNestedArray());
-        }
-        catch (...)
-        {
-            Release();
-            throw;
-        }
-        break;
-    default:
-        break;
+        SetNestedAll(other.GetNestedArray());
+    }
+    catch (...)
+    {
+        Release();
+        throw;
     }
 }
 

@@ -112,6 +112,9 @@ private:
     void Allocate(const std::vector<uint32_t>& dims, int32_t type);
     void Release();
     void Assign(const VXData& other);
+    // REAL, COMPLEX or STRING elements of other into this value's storage of the same type and
+    // element count, the fill then the element count; false (nothing done) for other types.
+    bool CopyFlatElements(const VXData& other);
 
     void* m_pElements = nullptr;
     uint32_t m_nCapacity = 0; // elements allocated; at least m_nElements

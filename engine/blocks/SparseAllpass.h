@@ -78,6 +78,36 @@ public:
     void StepChunk(const double* const* in, int32_t inStride, double* out, int32_t outStride,
                    int32_t frames) noexcept
     {
+        StepChunkOf<false>(PointerInput{in, inStride}, out, outStride, frames);
+    }
+
+    // As StepChunk with input f at in[f * inStride] and output f at out[f].
+    void StepChunk(const double* in, std::ptrdiff_t inStride, double* out, int32_t frames) noexcept
+    {
+        StepChunkOf<true>(StridedInput{in, inStride}, out, 1, frames);
+    }
+
+private:
+    // Where a chunk's input samples lie: one pointer per frame, or a strided run.
+    struct PointerInput
+    {
+        const double* const* in;
+        int32_t stride;
+        double At(int32_t f) const noexcept { return *in[f * stride]; }
+        DoublePair PairAt(int32_t f) const noexcept { return DoublePair::Of(At(f), At(f + 1)); }
+    };
+    struct StridedInput
+    {
+        const double* in;
+        std::ptrdiff_t stride;
+        double At(int32_t f) const noexcept { return in[f * stride]; }
+        DoublePair PairAt(int32_t f) const noexcept { return DoublePair::Load(in + f * stride, stride); }
+    };
+
+    // Contiguous: outStride is 1.
+    template <bool Contiguous, class Input>
+    void StepChunkOf(const Input& x, double* out, int32_t outStride, int32_t frames) noexcept
+    {
         if (m_nDelay < 1)
         {
             for (int32_t f = 0; f < frames; ++f)
@@ -85,30 +115,13 @@ public:
             return;
         }
         if (m_Form == AllpassForm::Ordinary)
-            StepChunkIn<AllpassForm::Ordinary>(in, inStride, out, outStride, frames);
+            StepChunkIn<AllpassForm::Ordinary, Contiguous>(x, out, outStride, frames);
         else
-            StepChunkIn<AllpassForm::Alternative>(in, inStride, out, outStride, frames);
+            StepChunkIn<AllpassForm::Alternative, Contiguous>(x, out, outStride, frames);
     }
 
-    // As StepChunk with input f at in[f * inStride] and output f at out[f]: two frames at a time
-    // where the line allows (the same operations per sample, in the same order).
-    void StepChunk(const double* in, std::ptrdiff_t inStride, double* out, int32_t frames) noexcept
-    {
-        if (m_nDelay < 1)
-        {
-            for (int32_t f = 0; f < frames; ++f)
-                out[f] = 0.0;
-            return;
-        }
-        if (m_Form == AllpassForm::Ordinary)
-            StepChunkStrided<AllpassForm::Ordinary>(in, inStride, out, frames);
-        else
-            StepChunkStrided<AllpassForm::Alternative>(in, inStride, out, frames);
-    }
-
-private:
-    template <AllpassForm Form>
-    void StepChunkStrided(const double* in, std::ptrdiff_t inStride, double* out, int32_t frames) noexcept
+    template <AllpassForm Form, bool Contiguous, class Input>
+    void StepChunkIn(const Input& x, double* out, int32_t outStride, int32_t frames) noexcept
     {
         double* const line = m_Line.GetData();
         const int32_t capacity = m_Line.GetCapacity();
@@ -116,99 +129,55 @@ private:
         const double oneMinusG2 = m_dOneMinusG2;
         const DoublePair gg = DoublePair::Same(g);
         const DoublePair gg2 = DoublePair::Same(oneMinusG2);
-        // The line is exactly the delay long, so a frame reads the slot it then writes: two frames
-        // side by side read and write two slots of their own.
         int32_t w = m_Line.GetWriteIndex();
         int32_t r = w - m_nDelay;
         if (r < 0)
             r += capacity;
+        // In runs that wrap neither the read nor the write index, so that the loop has no wrap
+        // test. The line is exactly the delay long, so a frame reads the slot it then writes:
+        // two frames side by side read and write two slots of their own.
         for (int32_t f = 0; f < frames;)
         {
             const int32_t n = std::min({frames - f, capacity - w, capacity - r});
-            const double* const x = in + f * inStride;
-            double* const y = out + f;
+            double* const y = out + f * outStride;
             const double* const src = line + r;
             double* const dst = line + w;
             int32_t i = 0;
             for (; i + 1 < n; i += 2)
             {
-                const DoublePair xi = DoublePair::Load(x + i * inStride, inStride);
+                const DoublePair xi = x.PairAt(f + i);
                 const DoublePair si = DoublePair::Load(src + i);
-                DoublePair v;
+                DoublePair v, yi;
                 if constexpr (Form == AllpassForm::Ordinary)
                 {
                     v = si * gg + xi;
-                    (si - v * gg).Store(y + i);
+                    yi = si - v * gg;
                 }
                 else
                 {
                     v = xi * gg2 + si * gg;
-                    (si - xi * gg).Store(y + i);
+                    yi = si - xi * gg;
                 }
+                if constexpr (Contiguous)
+                    yi.Store(y + i);
+                else
+                    yi.Store(y + i * outStride, outStride);
                 v.Store(dst + i);
             }
             for (; i < n; ++i)
             {
-                const double xi = x[i * inStride];
+                const double xi = x.At(f + i);
                 const double si = src[i];
                 double v;
                 if constexpr (Form == AllpassForm::Ordinary)
                 {
                     v = si * g + xi;
-                    y[i] = si - v * g;
+                    y[i * outStride] = si - v * g;
                 }
                 else
                 {
                     v = xi * oneMinusG2 + si * g;
-                    y[i] = si - xi * g;
-                }
-                dst[i] = v;
-            }
-            f += n;
-            w += n;
-            if (w == capacity)
-                w = 0;
-            r += n;
-            if (r == capacity)
-                r = 0;
-        }
-        m_Line.SetWriteIndex(w);
-    }
-
-    template <AllpassForm Form>
-    void StepChunkIn(const double* const* in, int32_t inStride, double* out, int32_t outStride,
-                     int32_t frames) noexcept
-    {
-        double* const line = m_Line.GetData();
-        const int32_t capacity = m_Line.GetCapacity();
-        const double g = m_dG;
-        const double oneMinusG2 = m_dOneMinusG2;
-        int32_t w = m_Line.GetWriteIndex();
-        int32_t r = w - m_nDelay;
-        if (r < 0)
-            r += capacity;
-        // In runs that wrap neither the read nor the write index, so that the loop has no wrap test.
-        for (int32_t f = 0; f < frames;)
-        {
-            const int32_t n = std::min({frames - f, capacity - w, capacity - r});
-            const double* const* x = in + f * inStride;
-            double* const y = out + f * outStride;
-            const double* const src = line + r;
-            double* const dst = line + w;
-            for (int32_t i = 0; i < n; ++i)
-            {
-                const double xi = *x[i * inStride];
-                const double s = src[i];
-                double v;
-                if constexpr (Form == AllpassForm::Ordinary)
-                {
-                    v = s * g + xi;
-                    y[i * outStride] = s - v * g;
-                }
-                else
-                {
-                    v = xi * oneMinusG2 + s * g;
-                    y[i * outStride] = s - xi * g;
+                    y[i * outStride] = si - xi * g;
                 }
                 dst[i] = v;
             }
