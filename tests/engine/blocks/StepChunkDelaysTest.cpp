@@ -9,6 +9,7 @@
 
 #include "BlockTestKit.h"
 
+#include "tests/support/TestSeed.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include "tests/support/TestSeed.h"
 
 using namespace blocktest;
 

@@ -9,11 +9,14 @@
 
 #include <mutex>
 
-namespace {
+namespace
+{
 
 using namespace zvb::modes::testing;
 
-class SteadyState : public ::testing::TestWithParam<double> {};
+class SteadyState : public ::testing::TestWithParam<double>
+{
+};
 
 TEST_P(SteadyState, ProcessAllocatesNothingAndTakesNoLock)
 {
@@ -55,6 +58,7 @@ TEST_P(SteadyState, ProcessAllocatesNothingAndTakesNoLock)
 }
 
 INSTANTIATE_TEST_SUITE_P(FourRates, SteadyState, ::testing::Values(44100.0, 48000.0, 88200.0, 96000.0),
-                         [](const auto& testInfo) { return std::to_string(static_cast<int>(testInfo.param)); });
+                         [](const auto& testInfo)
+                         { return std::to_string(static_cast<int>(testInfo.param)); });
 
 } // namespace
