@@ -46,30 +46,31 @@ TEST(DialogServicesTest, ScopedSetIsUsedAndThePreviousOneComesBack)
 TEST(DialogServicesTest, ScriptedSetRecordsUnexpectedQuestionsAsFailures)
 {
     ScriptedDialogs dialogs;
-    const std::vector<MenuSpec> menus = {MenuSpec{30000,
-                                                  "",
-                                                  {MenuItemSpec{"On"}, MenuItemSpec{"Off", false, false},
-                                                   MenuItemSpec{"Sub", false, true, 30001}}},
-                                         MenuSpec{30001, "Sub", {MenuItemSpec{"Leaf"}}}};
+    const std::vector<MenuSpec> menus = {
+        MenuSpec{30000,
+                 "",
+                 {MenuItemSpec{"On"}, MenuItemSpec{"Off", false, false},
+                  MenuItemSpec{"Sub", false, true, 30001}, MenuItemSpec{"-"}}},
+        MenuSpec{30001, "Sub", {MenuItemSpec{"Leaf"}}}};
 
-    // Nothing queued, a disabled item, a missing text, a sub-menu item as the last step,
-    // the wrong kind queued: each is a failure answered as dismissed.
+    // Nothing queued, a disabled item, a missing text, a sub-menu item as the last step, a
+    // divider, the wrong kind queued: each is a failure answered as dismissed.
     EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), 0u);
-    for (const char* text : {"Off", "Nope", "Sub"})
+    for (const char* text : {"Off", "Nope", "Sub", "-"})
     {
         dialogs.PickMenu({text});
         EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), 0u) << text;
     }
     dialogs.CancelFile();
     EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), 0u);
-    EXPECT_EQ(dialogs.Failures().size(), 5u);
+    EXPECT_EQ(dialogs.Failures().size(), 6u);
     EXPECT_EQ(dialogs.Pending(), 1u); // the cancel waits for a file dialog
     std::string path;
     EXPECT_FALSE(dialogs.Open(FileRequest{}, path));
 
     dialogs.PickMenu({"Sub", "Leaf"});
     EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), MakeMenuSelection(30001, 1));
-    EXPECT_EQ(dialogs.Failures().size(), 5u);
+    EXPECT_EQ(dialogs.Failures().size(), 6u);
     EXPECT_EQ(dialogs.Pending(), 0u);
-    EXPECT_EQ(dialogs.ShownMenus().size(), 6u);
+    EXPECT_EQ(dialogs.ShownMenus().size(), 7u);
 }
