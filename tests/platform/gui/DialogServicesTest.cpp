@@ -74,3 +74,33 @@ TEST(DialogServicesTest, ScriptedSetRecordsUnexpectedQuestionsAsFailures)
     EXPECT_EQ(dialogs.Pending(), 0u);
     EXPECT_EQ(dialogs.ShownMenus().size(), 7u);
 }
+
+TEST(DialogServicesTest, EntryEditorReplacesTheSelectionAndEditsWholeCharacters)
+{
+    const auto plain = [](int character) {
+        return EntryKeyOutcome{EntryKeyOutcome::Action::Edit, char(character)};
+    };
+    struct Case
+    {
+        const char* start;
+        const char* keys;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"0.25", "7", "7"},            // the first key replaces the selected text
+        {"0.25", "12\b", "1"},         // backspace removes one character
+        {"0.25", "3\x7f", "3"},        // Delete types nothing
+        {"0.25", "\x01", "0.25"},      // other control keys keep the selection and text
+        {"a", "x\xC2\xB5\b", "x"},     // backspace removes all of a two-byte character
+        {"a", "\xE2\x82\xAC\b\b", ""}, // and of a three-byte one
+    };
+    for (const Case& c : cases)
+    {
+        EntryEditor editor(c.start);
+        for (const char* key = c.keys; *key != '\0'; ++key)
+        {
+            editor.Type(plain, static_cast<unsigned char>(*key));
+        }
+        EXPECT_EQ(editor.GetText(), c.expected) << c.keys;
+    }
+}
