@@ -164,7 +164,8 @@ void ZVBAU::Open()
         EffectText name;
         Dispatch(vst::effGetParamName, id, 0, name.text);
         m_parameterNames.push_back(cf::String::Create(name.Terminated(), cf::Encoding::MacRoman));
-        m_parameterDefaults.push_back(std::clamp(m_effect->getParameter(m_effect, id), 0.0f, 1.0f));
+        const float opened = m_effect->getParameter(m_effect, id);
+        m_parameterDefaults.push_back(std::isfinite(opened) ? std::clamp(opened, 0.0f, 1.0f) : 0.0f);
     }
     // The factory names and bank come from the bank the effect opened with, before any
     // state can be restored into it.

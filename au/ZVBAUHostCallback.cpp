@@ -1,7 +1,9 @@
 // The VST host callback of the wrapped effect: its requests answered in Audio Unit terms.
 #include "au/ZVBAU.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace zvbau
 {
@@ -157,7 +159,9 @@ void ZVBAU::UpdateTimeInfo()
         flags |= vst::kVstNanosValid;
     double beat = 0.0;
     double tempo = 0.0;
-    if (CallHostBeatAndTempo(&beat, &tempo) == au::kNoErr)
+    // The host's numbers are taken only when an effect can use them: a tempo or time signature
+    // that is not a finite, positive number in range is left unflagged rather than converted.
+    if (CallHostBeatAndTempo(&beat, &tempo) == au::kNoErr && std::isfinite(tempo) && tempo > 0.0)
     {
         info.tempo = tempo;
         flags |= vst::kVstTempoValid;
@@ -166,7 +170,9 @@ void ZVBAU::UpdateTimeInfo()
     float numerator = 0.0f;
     uint32_t denominator = 0;
     double downBeat = 0.0;
-    if (CallHostMusicalTimeLocation(&toNextBeat, &numerator, &denominator, &downBeat) == au::kNoErr)
+    if (CallHostMusicalTimeLocation(&toNextBeat, &numerator, &denominator, &downBeat) == au::kNoErr &&
+        std::isfinite(numerator) && numerator >= 1.0f && numerator < 2147483648.0f &&
+        denominator <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
     {
         info.samplesToNextClock = static_cast<int32_t>(toNextBeat);
         info.timeSigNumerator = static_cast<int32_t>(numerator);

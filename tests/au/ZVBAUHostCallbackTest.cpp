@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace platform::au;
 namespace vst = platform::vst;
@@ -112,6 +113,8 @@ TEST_F(HostCallback, TimeInfoExistsOnlyForATimeStampWithASampleTime)
     EXPECT_EQ(effect.Host(vst::audioMasterGetTime), 0);
     static double s_tempo = 0.0;
     s_tempo = 120.0;
+    static float s_numerator = 0.0f;
+    s_numerator = 3.0f;
     HostCallbackInfo callbacks{};
     callbacks.beatAndTempo = [](void*, double* beat, double* tempo)
     {
@@ -123,7 +126,7 @@ TEST_F(HostCallback, TimeInfoExistsOnlyForATimeStampWithASampleTime)
         [](void*, uint32_t* next, float* numerator, uint32_t* denominator, double* downBeat)
     {
         *next = 100;
-        *numerator = 3.0f;
+        *numerator = s_numerator;
         *denominator = 4;
         *downBeat = 8.0;
         return kNoErr;
@@ -153,6 +156,16 @@ TEST_F(HostCallback, TimeInfoExistsOnlyForATimeStampWithASampleTime)
     EXPECT_EQ(info->flags, vst::kVstSmpteValid | vst::kVstNanosValid | vst::kVstTempoValid |
                                vst::kVstBarsValid | vst::kVstTimeSigValid);
     EXPECT_EQ(info->flags & vst::kVstPpqPosValid, 0);
+
+    // A host's numbers that no integer or tempo can hold are not passed on as valid.
+    s_numerator = std::numeric_limits<float>::quiet_NaN();
+    s_tempo = std::numeric_limits<double>::infinity();
+    ASSERT_EQ(host->Render(flags, time, 0, 16, out.List()), kNoErr);
+    EXPECT_EQ(info->flags & (vst::kVstTempoValid | vst::kVstBarsValid | vst::kVstTimeSigValid), 0);
+    s_numerator = 1e20f;
+    s_tempo = 0.0;
+    ASSERT_EQ(host->Render(flags, time, 0, 16, out.List()), kNoErr);
+    EXPECT_EQ(info->flags & (vst::kVstTempoValid | vst::kVstBarsValid | vst::kVstTimeSigValid), 0);
 
     time.flags = kTimeStampHostTimeValid;
     ASSERT_EQ(host->Render(flags, time, 0, 16, out.List()), kNoErr);

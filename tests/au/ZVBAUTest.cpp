@@ -293,6 +293,15 @@ TEST_F(AdaptorParameters, ParametersAreTheEffectsNormalisedValues)
     cf::Release(info.nameString);
 
     EXPECT_EQ(host->Get(kPropertyParameterInfo, kScopeGlobal, fake::kParams, info), kErrInvalidParameter);
+
+    // An effect that opens with a NaN value still offers a number as the default.
+    fake::g_config.lastValueNaN = true;
+    std::unique_ptr<HostUnit> first = std::move(host);
+    Open();
+    ASSERT_EQ(host->Get(kPropertyParameterInfo, kScopeGlobal, fake::kParams - 1, info), kNoErr);
+    EXPECT_EQ(info.defaultValue, 0.0f);
+    cf::Release(info.nameString);
+    host = std::move(first);
     EXPECT_EQ(host->SetParameter(fake::kParams, kScopeGlobal, 0, 0.5f), kErrInvalidParameter);
     EXPECT_EQ(host->SetParameter(1, kScopeGlobal, 0, std::numeric_limits<float>::quiet_NaN()),
               kErrInvalidParameterValue);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,6 +38,7 @@ struct Config
     int32_t tailSamples = 0;
     int32_t initialDelay = 0;
     int32_t arrangement = vst::kSpeakerArrStereo;
+    bool lastValueNaN = false; // the last parameter of program 0 opens as a NaN
 };
 
 inline Config g_config;
@@ -257,6 +259,8 @@ inline vst::AEffect* Entry(vst::VstHostCallback host)
         for (int32_t i = 0; i < kParams; ++i)
             effect->programs[p][i] = 0.1f * static_cast<float>(p + 1) + 0.01f * static_cast<float>(i);
     }
+    if (g_config.lastValueNaN)
+        effect->programs[0][kParams - 1] = std::numeric_limits<float>::quiet_NaN();
     return &r;
 }
 
