@@ -141,7 +141,13 @@ int32_t ZVBVexilAlgorithm::GetParameterInt(int32_t parameterID)
 bool ZVBVexilAlgorithm::SendParameterValue(ZVBParameterBase* parameter, double value)
 {
     const auto* vexil = dynamic_cast<const ZVBVexilFloat*>(parameter);
-    if (vexil == nullptr || m_manager == nullptr || IsLocked())
+    if (vexil == nullptr || m_manager == nullptr)
+        return false;
+    // Sends come from the audio thread (pending parameters) and from the host's threads, so
+    // they pass the same gate as a block: a graph change waits for a send in flight instead
+    // of dropping the graph under it, and a send while locked is held.
+    ZVBGatePass pass(m_locked);
+    if (!pass)
         return false;
     // Hosts automate from their audio thread: the manager's real-valued send queues into its
     // preallocated ring without allocating, locking or throwing (block and parameter names

@@ -47,7 +47,8 @@ public:
     // As GetParameterFloat, truncated; -1 on any failure.
     virtual int32_t GetParameterInt(int32_t parameterID);
     // Sends value to the block and data-parameter of a ZVBVexilFloat; true when sent (not for
-    // another kind of parameter, without a manager, while locked, or when the engine threw).
+    // another kind of parameter, without a manager, while locked, or when the engine threw). Any
+    // thread; a graph change waits for a send in flight.
     virtual bool SendParameterValue(ZVBParameterBase* parameter, double value);
     virtual void SetParameterUpdateStrategy(int32_t strategy);
     virtual void GetAlgorithmNames(std::vector<std::string>& names);
