@@ -221,6 +221,8 @@ public:
     bool copyProgram(int32_t destination) override;
     bool beginSetProgram() override;
     bool endSetProgram() override;
+    // The host's display-update request, then the editor shows the program anew.
+    bool updateDisplay() override;
     // Accepted by the configuration's channel pairs: 1in1out, 1in2out, 2in2out, and more
     // than two on both sides up to the configured maximums.
     bool setSpeakerArrangement(platform::vst::VstSpeakerArrangement* input,

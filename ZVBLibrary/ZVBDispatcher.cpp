@@ -223,6 +223,14 @@ bool ZVBAudioEffectX::endSetProgram()
     return false;
 }
 
+bool ZVBAudioEffectX::updateDisplay()
+{
+    const bool answer = VstEffectBase::updateDisplay();
+    if (m_zvbEditor != nullptr)
+        m_zvbEditor->OnProgramChanged();
+    return answer;
+}
+
 // ---- Channels ----
 
 bool ZVBAudioEffectX::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)

@@ -152,7 +152,7 @@ public:
     bool needIdle();
     bool ioChanged();
     bool sizeWindow(int32_t width, int32_t height);
-    bool updateDisplay();
+    virtual bool updateDisplay();
     virtual bool beginEdit(int32_t index);
     virtual bool endEdit(int32_t index);
     // setParameter, then tells the host that the user changed the value.

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "ZVBLibrary/ZVBPluginAlgorithm.h"
+#include "ZVBLibrary/ZVBStaticParameters.h"
 #include "ZVBLibrary/ZVBVexilAlgorithm.h"
+#include "common/registry/KVRegistry.h"
 #include "product/CreateParameters.h"
 #include "tests/support/TempFolder.h"
 #include "tools/vst-host/VstHost.h"
@@ -291,4 +293,109 @@ TEST_F(ReverbPlugin, BadParameterCallsChangeNothing)
     EXPECT_EQ(ProgramValue(kParamWetDryMix), 0.0f);
     EXPECT_EQ(ProgramValue(kParamWetLevel), -49.0f);
     EXPECT_EQ(ProgramValue(kParamDryLevel), 0.0f);
+}
+
+namespace
+{
+
+// What the user's preferences file holds, read and written as another instance would.
+class PreferencesKeys
+{
+public:
+    PreferencesKeys() { m_file.Load(); }
+    void Save() { EXPECT_EQ(m_file.Save(), kCommonOK); }
+    void Put(const std::string& path, CommonFourCC type, const std::string& bytes)
+    {
+        REGHandle key = kREGUserRoot;
+        for (size_t at = 0;;)
+        {
+            const size_t cut = path.find('/', at);
+            const bool last = cut == std::string::npos;
+            ASSERT_EQ(m_file.Registry()->CreateKey(kREGUserRoot, path.substr(0, cut).c_str(),
+                                                   last ? type : kREGTypeDefault, &key),
+                      kCommonOK);
+            if (last)
+                break;
+            at = cut + 1;
+        }
+        ASSERT_EQ(m_file.Registry()->SetValue(key, bytes.data(), static_cast<uint32_t>(bytes.size())),
+                  kCommonOK);
+    }
+    // The bytes at path, or "<missing>".
+    std::string Get(const std::string& path, CommonFourCC type)
+    {
+        REGHandle key = 0;
+        uint32_t size = 0;
+        if (m_file.Registry()->OpenKey(kREGUserRoot, path.c_str(), type, &key) != kCommonOK ||
+            m_file.Registry()->GetValueSize(key, &size) != kCommonOK)
+            return "<missing>";
+        std::string bytes(size, '\0');
+        m_file.Registry()->GetValue(key, bytes.data(), size);
+        return bytes;
+    }
+    bool Has(const std::string& path)
+    {
+        REGHandle key = 0;
+        return m_file.Registry()->OpenKey(kREGUserRoot, path.c_str(), kREGTypeDefault, &key) == kCommonOK;
+    }
+
+private:
+    ZVBPreferencesFile m_file;
+};
+
+std::string ShortcutRecord(int32_t id, int32_t character, unsigned char virt, unsigned char modifier)
+{
+    auto be = [](uint32_t v)
+    {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    return be(20) + be(VstFourCC('Q', '5', 'T', 'R')) + be(static_cast<uint32_t>(id)) +
+           be(static_cast<uint32_t>(character)) +
+           std::string{static_cast<char>(virt), static_cast<char>(modifier), 0, 0};
+}
+
+} // namespace
+
+// The reverb's own module loaded as a host loads it, two instances one after the other:
+// each reads the user's keys when it opens and writes them back when it closes, so the
+// shortcuts of parameters and of the hidden tool-bar IDs reach the next instance, and
+// other plug-ins' keys stay. The reverb keeps no static values: what an older version
+// stored under its key goes.
+TEST(ReverbModule, KeysOfTheUserReachTheNextInstanceThroughTheFile)
+{
+    zvb::test::XdgSandbox sandbox;
+    const std::string base = "Effects/Q5T Reverb/Static/";
+    const std::string preDelay = ShortcutRecord(kParamPreDelay, 0, VKEY_F3, MODIFIER_SHIFT);
+    const std::string toolbar = ShortcutRecord(kParameterCount, 'k', 0, 0); // the first tool-bar ID
+    const std::string other = ShortcutRecord(3, 'x', 0, 0);
+    {
+        PreferencesKeys keys;
+        keys.Put(base + "Shortcuts/0", kREGTypeStream, ShortcutRecord(999, 'q', 0, 0)); // no such ID
+        keys.Put(base + "Shortcuts/1", kREGTypeStream, toolbar);
+        keys.Put(base + "Shortcuts/2", kREGTypeStream, preDelay);
+        keys.Put(base + "Public/Gone@0000", kREGTypeFloat, std::string(4, '\0'));
+        keys.Put("Effects/Other FX/Static/Shortcuts/0", kREGTypeStream, other);
+        keys.Save();
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        std::string error;
+        auto host = VstHost::Load(REVERB_PLUGIN_PATH, zvb::vsthost::HostIdentity{}, error);
+        ASSERT_NE(host, nullptr) << error;
+        ASSERT_EQ(host->Open(), 0);
+        host->SetSampleRate(48000);
+        host->SetBlockSize(256);
+        host->Resume();
+        host->Suspend();
+        EXPECT_EQ(host->Close(), 1);
+    }
+    PreferencesKeys keys;
+    // Renumbered in the order of the parameters; the record without a parameter is gone.
+    EXPECT_EQ(keys.Get(base + "Shortcuts/0", kREGTypeStream), preDelay);
+    EXPECT_EQ(keys.Get(base + "Shortcuts/1", kREGTypeStream), toolbar);
+    EXPECT_EQ(keys.Get(base + "Shortcuts/2", kREGTypeStream), "<missing>");
+    EXPECT_FALSE(keys.Has(base + "Public"));
+    EXPECT_FALSE(keys.Has(base + "Private"));
+    EXPECT_EQ(keys.Get("Effects/Other FX/Static/Shortcuts/0", kREGTypeStream), other);
 }

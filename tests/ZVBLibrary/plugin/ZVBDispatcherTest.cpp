@@ -150,6 +150,15 @@ TEST_F(Dispatcher, ProgramRequestsIgnoreIndicesWithoutAProgram)
     EXPECT_TRUE(Effect().TestFlag(kZVBFlagProgramLoad));
     m_host->Dispatch(effEndSetProgram);
     EXPECT_FALSE(Effect().TestFlag(kZVBFlagProgramLoad));
+
+    // A display update asks the host and has the editor show the program anew.
+    auto* editor = dynamic_cast<ZVBTestProduct::Editor*>(Effect().getEditor());
+    ASSERT_NE(editor, nullptr);
+    const int32_t changes = editor->programChanges.load();
+    m_host->ClearRequests();
+    Effect().updateDisplay();
+    EXPECT_EQ(m_host->Requests(audioMasterUpdateDisplay).size(), 1u);
+    EXPECT_EQ(editor->programChanges.load(), changes + 1);
 }
 
 TEST_F(Dispatcher, SpeakerArrangementsFollowTheConfiguredPairs)
