@@ -112,6 +112,13 @@ public:
     bool onKeyDown(platform::vst::VstKeyCode& key) override;
     bool onKeyUp(platform::vst::VstKeyCode& key) override;
     bool onWheel(float distance) override;
+    // The host's knob mode (2 = linear drags, anything else circular).
+    bool setKnobMode(int32_t mode) override
+    {
+        m_knobMode = mode;
+        return true;
+    }
+    int32_t GetKnobMode() const { return m_knobMode; }
     virtual int32_t key(int32_t keyCode) { return 0; }
     virtual void top() {}
     virtual void sleep() {}
@@ -217,6 +224,7 @@ protected:
     int32_t m_toolTipCount = 0;
     int32_t m_windowActive = 0;
     int32_t m_idleDepth = 0;
+    int32_t m_knobMode = 0;
     std::vector<ZVBControl*> m_tracking;
 };
 
