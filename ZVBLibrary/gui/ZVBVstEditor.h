@@ -8,6 +8,7 @@
 // from the audio thread): idle clears a flag before it reads the value, so a change made in
 // between is shown at the next idle, never lost.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -123,7 +124,8 @@ public:
     virtual void top() {}
     virtual void sleep() {}
     virtual void update() {}
-    void postUpdate() override { m_updateFlag = true; }
+    // Any thread (the effect calls it when the host sets a parameter).
+    void postUpdate() override { m_updateFlag.store(true, std::memory_order_relaxed); }
     void setParameter(int32_t index, float value) override {}
     virtual void beginEdit(int32_t index);
     virtual void endEdit(int32_t index);
@@ -188,7 +190,7 @@ public:
     void SetRebuildOnChannelChange(bool rebuild) { m_rebuildOnChannelChange = rebuild ? 1 : 0; }
     bool IsRebuildPending() const { return m_rebuildPending != 0; }
     bool IsWindowActive() const { return m_windowActive != 0; }
-    bool IsUpdatePosted() const { return m_updateFlag; }
+    bool IsUpdatePosted() const { return m_updateFlag.load(std::memory_order_relaxed); }
     // Milliseconds of the window's clock; 0 without window.
     uint64_t GetTicks() const;
     // The control now tracking a press (its gesture is ended when the GUI closes).
@@ -207,7 +209,7 @@ protected:
     ZVBEditorWrapper m_wrapper;
     ZVBFrame* m_frame = nullptr;
     platform::vst::ERect m_rect{};
-    bool m_updateFlag = false;
+    std::atomic<bool> m_updateFlag{false};
     int32_t m_backgroundId;
     uint64_t m_keyAssignCloseTime = 0;
     int32_t m_assignIndex = -1;
