@@ -120,9 +120,12 @@ void ZVBParaConnectionList::UpdateControls(int32_t parameterId)
         ZVBParameterBase* parameter = program->GetParameterAt(i);
         if (parameter == nullptr || parameter->IsChanged() == 0)
             continue;
+        // The connection clears the flag before it reads the value; clearing it again
+        // afterwards would drop a change another thread made meanwhile.
         if (ZVBParaConnection* connection = FindConnection(parameter->GetID()))
             connection->UpdateControls();
-        parameter->SetChanged(0);
+        else
+            parameter->SetChanged(0);
     }
     program->ClearChanged();
 }
