@@ -106,8 +106,9 @@ public:
     }
     static std::vector<std::string> Log() { return ZVBTestProduct::GetHost().TakeLog(); }
 
-    HostedEffect hosted;
+    // The window outlives the effect, as the host's parent window outlives the plug-in.
     HeadlessWindow window;
+    HostedEffect hosted;
     TestEditor* editor = nullptr;
 };
 
