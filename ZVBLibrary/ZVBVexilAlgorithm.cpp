@@ -143,12 +143,17 @@ bool ZVBVexilAlgorithm::SendParameterValue(ZVBParameterBase* parameter, double v
     const auto* vexil = dynamic_cast<const ZVBVexilFloat*>(parameter);
     if (vexil == nullptr || m_manager == nullptr || IsLocked())
         return false;
-    return Guarded(
+    // Hosts automate from their audio thread: the manager's real-valued send queues into its
+    // preallocated ring without allocating, locking or throwing (block and parameter names
+    // fit the strings' inline storage).
+    bool sent = false;
+    Guarded(
         [&]
         {
-            // The manager takes the value over, also when it fails.
-            m_manager->SetParameter(vexil->GetBlockName(), vexil->GetBlockParameterName(), new VXData(value));
+            sent = m_manager->SetParameterReal(vexil->GetBlockName(), vexil->GetBlockParameterName(),
+                                               value) == nullptr;
         });
+    return sent;
 }
 
 void ZVBVexilAlgorithm::SetParameterUpdateStrategy(int32_t strategy)

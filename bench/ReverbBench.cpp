@@ -1,7 +1,12 @@
 // The reverb's processing cost through the algorithm manager, at the four host rates,
 // with 512-frame host blocks of noise and the tables' own settings (no parameter changes).
 // Reports time_per_frame (one stereo frame, in seconds with an SI prefix) and heap_bytes, the heap in use by
-// one running instance (after StartStreaming).
+// one running instance (after StartStreaming). BM_ReverbProcessAutomated is the same with host automation:
+// all 17 inputs of the coefficient block changed before every block, from the audio thread.
+#include "engine/VXAlgorithmManager.h"
+#include "reverb/graphs/AlgorithmRegistry.h"
+#include "reverb/graphs/H6KAlgorithm.h"
+#include "reverb/graphs/ModeTables.h"
 #include "tools/reverb-render/RenderTarget.h"
 #include "tools/reverb-render/TestSignals.h"
 
@@ -10,6 +15,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -71,9 +78,83 @@ void RunReverb(benchmark::State& state, bool silence)
     state.counters["heap_bytes"] = static_cast<double>(heapRunning);
 }
 
+// The coefficient block's inputs with their ranges.
+struct Input
+{
+    const char* name;
+    double min;
+    double max;
+};
+constexpr Input kInputs[] = {
+    {"inLevel", -240, 0},    {"byPass", 0, 0},     {"killWet", 0, 0},     {"killDry", 0, 1},
+    {"outLevel", -240, 120}, {"decay", 1, 290},    {"preDelay", 0, 100},  {"diffuse", -50, 50},
+    {"loColor", -50, 50},    {"hiColor", -50, 50}, {"hiFactor", -25, 25}, {"modRate", -25, 25},
+    {"modDepth", -25, 25},   {"early", -49, 0},    {"reverb", -49, 0},    {"dry", -49, 0},
+    {"revType", 0, 13},
+};
+
+void BM_ReverbProcessAutomated(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    RegisterH6KAlgorithms();
+    RegisterH6KModes();
+    VXAlgorithmManager* manager = VXAlgorithmManager::Create();
+    manager->SetParameterUpdateStrategy(1);
+    manager->SetAlgorithm(rate < 80000.0 ? "H6KAlgorithm44100" : "H6KAlgorithm88200");
+    manager->SetMode("Mode" + std::to_string(static_cast<int>(rate)));
+    manager->SetSampleRate(rate);
+    manager->StartStreaming();
+    constexpr int kLoopBlocks = 128;
+    std::vector<float> left =
+        zvb::render::MakeSignal(zvb::render::Signal::Noise, kLoopBlocks * kBlockFrames / rate, rate, 1);
+    std::vector<float> right =
+        zvb::render::MakeSignal(zvb::render::Signal::Noise, kLoopBlocks * kBlockFrames / rate, rate, 2);
+    left.resize(kLoopBlocks * kBlockFrames);
+    right.resize(kLoopBlocks * kBlockFrames);
+    std::vector<float> outL(kBlockFrames), outR(kBlockFrames);
+    // Names made once, as a host wrapper holds them.
+    std::vector<std::string> names;
+    for (const Input& input : kInputs)
+        names.emplace_back(input.name);
+    const std::string block = "CoeffComput";
+    std::size_t b = 0;
+    long step = 0;
+    for (auto _ : state)
+    {
+        // Every input moves through its range (the type through all 14), a new value each block;
+        // byPass and killWet are sent as 0 each time, so the reverb keeps running.
+        for (std::size_t k = 0; k < std::size(kInputs); ++k)
+        {
+            const Input& input = kInputs[k];
+            const double t = static_cast<double>((step + 3 * static_cast<long>(k)) % 15) / 14.0;
+            const double value = input.min + t * (input.max - input.min);
+            manager->SetParameterReal(block, names[k],
+                                      k + 1 == std::size(kInputs) ? std::floor(value) : value);
+        }
+        ++step;
+        float* in[2] = {left.data() + b * kBlockFrames, right.data() + b * kBlockFrames};
+        float* out[2] = {outL.data(), outR.data()};
+        manager->Process(in, out, kBlockFrames);
+        benchmark::DoNotOptimize(outL.data());
+        b = (b + 1) % kLoopBlocks;
+    }
+    manager->StopStreaming();
+    VXAlgorithmManager::Destroy(manager);
+    state.counters["time_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlockFrames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_ReverbProcess(benchmark::State& state)
 {
     RunReverb(state, false);
+}
+// The baseline x86-64 build of the schedule, also where the processor has AVX2.
+void BM_ReverbProcessBaseline(benchmark::State& state)
+{
+    h6k::AllowAvx2(false);
+    RunReverb(state, false);
+    h6k::AllowAvx2(true);
 }
 void BM_ReverbProcessSilence(benchmark::State& state)
 {
@@ -81,7 +162,19 @@ void BM_ReverbProcessSilence(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReverbProcess)->Arg(44100)->Arg(48000)->Arg(88200)->Arg(96000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReverbProcessBaseline)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Arg(88200)
+    ->Arg(96000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReverbProcessSilence)->Arg(44100)->Arg(96000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReverbProcessAutomated)
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Arg(88200)
+    ->Arg(96000)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -70,10 +70,21 @@ void AlgoBase::AllocateBuffers()
         m_dExecutionRate <= 1.0 ? m_nBlockSize : static_cast<int>(m_dExecutionRate * m_nBlockSize + 0.5);
     const size_t frames = static_cast<size_t>(m_nFramesPerCall);
     m_InputPointers.assign(frames * static_cast<size_t>(m_nInputs), &g_ZeroSample);
+    m_InputRuns.assign(static_cast<size_t>(m_nInputs), InputRun{&g_ZeroSample, 0});
     m_OutputBuffer.assign(frames * static_cast<size_t>(m_nOutputs), 0.0);
     m_LastWrittenFrame.assign(static_cast<size_t>(m_nOutputs), -1);
     m_bOutputsWritten = false;
     m_bBuffersMade = true;
+}
+
+void AlgoBase::UpdateInputRun(int c)
+{
+    const auto at = [this, c](int f) { return m_InputPointers[static_cast<size_t>(f * m_nInputs + c)]; };
+    InputRun run{at(0), m_nFramesPerCall > 1 ? at(1) - at(0) : 0};
+    for (int f = 2; f < m_nFramesPerCall && run.base; ++f)
+        if (at(f) - at(f - 1) != run.stride)
+            run.base = nullptr;
+    m_InputRuns[static_cast<size_t>(c)] = run;
 }
 
 void AlgoBase::SetExecutionRate(double rate)
@@ -159,6 +170,7 @@ void AlgoBase::Connect(AlgoBase* source, const std::vector<int>& sourceChannels,
                     connection->sourceSamples + static_cast<size_t>(g) * source->m_nOutputs;
         }
         m_InputConnections[static_cast<size_t>(d - 1)] = std::move(connection);
+        UpdateInputRun(d - 1);
     }
 }
 
@@ -169,12 +181,20 @@ void AlgoBase::PutOutputSample(int c, double value) noexcept
     const int last = m_LastWrittenFrame[c];
     if (last >= 0)
     {
+        // The frames after the last write up to this one, wrapping at the chunk end: one or
+        // two straight runs (a write at the same frame again goes all the way round).
         const double held = m_OutputBuffer[last * m_nOutputs + c];
-        for (int f = (last + 1) % frames;; f = (f + 1) % frames)
+        double* const column = m_OutputBuffer.data() + c;
+        const int stride = m_nOutputs;
+        if (now > last)
+            for (int f = last + 1; f < now; ++f)
+                column[f * stride] = held;
+        else
         {
-            m_OutputBuffer[f * m_nOutputs + c] = held;
-            if (f == now)
-                break;
+            for (int f = last + 1; f < frames; ++f)
+                column[f * stride] = held;
+            for (int f = 0; f < now; ++f)
+                column[f * stride] = held;
         }
     }
     m_LastWrittenFrame[c] = now;
@@ -250,8 +270,19 @@ void AlgoBase::SetDataParmProperties(const std::string& name, double min, double
 
 void AlgoBase::TransmitParmReal(const std::string& name, double value)
 {
-    const VXData data(value);
-    m_TransmitterParms.TransmitParm(name, data);
+    if (m_bTransmitting)
+    {
+        const VXData data(value);
+        m_TransmitterParms.TransmitParm(name, data);
+        return;
+    }
+    struct Sending
+    {
+        bool& flag;
+        ~Sending() { flag = false; }
+    } sending{m_bTransmitting = true};
+    m_TransmitValue.SetRealAt(&value, 0);
+    m_TransmitterParms.TransmitParm(name, m_TransmitValue);
 }
 
 void AlgoBase::ConnectParm(AlgoBase* receiver, const std::string& transmitterName,

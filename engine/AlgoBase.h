@@ -25,6 +25,7 @@
 // Failures are thrown as texts (engine/VXErrorTexts.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -121,6 +122,15 @@ public:
     const double* const* GetInputPointers() const { return m_InputPointers.data(); }
     double* GetOutputData() { return m_OutputBuffer.data(); }
     const AudioConnection* GetInputConnection(int input) const { return m_InputConnections[input].get(); }
+    // Input channel c over a call as a strided run: frame f's sample is base[f * stride]. Inputs
+    // from blocks at the same rate, or at a whole multiple of it, and unconnected inputs (stride
+    // 0) read this way; for any other spacing base is null and the per-frame pointers serve.
+    struct InputRun
+    {
+        const double* base = nullptr;
+        std::ptrdiff_t stride = 0;
+    };
+    InputRun GetInputRun(int c) const { return m_InputRuns[static_cast<std::size_t>(c)]; }
 
     // Called on the destination; channels count from 1. All pairs are checked before any
     // is made.
@@ -142,6 +152,11 @@ public:
     void UnregisterDataParm(const std::string& name) { m_DataParms.UnregisterDataParm(name); }
     // Takes the value over, also when it fails.
     void SetDataParm(const std::string& name, VXData* value) { m_DataParms.SetDataParm(name, value); }
+    // Stores a copy of value in storage the parameter kept from earlier values (DataParms).
+    void SetDataParmCopy(const std::string& name, const VXData& value)
+    {
+        m_DataParms.SetDataParmCopy(name, value);
+    }
     void SetDataParmReal(const std::string& name, double value);
     void SetDataParmText(const std::string& name, const std::string& text);
     VXData* GetDataParm(const std::string& name) const { return m_DataParms.GetDataParm(name); }
@@ -255,6 +270,7 @@ private:
     void Register(const std::string& name, VXData** valueVar, DataParmArrayBinding arrayVar,
                   DataParmFunctorBase* handler);
     void AllocateBuffers();
+    void UpdateInputRun(int c);
     void RegisterSampleRateParm();
 
     int m_nMinInputs, m_nMaxInputs, m_nMinOutputs, m_nMaxOutputs;
@@ -277,10 +293,15 @@ private:
     int m_nCurrentFrame = 0;
     int m_nOutputConnections = 0; // connections made from this block's outputs
     std::vector<const double*> m_InputPointers;
+    std::vector<InputRun> m_InputRuns; // from m_InputPointers, per input
     std::vector<std::unique_ptr<AudioConnection>> m_InputConnections;
     DataParms m_DataParms;
     TransmitterParms m_TransmitterParms;
     GliderBank m_GliderBank;
+    // The value TransmitParmReal sends, kept so that sending allocates nothing; a transmission
+    // that comes back to this block while it sends uses a value of its own.
+    VXData m_TransmitValue{0.0};
+    bool m_bTransmitting = false;
 };
 
 // Constructs a block of class T in place with the given channel counts and a block size of

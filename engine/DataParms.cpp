@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "engine/VXErrorTexts.h"
@@ -41,6 +42,7 @@ DataParmEntry::~DataParmEntry()
 {
     delete m_pCurrent;
     delete m_pPrevious;
+    delete m_pSpare;
     delete m_pHandler;
 }
 
@@ -65,6 +67,7 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
         throw VXFormatText(VXErr::kParmAlreadyRegisteredFmt, name.c_str());
     entry->m_Name = name; // properties and messages go by the registered name
     entry->m_nSerial = m_nNextSerial++;
+    m_DirtyList.reserve(m_Entries.size() + 1);
     const auto it = m_Entries.insert(std::move(owned)).first;
     // A handler without dependencies needs no (empty) sets in the dependency maps: every
     // lookup there takes a missing key for an empty set.
@@ -174,17 +177,38 @@ void DataParms::SetProperty(const std::string& parameter, const std::string& pro
         it->second = std::move(owned);
 }
 
+int DataParms::ByPropertyKey::Compare(const std::string& key, const PropertyKeyView& view)
+{
+    // key against parameter + "$" + property, as std::string compares (unsigned characters).
+    const std::string_view k(key);
+    const std::string_view p(view.parameter);
+    const std::size_t n = std::min(k.size(), p.size());
+    if (const int c = k.substr(0, n).compare(p.substr(0, n)))
+        return c;
+    if (k.size() <= p.size())
+        return -1; // key is a prefix of parameter + "$" + ...
+    const unsigned char sep = static_cast<unsigned char>(k[p.size()]);
+    if (sep != '$')
+        return sep < '$' ? -1 : 1;
+    return k.substr(p.size() + 1).compare(view.property);
+}
+
+const VXData* DataParms::FindProperty(const std::string& parameter, const char* property) const
+{
+    auto it = m_Properties.find(PropertyKeyView{parameter, property});
+    return it == m_Properties.end() ? nullptr : it->second.get();
+}
+
 bool DataParms::HasProperty(const std::string& parameter, const std::string& property) const
 {
-    return m_Properties.count(PropertyKey(parameter, property)) != 0;
+    return m_Properties.find(PropertyKeyView{parameter, property}) != m_Properties.end();
 }
 
 VXData* DataParms::GetProperty(const std::string& parameter, const std::string& property) const
 {
-    const std::string key = PropertyKey(parameter, property);
-    auto it = m_Properties.find(key);
+    auto it = m_Properties.find(PropertyKeyView{parameter, property});
     if (it == m_Properties.end())
-        throw VXFormatText(VXErr::kNoPropertyFmt, key.c_str());
+        throw VXFormatText(VXErr::kNoPropertyFmt, PropertyKey(parameter, property).c_str());
     return it->second.get();
 }
 
@@ -197,7 +221,7 @@ DataParmEntry* DataParms::FindEntry(const std::string& name) const
 void DataParms::ValidateData(const DataParmEntry& entry, const VXData& value) const
 {
     const std::string& name = entry.m_Name;
-    if (HasProperty(name, "DataType") && GetProperty(name, "DataType")->GetIntValue() != value.m_nType)
+    if (const VXData* type = FindProperty(name, "DataType"); type && type->GetIntValue() != value.m_nType)
         throw VXErr::kDataTypeMismatch;
     // An array variable of one element type must never be pointed at elements of another.
     using Kind = DataParmArrayBinding::Kind;
@@ -209,9 +233,10 @@ void DataParms::ValidateData(const DataParmEntry& entry, const VXData& value) co
     // Every element is tested; a NaN element passes both bounds.
     auto checkBound = [&](const char* property, const char* notRealText, const char* outsideText, bool isMax)
     {
-        if (!HasProperty(name, property))
+        const VXData* record = FindProperty(name, property);
+        if (!record)
             return;
-        const double bound = GetProperty(name, property)->GetRealValue();
+        const double bound = record->GetRealValue();
         if (value.m_nType != VXData::REAL)
             throw notRealText;
         for (uint32_t i = 0; i < value.m_nElements; ++i)
@@ -244,10 +269,39 @@ void DataParms::SetDataParm(const std::string& name, VXData* value)
     if (!value)
         throw VXFormatText(VXErr::kNullValueFmt, name.c_str());
     ValidateData(*entry, *value);
-    delete entry->m_pPrevious;
+    Store(entry, owned.release());
+}
+
+void DataParms::SetDataParmCopy(const std::string& name, const VXData& value)
+{
+    DataParmEntry* entry = FindEntry(name);
+    if (!entry)
+        throw VXFormatText(VXErr::kNoDataParmFmt, name.c_str());
+    ValidateData(*entry, value);
+    std::unique_ptr<VXData> copy(entry->m_pSpare);
+    entry->m_pSpare = nullptr;
+    if (copy)
+        copy->CopyFrom(value);
+    else
+        copy = std::make_unique<VXData>(value);
+    Store(entry, copy.release());
+}
+
+void DataParms::Recycle(DataParmEntry* entry, VXData*& value)
+{
+    if (!entry->m_pSpare)
+        entry->m_pSpare = value;
+    else
+        delete value;
+    value = nullptr;
+}
+
+void DataParms::Store(DataParmEntry* entry, VXData* value)
+{
+    Recycle(entry, entry->m_pPrevious);
     entry->m_pPrevious = entry->m_pCurrent;
     entry->m_bPreviousApplied = entry->m_bApplied;
-    entry->m_pCurrent = owned.release();
+    entry->m_pCurrent = value;
     entry->m_bApplied = false;
     UpdateBindings(*entry);
     if (entry->m_pHandler)
@@ -290,7 +344,7 @@ void DataParms::SetDirty(DataParmEntry* entry, bool flag)
     if (flag && !entry->m_bDirty)
         m_DirtyList.push_back(entry);
     else if (!flag && entry->m_bDirty)
-        m_DirtyList.remove(entry);
+        m_DirtyList.erase(std::find(m_DirtyList.begin(), m_DirtyList.end(), entry));
     entry->m_bDirty = flag;
 }
 
@@ -387,7 +441,7 @@ void DataParms::Evaluate(DataParmEntry* entry)
         else if (entry->m_pCurrent == evaluated)
         {
             // The refused value goes; the one it replaced is current again, still dirty.
-            delete entry->m_pCurrent;
+            Recycle(entry, entry->m_pCurrent);
             entry->m_pCurrent = entry->m_pPrevious;
             entry->m_bApplied = entry->m_bPreviousApplied;
             entry->m_pPrevious = nullptr;
@@ -396,8 +450,7 @@ void DataParms::Evaluate(DataParmEntry* entry)
         else if (entry->m_pPrevious == evaluated)
         {
             // The handler stored a newer value of its own entry before it refused this one.
-            delete entry->m_pPrevious;
-            entry->m_pPrevious = nullptr;
+            Recycle(entry, entry->m_pPrevious);
         }
         throw;
     }
@@ -406,6 +459,19 @@ void DataParms::Evaluate(DataParmEntry* entry)
         return;
     SetDirty(entry, false);
     entry->m_bApplied = true;
-    delete entry->m_pPrevious;
-    entry->m_pPrevious = nullptr;
+    Recycle(entry, entry->m_pPrevious);
+    // A first value leaves nothing to reuse: a copy of it is made now (on the thread that set
+    // it, before streaming as a rule), so that even the first copy that arrives later, on the
+    // audio thread, finds storage of its shape.
+    if (!entry->m_pSpare)
+    {
+        try
+        {
+            entry->m_pSpare = new VXData(*entry->m_pCurrent);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Only a later change pays for it.
+        }
+    }
 }

@@ -2,19 +2,22 @@
 // handlers that turn values into the block's working state, run in dependency order.
 //
 // Threads: a registry is used by one thread at a time: the controlling thread while the
-// graph does not stream, the audio thread between two chunks while it streams. Setting a
-// value allocates; it never runs inside a block's per-frame step.
+// graph does not stream, the audio thread between two chunks while it streams. SetDataParm
+// takes a value made on the heap; SetDataParmCopy reuses the storage of values the entry has
+// let go, so a change of a shape the entry has held before allocates nothing. Neither runs
+// inside a block's per-frame step.
 //
 // Handlers are identified by an explicit key (DataParmFunctor.h), never by the address of
 // a member function: equal keys on the same block are the same handler.
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/VXData.h"
 
@@ -88,6 +91,9 @@ public:
     std::string m_Name;
     VXData* m_pCurrent = nullptr;
     VXData* m_pPrevious = nullptr;
+    // A value the entry no longer holds, kept for the next copy that arrives, so that a change
+    // of the same shape allocates nothing (SetDataParmCopy).
+    VXData* m_pSpare = nullptr;
     VXData** m_ppValueVar = nullptr;
     DataParmArrayBinding m_ArrayVar;
     DataParmFunctorBase* m_pHandler = nullptr;
@@ -126,6 +132,10 @@ public:
     // Validates, stores and runs every ready handler. Takes the value over, also when it
     // fails (a refused value is freed).
     void SetDataParm(const std::string& name, VXData* value);
+    // As SetDataParm with a copy of value, made in storage the entry kept from an earlier
+    // value: once a value of this shape has been replaced, a change allocates nothing. The
+    // caller keeps value.
+    void SetDataParmCopy(const std::string& name, const VXData& value);
     // The current value itself (null when none has arrived); the caller does not free it.
     VXData* GetDataParm(const std::string& name) const;
     // The entry is dirty or has no value.
@@ -143,6 +153,9 @@ private:
     using InputSet = std::set<DataParmEntry*, bool (*)(const DataParmEntry*, const DataParmEntry*)>;
 
     void ValidateData(const DataParmEntry& entry, const VXData& value) const;
+    void Store(DataParmEntry* entry, VXData* value);
+    static void Recycle(DataParmEntry* entry, VXData*& value);
+    const VXData* FindProperty(const std::string& parameter, const char* property) const;
     static void UpdateBindings(DataParmEntry& entry);
     void SetDirty(DataParmEntry* entry, bool flag);
     void MarkHandlerDirty(const HandlerKey& key);
@@ -175,11 +188,27 @@ private:
 
     std::set<std::unique_ptr<DataParmEntry>, ByName> m_Entries;
     // The property records: the key and the value are all a record needs.
-    std::map<std::string, std::unique_ptr<VXData>> m_Properties;
+    // Keys are "<parameter>$<property>"; a lookup compares against the two parts in place,
+    // without making the key.
+    struct PropertyKeyView
+    {
+        const std::string& parameter;
+        std::string_view property;
+    };
+    struct ByPropertyKey
+    {
+        using is_transparent = void;
+        static int Compare(const std::string& key, const PropertyKeyView& view);
+        bool operator()(const std::string& a, const std::string& b) const { return a < b; }
+        bool operator()(const std::string& a, const PropertyKeyView& b) const { return Compare(a, b) < 0; }
+        bool operator()(const PropertyKeyView& a, const std::string& b) const { return Compare(b, a) > 0; }
+    };
+    std::map<std::string, std::unique_ptr<VXData>, ByPropertyKey> m_Properties;
     std::map<HandlerKey, InputSet> m_HandlerInputs;
     std::map<HandlerKey, std::set<HandlerKey>> m_Upstream;
     std::map<HandlerKey, std::set<HandlerKey>> m_Downstream;
     bool m_bBusy = false;
-    std::list<DataParmEntry*> m_DirtyList;
+    // Reserved for every registered entry, so that marking one dirty never allocates.
+    std::vector<DataParmEntry*> m_DirtyList;
     uint64_t m_nNextSerial = 0;
 };

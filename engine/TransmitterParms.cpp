@@ -46,7 +46,7 @@ void TransmitterParms::TransmitParm(const std::string& name, const VXData& value
         if (it == m_Connections.end())
             throw VXErr::kNoTransmitter;
         for (const Connection& connection : it->second)
-            connection.receiver->SetDataParm(connection.receiverParm, new VXData(value));
+            connection.receiver->SetDataParmCopy(connection.receiverParm, value);
     }
     catch (const char* text)
     {

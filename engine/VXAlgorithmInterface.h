@@ -3,8 +3,9 @@
 // let the algorithm manager apply its queued commands. Its implementation is
 // VXAlgorithmManager; an object behind it is destroyed only by VXAlgorithmManager::Destroy.
 //
-// Threads: every operation but Process, ProcessDouble and ProcessCommandQueue comes from
-// the controlling thread; Process and ProcessDouble from the audio thread;
+// Threads: every operation but Process, ProcessDouble, ProcessCommandQueue and
+// SetParameterReal comes from the controlling thread (SetParameter and SetMode may also
+// come from a host's automation thread); Process and ProcessDouble from the audio thread;
 // ProcessCommandQueue from the graph's process entry (audio thread) and the manager
 // itself. Failures are thrown as texts (`const char*`).
 #pragma once
@@ -41,6 +42,11 @@ public:
     virtual void SetModeDirect(const std::string& mode) = 0;
     virtual void SetAlgorithmDirect(const std::string& name) = 0;
     virtual void ProcessCommandQueue() = 0;
+    // A one-element REAL change, as SetParameter, from any thread, the audio thread included:
+    // while the graph streams it is queued without allocating, locking or waiting; otherwise
+    // it is applied at once on the caller's thread. Never throws: the failure text, or null.
+    virtual const char* SetParameterReal(const std::string& block, const std::string& parameter,
+                                         double value) noexcept = 0;
 
 protected:
     ~VXAlgorithmInterface() = default;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <mutex>
+#include <thread>
 
 #include "engine/VXErrorTexts.h"
 #include "engine/VXSocket.h"
@@ -58,7 +58,8 @@ VXAlgorithmManager::VXAlgorithmManager(std::unique_ptr<VXAlgorithmFactory> facto
                                        const ModeTableEntry* modes, size_t modeCount)
     : m_pAlgorithmRegistry(factory ? std::move(factory) : std::make_unique<EmptyFactory>()),
       m_pModeTable(std::make_unique<ModeTable>(modes, modeCount)),
-      m_pCommandRing(std::make_unique<VXRingBuffer>(kCommandRingCapacity))
+      m_pCommandRing(std::make_unique<VXRingBuffer>(kCommandRingCapacity)),
+      m_pUpdatePool(std::make_unique<ParameterUpdatePool>(kParameterRecords))
 {
 }
 
@@ -73,8 +74,9 @@ VXAlgorithmManager::~VXAlgorithmManager()
     {
         VXCommandRecord record = m_pCommandRing->pop_front();
         if (record.kind == VXCommandRecord::kUpdateParameter)
-            delete static_cast<ParameterUpdate*>(record.payload);
+            m_pUpdatePool->Give(static_cast<ParameterUpdate*>(record.payload));
     }
+    m_pUpdatePool->FreeRetired();
 }
 
 int VXAlgorithmManager::GetNumInputChannels()
@@ -101,15 +103,66 @@ AlgoBase& VXAlgorithmManager::FindBlock(const std::string& block) const
     return *found;
 }
 
+namespace
+{
+// A producer between its test of the queue flag and its push: StartStreaming, StopStreaming
+// and graph exchanges wait for the count to fall to zero after they change the flag. Both
+// sides use sequentially consistent operations, so either the producer sees the new flag or
+// the controlling thread sees the producer.
+class ProducerScope
+{
+public:
+    explicit ProducerScope(std::atomic<int>& count) : m_Count(count) { m_Count.fetch_add(1); }
+    ~ProducerScope() { m_Count.fetch_sub(1); }
+    ProducerScope(const ProducerScope&) = delete;
+    ProducerScope& operator=(const ProducerScope&) = delete;
+
+private:
+    std::atomic<int>& m_Count;
+};
+} // namespace
+
+void VXAlgorithmManager::SetQueueOpen(bool open)
+{
+    m_bQueueOpen.store(open);
+    while (m_nProducers.load() != 0)
+        std::this_thread::yield();
+}
+
 bool VXAlgorithmManager::QueueWhileStreaming(int strategy, const VXCommandRecord& record)
 {
     if (strategy != kQueueWhileStreaming)
         return false;
-    // The streaming test and the push are one step: a stop or start cannot come between.
-    std::lock_guard<std::mutex> lock(m_pCommandRing->GetMutex());
-    if (!m_bStreaming.load(std::memory_order_acquire))
+    ProducerScope producer(m_nProducers);
+    if (!m_bQueueOpen.load())
         return false;
-    m_pCommandRing->PushLocked(record);
+    m_pCommandRing->push_back(record);
+    return true;
+}
+
+bool VXAlgorithmManager::QueueParameter(int strategy, const std::string& block, const std::string& parameter,
+                                        const VXData* value, double real)
+{
+    if (strategy != kQueueWhileStreaming)
+        return false;
+    ProducerScope producer(m_nProducers);
+    if (!m_bQueueOpen.load())
+        return false;
+    struct Record
+    {
+        ParameterUpdatePool& pool;
+        ParameterUpdate* update;
+        ~Record() { pool.Give(update); } // unless the ring took it
+    } record{*m_pUpdatePool, m_pUpdatePool->Take()};
+    ParameterUpdate& update = *record.update;
+    update.block.assign(block);
+    update.parameter.assign(parameter);
+    if (value)
+        update.value->CopyFrom(*value);
+    else
+        update.value->AssignReal(real);
+    m_pCommandRing->push_back(VXCommandRecord{VXCommandRecord::kUpdateParameter, kUpdateParamName, &update});
+    record.update = nullptr;
     return true;
 }
 
@@ -124,19 +177,38 @@ void VXAlgorithmManager::SetParameter(const std::string& block, const std::strin
         throw VXErr::kSetParameterNoAlgorithm;
     if (!value)
         throw VXErr::kNullParameterValue;
-    auto update = std::make_unique<ParameterUpdate>();
-    update->block = block;
-    update->parameter = parameter;
-    update->value = owned.release();
-    if (QueueWhileStreaming(
-            strategy, VXCommandRecord{VXCommandRecord::kUpdateParameter, kUpdateParamName, update.get()}))
+    if (QueueParameter(strategy, block, parameter, value, 0.0))
+        return; // the queue holds a copy; the value goes here, on the caller's thread
+    SetParameterDirect(block, parameter, owned.release());
+}
+
+const char* VXAlgorithmManager::SetParameterReal(const std::string& block, const std::string& parameter,
+                                                 double value) noexcept
+{
+    try
     {
-        update.release(); // the ring's consumer owns it now
-        return;
+        const int strategy = m_nUpdateStrategy.load();
+        if (strategy == kUndefined)
+            return VXErr::kNoStrategy;
+        if (!m_pAlgorithm)
+            return VXErr::kSetParameterNoAlgorithm;
+        if (QueueParameter(strategy, block, parameter, nullptr, value))
+            return nullptr;
+        SetParameterDirect(block, parameter, new VXData(value));
+        return nullptr;
     }
-    VXData* direct = update->value;
-    update->value = nullptr;
-    SetParameterDirect(block, parameter, direct);
+    catch (const char* text)
+    {
+        return text;
+    }
+    catch (const std::exception& e)
+    {
+        return VXFormatText("ERROR: VXAlgorithmManager::SetParameterReal() failed: %s", e.what());
+    }
+    catch (...)
+    {
+        return "ERROR: VXAlgorithmManager::SetParameterReal() failed.";
+    }
 }
 
 void VXAlgorithmManager::SetParameterDirect(const std::string& block, const std::string& parameter,
@@ -210,11 +282,10 @@ void VXAlgorithmManager::SetAlgorithm(const std::string& name)
 void VXAlgorithmManager::SetAlgorithmDirect(const std::string& name)
 {
     m_bAlgoExchangeLock.store(true);
-    {
-        // The old graph's stream ends with it.
-        std::lock_guard<std::mutex> lock(m_pCommandRing->GetMutex());
-        m_bStreaming.store(false, std::memory_order_release);
-    }
+    // The old graph's stream ends with it.
+    SetQueueOpen(false);
+    m_bStreaming.store(false, std::memory_order_release);
+    m_pUpdatePool->FreeRetired();
     m_pBlocksAux.reset();
     m_pAlgorithm.reset();
     std::unique_ptr<AlgorithmBase> graph(m_pAlgorithmRegistry->CreateAlgorithm(name));
@@ -254,9 +325,20 @@ void VXAlgorithmManager::StartStreaming()
         throw VXErr::kStartExchanged;
     if (m_bStreaming.load())
         throw VXErr::kStartStreaming;
-    // Producers wait while the stream starts: a change either lands before the start (and
-    // is drained here) or is queued after it.
-    std::lock_guard<std::mutex> lock(m_pCommandRing->GetMutex());
+    // From here on every change is queued: one that lands before the drain is applied here,
+    // a later one by the first drain on the audio thread.
+    SetQueueOpen(true);
+    struct CloseUnlessStarted
+    {
+        VXAlgorithmManager& manager;
+        bool started = false;
+        ~CloseUnlessStarted()
+        {
+            if (!started)
+                manager.SetQueueOpen(false);
+        }
+    } start{*this};
+    m_pUpdatePool->FreeRetired();
     if (strategy == kQueueWhileStreaming)
         ProcessCommandQueue();
     m_pAlgorithm->Reset();
@@ -266,6 +348,7 @@ void VXAlgorithmManager::StartStreaming()
     m_pBlocksAux->CheckReady(sequence);
     m_pBlocksAux->RunBlocks(sequence);
     m_bStreaming.store(true, std::memory_order_release);
+    start.started = true;
 }
 
 void VXAlgorithmManager::StopStreaming()
@@ -275,10 +358,9 @@ void VXAlgorithmManager::StopStreaming()
         throw VXErr::kStopExchanged;
     if (!m_bStreaming.load())
         throw VXErr::kStopNotStreaming;
-    {
-        std::lock_guard<std::mutex> lock(m_pCommandRing->GetMutex());
-        m_bStreaming.store(false, std::memory_order_release);
-    }
+    SetQueueOpen(false);
+    m_bStreaming.store(false, std::memory_order_release);
+    m_pUpdatePool->FreeRetired();
     m_pBlocksAux->StopBlocks(m_pAlgorithm->m_ExecutionSequence);
 }
 
@@ -324,10 +406,17 @@ void VXAlgorithmManager::ProcessCommandQueue()
             break;
         case VXCommandRecord::kUpdateParameter:
         {
-            std::unique_ptr<ParameterUpdate> update(static_cast<ParameterUpdate*>(record.payload));
-            VXData* value = update->value;
-            update->value = nullptr;
-            SetParameterDirect(update->block, update->parameter, value);
+            // The block copies the value into storage of its own; the record goes back to
+            // the pool, also when the change fails.
+            struct GiveBack
+            {
+                ParameterUpdatePool& pool;
+                ParameterUpdate* update;
+                ~GiveBack() { pool.Give(update); }
+            } update{*m_pUpdatePool, static_cast<ParameterUpdate*>(record.payload)};
+            if (m_bAlgoExchangeLock.load() || !m_pAlgorithm)
+                throw VXErr::kSetParameterDirectLocked;
+            FindBlock(update.update->block).SetDataParmCopy(update.update->parameter, *update.update->value);
             break;
         }
         default:

@@ -18,10 +18,15 @@
 //     registered.
 //
 // Threads: every operation but Process, ProcessDouble and ProcessCommandQueue is for the
-// controlling thread; SetParameter and SetMode may also come from another thread (host
-// automation) and are safe while streaming under strategy 1: the streaming test and the
-// push happen under the ring's mutex. Process and ProcessDouble run on the audio thread;
-// without a graph, or while not streaming, they write silence.
+// controlling thread; SetParameter, SetParameterReal and SetMode may also come from any
+// other thread (host automation, the audio thread itself) and are safe while streaming
+// under strategy 1. Producers never lock: each announces itself in a counter before it
+// tests whether the queue is open, and starting or stopping the stream changes that flag
+// and then waits (on the controlling thread) until no producer is between its test and its
+// push. Queued records come from a preallocated pool, so SetParameterReal, and SetParameter
+// for values of up to 8 REAL elements, queue without allocating; SetParameter frees the
+// value it was given on the caller's thread. Process and ProcessDouble run on the audio
+// thread; without a graph, or while not streaming, they write silence.
 #pragma once
 
 #include <atomic>
@@ -55,6 +60,8 @@ public:
         kQueueWhileStreaming = 1
     };
     static constexpr int kCommandRingCapacity = 10000;
+    // Queued parameter records made in advance; more pending changes take records from the heap.
+    static constexpr int kParameterRecords = 1024;
     // Samples of silence per channel written when no graph streams: the channel count of
     // the last installed graph, 2 before any.
     static constexpr int kDefaultOutputChannels = 2;
@@ -97,6 +104,8 @@ public:
     void SetModeDirect(const std::string& mode) override;
     void SetAlgorithmDirect(const std::string& name) override;
     void ProcessCommandQueue() override;
+    const char* SetParameterReal(const std::string& block, const std::string& parameter,
+                                 double value) noexcept override;
 
     // For tests and tools.
     bool IsStreaming() const { return m_bStreaming.load(std::memory_order_acquire); }
@@ -108,6 +117,11 @@ private:
     AlgoBase& FindBlock(const std::string& block) const;
     // Pushes the record when streaming under strategy 1; false: apply the change at once.
     bool QueueWhileStreaming(int strategy, const VXCommandRecord& record);
+    // Queues a copy of the value when streaming under strategy 1; false: apply it at once.
+    bool QueueParameter(int strategy, const std::string& block, const std::string& parameter,
+                        const VXData* value, double real);
+    // Opens or closes the queue, then waits until no producer is between its test and its push.
+    void SetQueueOpen(bool open);
     template <class Sample> void WriteSilence(Sample** out, int frames) const;
     // Controlling thread: prints, once, a failure the graph kept while streaming.
     void ReportProcessError();
@@ -120,5 +134,10 @@ private:
     std::unique_ptr<VXAlgorithmFactory> m_pAlgorithmRegistry;
     std::unique_ptr<ModeTable> m_pModeTable;
     std::unique_ptr<VXRingBuffer> m_pCommandRing;
+    std::unique_ptr<ParameterUpdatePool> m_pUpdatePool;
+    // Changes go to the ring while this is set: from the start of StartStreaming to the
+    // start of StopStreaming (or of a graph exchange).
+    std::atomic<bool> m_bQueueOpen{false};
+    std::atomic<int> m_nProducers{0};
     int m_nSilenceChannels = kDefaultOutputChannels;
 };

@@ -50,12 +50,13 @@ VXData::VXData(const VXData& other)
 
 VXData::VXData(VXData&& other) noexcept
     : m_Dims(std::move(other.m_Dims)), m_nElements(other.m_nElements), m_nFill(other.m_nFill),
-      m_nType(other.m_nType), m_pElements(other.m_pElements)
+      m_nType(other.m_nType), m_pElements(other.m_pElements), m_nCapacity(other.m_nCapacity)
 {
     other.m_Dims.clear();
     other.m_nElements = 0;
     other.m_nFill = 0;
     other.m_pElements = nullptr;
+    other.m_nCapacity = 0;
 }
 
 VXData& VXData::operator=(const VXData& other)
@@ -78,12 +79,48 @@ VXData& VXData::operator=(VXData&& other) noexcept
         m_nFill = other.m_nFill;
         m_nType = other.m_nType;
         m_pElements = other.m_pElements;
+        m_nCapacity = other.m_nCapacity;
         other.m_Dims.clear();
         other.m_nElements = 0;
         other.m_nFill = 0;
         other.m_pElements = nullptr;
+        other.m_nCapacity = 0;
     }
     return *this;
+}
+
+void VXData::CopyFrom(const VXData& other)
+{
+    if (this == &other)
+        return;
+    const bool reusable = m_pElements != nullptr && m_nType == other.m_nType && m_nType != NESTED &&
+                          other.m_nElements > 0 && other.m_nElements <= m_nCapacity;
+    if (!reusable)
+    {
+        *this = other;
+        return;
+    }
+    m_Dims = other.m_Dims; // keeps the vector's storage when it is long enough
+    m_nElements = other.m_nElements;
+    CopyFlatElements(other);
+}
+
+bool VXData::CopyFlatElements(const VXData& other)
+{
+    switch (m_nType)
+    {
+    case REAL:
+        SetReals(other.GetRealArray());
+        return true;
+    case COMPLEX:
+        SetComplexes(other.GetComplexArray());
+        return true;
+    case STRING:
+        SetStrings(other.GetStringArray());
+        return true;
+    default:
+        return false;
+    }
 }
 
 VXData::~VXData()
@@ -100,6 +137,7 @@ void VXData::Allocate(const std::vector<uint32_t>& dims, int32_t type)
     for (uint32_t d : dims)
         count *= d;
     m_nElements = count;
+    m_nCapacity = 0;
     m_pElements = nullptr;
     if (count == 0)
         return;
@@ -120,6 +158,8 @@ void VXData::Allocate(const std::vector<uint32_t>& dims, int32_t type)
     default:
         break;
     }
+    if (m_pElements)
+        m_nCapacity = count;
 }
 
 void VXData::Release()
@@ -140,7 +180,7 @@ void VXData::Release()
     case NESTED:
     {
         VXData** nested = GetNestedArray();
-        for (uint32_t i = 0; i < m_nElements; ++i)
+        for (uint32_t i = 0; i < m_nCapacity; ++i)
         {
             delete nested[i];
             nested[i] = nullptr;
@@ -152,38 +192,36 @@ void VXData::Release()
         break;
     }
     m_pElements = nullptr;
+    m_nCapacity = 0;
 }
 
 void VXData::Assign(const VXData& other)
 {
     Allocate(other.m_Dims, other.m_nType);
-    if (m_nElements == 0 || !m_pElements)
+    if (m_nElements == 0 || !m_pElements || CopyFlatElements(other) || m_nType != NESTED)
         return;
-    switch (m_nType)
+    try
     {
-    case REAL:
-        SetReals(other.GetRealArray());
-        break;
-    case COMPLEX:
-        SetComplexes(other.GetComplexArray());
-        break;
-    case STRING:
-        SetStrings(other.GetStringArray());
-        break;
-    case NESTED:
-        try
-        {
-            SetNestedAll(other.GetNestedArray());
-        }
-        catch (...)
-        {
-            Release();
-            throw;
-        }
-        break;
-    default:
-        break;
+        SetNestedAll(other.GetNestedArray());
     }
+    catch (...)
+    {
+        Release();
+        throw;
+    }
+}
+
+void VXData::AssignReal(double value)
+{
+    if (m_nType != REAL || m_nCapacity < 1)
+    {
+        *this = VXData(value);
+        return;
+    }
+    m_Dims.assign(1, 1u); // keeps the vector's storage
+    m_nElements = 1;
+    m_nFill = 1;
+    GetRealArray()[0] = value;
 }
 
 bool VXData::IsRealScalar() const

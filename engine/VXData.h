@@ -70,6 +70,14 @@ public:
     VXData** GetNestedArray() { return static_cast<VXData**>(m_pElements); }
     VXData* const* GetNestedArray() const { return static_cast<VXData* const*>(m_pElements); }
 
+    // Makes this value an equal copy of other. Storage of the same element type that holds
+    // other's elements is reused: then a REAL or COMPLEX copy allocates nothing, a STRING copy
+    // only what a longer text needs. Otherwise, and always for NESTED, as operator=.
+    void CopyFrom(const VXData& other);
+    // Makes this value the one-element REAL value, in its own storage when it holds REAL
+    // elements (then nothing is allocated).
+    void AssignReal(double value);
+
     // True only for type REAL with dimensions {1}.
     bool IsRealScalar() const;
 
@@ -104,6 +112,10 @@ private:
     void Allocate(const std::vector<uint32_t>& dims, int32_t type);
     void Release();
     void Assign(const VXData& other);
+    // REAL, COMPLEX or STRING elements of other into this value's storage of the same type and
+    // element count, the fill then the element count; false (nothing done) for other types.
+    bool CopyFlatElements(const VXData& other);
 
     void* m_pElements = nullptr;
+    uint32_t m_nCapacity = 0; // elements allocated; at least m_nElements
 };

@@ -11,6 +11,98 @@ ParameterUpdate::~ParameterUpdate()
     delete value;
 }
 
+ParameterUpdatePool::ParameterUpdatePool(int records)
+    : m_pRecords(new ParameterUpdate[static_cast<size_t>(records)]),
+      m_pNext(new std::atomic<uint32_t>[static_cast<size_t>(records)]),
+      m_nRecords(static_cast<uint32_t>(records))
+{
+    for (uint32_t i = 0; i < m_nRecords; ++i)
+    {
+        ParameterUpdate& record = m_pRecords[i];
+        record.block.reserve(kNameCapacity);
+        record.parameter.reserve(kNameCapacity);
+        record.value = new VXData({kValueCapacity}, VXData::REAL);
+        record.value->m_Dims.reserve(4); // room for the dimensions of any small value
+        m_pNext[i].store(i + 1 < m_nRecords ? i + 1 : kNone, std::memory_order_relaxed);
+    }
+    m_nHead.store(m_nRecords > 0 ? 0 : kNone, std::memory_order_release);
+}
+
+ParameterUpdatePool::~ParameterUpdatePool()
+{
+    FreeRetired();
+}
+
+bool ParameterUpdatePool::Owns(const ParameterUpdate* update) const noexcept
+{
+    const ParameterUpdate* first = m_pRecords.get();
+    return update >= first && update < first + m_nRecords;
+}
+
+ParameterUpdate* ParameterUpdatePool::Take()
+{
+    uint64_t head = m_nHead.load(std::memory_order_acquire);
+    for (;;)
+    {
+        const uint32_t index = static_cast<uint32_t>(head);
+        if (index == kNone)
+            break;
+        const uint32_t next = m_pNext[index].load(std::memory_order_relaxed);
+        const uint64_t newHead = ((head >> 32) + 1) << 32 | next;
+        if (m_nHead.compare_exchange_weak(head, newHead, std::memory_order_acquire,
+                                          std::memory_order_acquire))
+            return &m_pRecords[index];
+    }
+    auto update = std::make_unique<ParameterUpdate>();
+    update->value = new VXData(0.0);
+    return update.release();
+}
+
+void ParameterUpdatePool::Give(ParameterUpdate* update) noexcept
+{
+    if (!update)
+        return;
+    if (!Owns(update))
+    {
+        ParameterUpdate* top = m_pRetired.load(std::memory_order_relaxed);
+        do
+            update->retiredNext = top;
+        while (!m_pRetired.compare_exchange_weak(top, update, std::memory_order_release,
+                                                 std::memory_order_relaxed));
+        return;
+    }
+    const uint32_t index = static_cast<uint32_t>(update - m_pRecords.get());
+    uint64_t head = m_nHead.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        m_pNext[index].store(static_cast<uint32_t>(head), std::memory_order_relaxed);
+        const uint64_t newHead = ((head >> 32) + 1) << 32 | index;
+        if (m_nHead.compare_exchange_weak(head, newHead, std::memory_order_release,
+                                          std::memory_order_relaxed))
+            return;
+    }
+}
+
+void ParameterUpdatePool::FreeRetired() noexcept
+{
+    ParameterUpdate* update = m_pRetired.exchange(nullptr, std::memory_order_acquire);
+    while (update)
+    {
+        ParameterUpdate* next = update->retiredNext;
+        delete update;
+        update = next;
+    }
+}
+
+int ParameterUpdatePool::CountFree() const noexcept
+{
+    int count = 0;
+    for (uint32_t i = static_cast<uint32_t>(m_nHead.load(std::memory_order_acquire)); i != kNone;
+         i = m_pNext[i].load(std::memory_order_relaxed))
+        ++count;
+    return count;
+}
+
 namespace
 {
 constexpr char kUpdateText[] = "CMD_UPDATEPARAM";
@@ -20,15 +112,23 @@ VXRingBuffer::VXRingBuffer(int capacity) : m_nCapacity(capacity)
 {
     if (capacity < 2)
         throw VXErr::kRingCapacity;
-    m_pRecords.reset(new Slot[static_cast<size_t>(capacity)]);
+    m_nSlots = static_cast<uint64_t>(capacity - 1);
+    m_pRecords.reset(new Slot[m_nSlots]);
+    for (uint64_t i = 0; i < m_nSlots; ++i)
+        m_pRecords[i].sequence.store(2 * i, std::memory_order_relaxed);
 }
 
 VXRingBuffer::~VXRingBuffer()
 {
     // Queued records go with their names; their payloads are not touched.
-    for (int32_t i = m_nReadIndex.load(); i != m_nWriteIndex.load(); i = i + 1 == m_nCapacity ? 0 : i + 1)
-        if (m_pRecords[static_cast<size_t>(i)].nameForm == Slot::kHeldName)
-            delete HeldName(m_pRecords[static_cast<size_t>(i)]);
+    for (uint64_t p = m_nReadPosition.load();; ++p)
+    {
+        const Slot& slot = SlotAt(p);
+        if (slot.sequence.load(std::memory_order_acquire) != 2 * p + 1)
+            break;
+        if (slot.nameForm == Slot::kHeldName)
+            delete HeldName(slot);
+    }
 }
 
 std::string* VXRingBuffer::HeldName(const Slot& slot)
@@ -40,39 +140,51 @@ std::string* VXRingBuffer::HeldName(const Slot& slot)
 
 void VXRingBuffer::push_back(const VXCommandRecord& record)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    PushLocked(record);
-}
+    // A long name is copied before a slot is claimed: once claimed, a slot must be published.
+    std::unique_ptr<std::string> held;
+    const bool updateText = record.kind == VXCommandRecord::kUpdateParameter && record.name == kUpdateText;
+    if (!updateText && record.name.size() > static_cast<size_t>(Slot::kInlineName))
+        held = std::make_unique<std::string>(record.name);
 
-void VXRingBuffer::PushLocked(const VXCommandRecord& record)
-{
-    const int32_t write = m_nWriteIndex.load(std::memory_order_relaxed);
-    const int32_t next = write + 1 == m_nCapacity ? 0 : write + 1;
-    if (next == m_nReadIndex.load(std::memory_order_acquire))
-        throw VXErr::kRingFull;
-    Slot& slot = m_pRecords[static_cast<size_t>(write)];
-    if (record.kind == VXCommandRecord::kUpdateParameter && record.name == kUpdateText)
-        slot.nameForm = Slot::kUpdateText;
-    else if (record.name.size() <= static_cast<size_t>(Slot::kInlineName))
+    uint64_t position = m_nWritePosition.load(std::memory_order_relaxed);
+    Slot* slot;
+    for (;;)
     {
-        slot.nameForm = static_cast<uint8_t>(record.name.size());
-        record.name.copy(slot.name, record.name.size());
+        slot = &SlotAt(position);
+        const uint64_t sequence = slot->sequence.load(std::memory_order_acquire);
+        const int64_t lag = static_cast<int64_t>(sequence - 2 * position);
+        if (lag == 0)
+        {
+            if (m_nWritePosition.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+                break;
+        }
+        else if (lag < 0)
+            throw VXErr::kRingFull; // the slot still holds the record of the previous round
+        else
+            position = m_nWritePosition.load(std::memory_order_relaxed);
+    }
+    if (updateText)
+        slot->nameForm = Slot::kUpdateText;
+    else if (held)
+    {
+        std::string* name = held.release();
+        std::memcpy(slot->name, &name, sizeof name);
+        slot->nameForm = Slot::kHeldName;
     }
     else
     {
-        std::string* held = new std::string(record.name);
-        std::memcpy(slot.name, &held, sizeof held);
-        slot.nameForm = Slot::kHeldName;
+        slot->nameForm = static_cast<uint8_t>(record.name.size());
+        record.name.copy(slot->name, record.name.size());
     }
-    slot.kind = record.kind;
-    slot.payload = record.payload;
-    m_nWriteIndex.store(next, std::memory_order_release);
+    slot->kind = record.kind;
+    slot->payload = record.payload;
+    slot->sequence.store(2 * position + 1, std::memory_order_release);
 }
 
 VXCommandRecord VXRingBuffer::pop_front()
 {
-    const int32_t read = m_nReadIndex.load(std::memory_order_relaxed);
-    Slot& slot = m_pRecords[static_cast<size_t>(read)];
+    const uint64_t position = m_nReadPosition.load(std::memory_order_relaxed);
+    Slot& slot = SlotAt(position);
     VXCommandRecord record;
     record.kind = slot.kind;
     record.payload = slot.payload;
@@ -87,11 +199,13 @@ VXCommandRecord VXRingBuffer::pop_front()
         record.name.assign(slot.name, slot.nameForm);
     slot.nameForm = 0;
     slot.payload = nullptr;
-    m_nReadIndex.store(read + 1 == m_nCapacity ? 0 : read + 1, std::memory_order_release);
+    m_nReadPosition.store(position + 1, std::memory_order_relaxed);
+    slot.sequence.store(2 * (position + m_nSlots), std::memory_order_release);
     return record;
 }
 
 bool VXRingBuffer::IsEmpty() const
 {
-    return m_nReadIndex.load(std::memory_order_relaxed) == m_nWriteIndex.load(std::memory_order_acquire);
+    const uint64_t position = m_nReadPosition.load(std::memory_order_relaxed);
+    return SlotAt(position).sequence.load(std::memory_order_acquire) != 2 * position + 1;
 }

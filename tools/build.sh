@@ -13,7 +13,7 @@ jobs=$(nproc 2>/dev/null || echo 4)
 # Debian packages the build needs; installed only when missing.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev libsndfile1-dev clang-format git locales libcairo2-dev
-          fonts-dejavu-core libx11-dev libxtst-dev xvfb xauth)
+          fonts-dejavu-core libx11-dev libxtst-dev xvfb xauth libplist-dev libplist-utils)
 
 install_deps() {
   local missing=()
@@ -43,6 +43,15 @@ run_main_job() {
   mkdir -p "$out"
   build/release/tools/reverb-render/reverb-render "$@" "$out/impulse-response.wav"
   echo "Rendered $out/impulse-response.wav"
+  # The plug-in goes where VST 2.x hosts on Linux look for it, and the same render tool plays
+  # an impulse through the installed module with the factory program "Hall 1" (program 14).
+  local vst="$HOME/.vst"
+  mkdir -p "$vst"
+  install -m 0755 build/release/product/Q5TReverb.so "$vst/Q5TReverb.so"
+  echo "Installed $vst/Q5TReverb.so"
+  build/release/tools/reverb-render/reverb-render --plugin "$vst/Q5TReverb.so" --program 14 \
+    "$out/plugin-hall1.wav"
+  echo "Rendered $out/plugin-hall1.wav through the plug-in"
 }
 
 # Tests labelled x11 need a display: xvfb-run starts a private server for them. They

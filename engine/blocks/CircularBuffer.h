@@ -4,8 +4,12 @@
 // wraps with one mask (multitap lines); Resize makes exactly the size asked for and wraps by compare
 // (fixed delays, sparse allpasses). Resizing keeps the newest samples in order.
 //
-// Threads: Resize/ResizePow2 allocate and run only where parameters are set (the controlling thread,
-// or the audio thread between two chunks). Reset, the per-sample operations and the raw access for
+// Storage only grows: a ring made shorter keeps its storage, and Reserve makes room in advance, so
+// that a line resized within what it has reserved allocates nothing.
+//
+// Threads: Reserve allocates; Resize/ResizePow2/ResizeCleared allocate only beyond the storage held,
+// and run only where parameters are set (the controlling thread, or the audio thread between two
+// chunks). Reset, the per-sample operations and the raw access for
 // chunk loops are noexcept, never allocate, and may run on the audio thread.
 #pragma once
 
@@ -37,6 +41,13 @@ public:
     void Resize(int32_t size, double fill);
     // Capacity: the smallest power of two not below `requested` (at least 1); otherwise as Resize.
     void ResizePow2(int32_t requested, double fill);
+    // Exact capacity of `size` samples, every one `fill`, write index 0: the ring as a first
+    // Resize makes it. Throws as Resize.
+    void ResizeCleared(int32_t size, double fill);
+    // Storage for a capacity of at least `samples` (at most kMaxSamples); the ring itself is
+    // unchanged. Throws kAllocationFailed and then leaves the ring as it was.
+    void Reserve(int32_t samples);
+    int32_t GetReserved() const noexcept { return m_nReserved; }
     // Frees the storage; the ring has no capacity afterwards.
     void Free() noexcept;
 
@@ -134,6 +145,7 @@ private:
 
     std::unique_ptr<double[]> m_pData;
     int32_t m_nCapacity = 0;
+    int32_t m_nReserved = 0; // elements of m_pData, at least m_nCapacity
     int32_t m_nWriteIndex = 0;
     int32_t m_nIndexBias = 0;
     double m_dFill = 0.0;

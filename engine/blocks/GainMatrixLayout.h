@@ -4,6 +4,8 @@
 // Threads: CheckGainMatrixShape runs in parameter handlers; MixFrame is noexcept and allocation-free.
 #pragma once
 
+#include "engine/blocks/DoublePair.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -60,6 +62,34 @@ inline void MixChunk(const double* const* in, const double* gains, double* out, 
         in += I;
         out += O;
     }
+}
+
+// MixChunk with input i of frame f at in[i][f x stride[i]]: two frames at a time, each with exactly
+// the sums of MixFrame.
+template <int I, int O>
+inline void MixChunkStrided(const double* const* in, const std::ptrdiff_t* stride, const double* gains,
+                            double* out, int frames) noexcept
+{
+    DoublePair g[I * O];
+    for (int k = 0; k < I * O; ++k)
+        g[k] = DoublePair::Same(gains[k]);
+    int f = 0;
+    for (; f + 1 < frames; f += 2)
+        for (int o = 0; o < O; ++o)
+        {
+            DoublePair acc = DoublePair::Same(0.0);
+            for (int i = 0; i < I; ++i)
+                acc = acc + DoublePair::Load(in[i] + f * stride[i], stride[i]) * g[o * I + i];
+            acc.Store(out + f * O + o, O);
+        }
+    for (; f < frames; ++f)
+        for (int o = 0; o < O; ++o)
+        {
+            double acc = 0.0;
+            for (int i = 0; i < I; ++i)
+                acc = acc + in[i][f * stride[i]] * gains[o * I + i];
+            out[f * O + o] = acc;
+        }
 }
 
 } // namespace vx::dsp

@@ -3,13 +3,16 @@
 // Two computation forms with the same transfer function: Ordinary keeps v = x + G v[n-d] in the
 // line, Alternative the smaller (1 - G^2) x + G v[n-d].
 //
-// Threads: SetDelay allocates (parameter handlers only); everything else is noexcept and may run on
+// Threads: SetDelay allocates beyond the reserved delay, ReserveDelay always (parameter handlers
+// and the controlling thread only); everything else is noexcept and may run on
 // the audio thread.
 #pragma once
 
 #include "engine/blocks/CircularBuffer.h"
+#include "engine/blocks/DoublePair.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace vx::dsp
@@ -37,6 +40,8 @@ public:
         m_nDelay = d;
     }
     void SetForm(AllpassForm form) noexcept { m_Form = form; }
+    // Room for delays of up to d samples: a later SetDelay within it allocates nothing.
+    void ReserveDelay(int32_t d) { m_Line.Reserve(d); }
 
     double GetGain() const noexcept { return m_dG; }
     int32_t GetDelay() const noexcept { return m_nDelay; }
@@ -73,6 +78,36 @@ public:
     void StepChunk(const double* const* in, int32_t inStride, double* out, int32_t outStride,
                    int32_t frames) noexcept
     {
+        StepChunkOf<false>(PointerInput{in, inStride}, out, outStride, frames);
+    }
+
+    // As StepChunk with input f at in[f * inStride] and output f at out[f].
+    void StepChunk(const double* in, std::ptrdiff_t inStride, double* out, int32_t frames) noexcept
+    {
+        StepChunkOf<true>(StridedInput{in, inStride}, out, 1, frames);
+    }
+
+private:
+    // Where a chunk's input samples lie: one pointer per frame, or a strided run.
+    struct PointerInput
+    {
+        const double* const* in;
+        int32_t stride;
+        double At(int32_t f) const noexcept { return *in[f * stride]; }
+        DoublePair PairAt(int32_t f) const noexcept { return DoublePair::Of(At(f), At(f + 1)); }
+    };
+    struct StridedInput
+    {
+        const double* in;
+        std::ptrdiff_t stride;
+        double At(int32_t f) const noexcept { return in[f * stride]; }
+        DoublePair PairAt(int32_t f) const noexcept { return DoublePair::Load(in + f * stride, stride); }
+    };
+
+    // Contiguous: outStride is 1.
+    template <bool Contiguous, class Input>
+    void StepChunkOf(const Input& x, double* out, int32_t outStride, int32_t frames) noexcept
+    {
         if (m_nDelay < 1)
         {
             for (int32_t f = 0; f < frames; ++f)
@@ -80,46 +115,69 @@ public:
             return;
         }
         if (m_Form == AllpassForm::Ordinary)
-            StepChunkIn<AllpassForm::Ordinary>(in, inStride, out, outStride, frames);
+            StepChunkIn<AllpassForm::Ordinary, Contiguous>(x, out, outStride, frames);
         else
-            StepChunkIn<AllpassForm::Alternative>(in, inStride, out, outStride, frames);
+            StepChunkIn<AllpassForm::Alternative, Contiguous>(x, out, outStride, frames);
     }
 
-private:
-    template <AllpassForm Form>
-    void StepChunkIn(const double* const* in, int32_t inStride, double* out, int32_t outStride,
-                     int32_t frames) noexcept
+    template <AllpassForm Form, bool Contiguous, class Input>
+    void StepChunkIn(const Input& x, double* out, int32_t outStride, int32_t frames) noexcept
     {
         double* const line = m_Line.GetData();
         const int32_t capacity = m_Line.GetCapacity();
         const double g = m_dG;
         const double oneMinusG2 = m_dOneMinusG2;
+        const DoublePair gg = DoublePair::Same(g);
+        const DoublePair gg2 = DoublePair::Same(oneMinusG2);
         int32_t w = m_Line.GetWriteIndex();
         int32_t r = w - m_nDelay;
         if (r < 0)
             r += capacity;
-        // In runs that wrap neither the read nor the write index, so that the loop has no wrap test.
+        // In runs that wrap neither the read nor the write index, so that the loop has no wrap
+        // test. The line is exactly the delay long, so a frame reads the slot it then writes:
+        // two frames side by side read and write two slots of their own.
         for (int32_t f = 0; f < frames;)
         {
             const int32_t n = std::min({frames - f, capacity - w, capacity - r});
-            const double* const* x = in + f * inStride;
             double* const y = out + f * outStride;
             const double* const src = line + r;
             double* const dst = line + w;
-            for (int32_t i = 0; i < n; ++i)
+            int32_t i = 0;
+            for (; i + 1 < n; i += 2)
             {
-                const double xi = *x[i * inStride];
-                const double s = src[i];
-                double v;
+                const DoublePair xi = x.PairAt(f + i);
+                const DoublePair si = DoublePair::Load(src + i);
+                DoublePair v, yi;
                 if constexpr (Form == AllpassForm::Ordinary)
                 {
-                    v = s * g + xi;
-                    y[i * outStride] = s - v * g;
+                    v = si * gg + xi;
+                    yi = si - v * gg;
                 }
                 else
                 {
-                    v = xi * oneMinusG2 + s * g;
-                    y[i * outStride] = s - xi * g;
+                    v = xi * gg2 + si * gg;
+                    yi = si - xi * gg;
+                }
+                if constexpr (Contiguous)
+                    yi.Store(y + i);
+                else
+                    yi.Store(y + i * outStride, outStride);
+                v.Store(dst + i);
+            }
+            for (; i < n; ++i)
+            {
+                const double xi = x.At(f + i);
+                const double si = src[i];
+                double v;
+                if constexpr (Form == AllpassForm::Ordinary)
+                {
+                    v = si * g + xi;
+                    y[i * outStride] = si - v * g;
+                }
+                else
+                {
+                    v = xi * oneMinusG2 + si * g;
+                    y[i * outStride] = si - xi * g;
                 }
                 dst[i] = v;
             }

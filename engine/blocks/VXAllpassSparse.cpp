@@ -57,6 +57,13 @@ void VXAllpassSparse_1in_1out::SetDelay(DataParmEntry*, VXData* value)
     m_Allpass.SetDelay(vx::dsp::TruncToInt(d));
 }
 
+void VXAllpassSparse_1in_1out::ReserveDelayTime(double seconds)
+{
+    const double d = GetSampleRate() * seconds + 0.5;
+    if (vx::dsp::InRange(d, 1.0, vx::dsp::kMaxSamples))
+        m_Allpass.ReserveDelay(vx::dsp::TruncToInt(d));
+}
+
 void VXAllpassSparse_1in_1out::SetFunction(DataParmEntry*, VXData* value)
 {
     if (!IsText(*value))

@@ -35,11 +35,17 @@ public:
 
     void StepChunk(int frames) noexcept
     {
-        m_Allpass.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
+        if (const InputRun run = GetInputRun(0); run.base)
+            m_Allpass.StepChunk(run.base, run.stride, GetOutputData(), frames);
+        else
+            m_Allpass.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
     }
 
     void SetGain(DataParmEntry* entry, VXData* value);
     void SetDelay(DataParmEntry* entry, VXData* value);
+    // Controlling thread: makes room for delays of up to `seconds` at the current sample rate,
+    // so that a later "N" within it allocates nothing. Times the block would refuse are ignored.
+    void ReserveDelayTime(double seconds);
     void SetFunction(DataParmEntry* entry, VXData* value);
 
     const vx::dsp::SparseAllpass& GetAllpass() const noexcept { return m_Allpass; }

@@ -3,8 +3,6 @@
 #include "engine/blocks/BlockTexts.h"
 #include "engine/blocks/DspSupport.h"
 
-#include <utility>
-
 using namespace vx::blocks;
 
 VXDelay_1in_1out::VXDelay_1in_1out() : AlgoBase(1, 1024, 1, 1024, kVersion), m_nChannels(GetNumInputs())
@@ -58,13 +56,31 @@ void VXDelay_1in_1out::SetDelayTime(DataParmEntry*, VXData* value)
     const int32_t samples = vx::dsp::TruncToInt(n);
     if (samples < 1)
     {
-        m_pRings.reset();
+        m_pRings = nullptr;
         return;
     }
-    // All new rings are made before the old ones go, so a failure keeps the delay as it was.
-    auto rings = vx::dsp::AllocateArray<vx::dsp::CircularBuffer>(static_cast<std::size_t>(m_nChannels),
-                                                                 vx::dsp::CircularBuffer::kAllocationFailed);
+    // Room for every ring is made before any changes, so a failure keeps the delay as it was.
+    MakeRings();
     for (int32_t c = 0; c < m_nChannels; ++c)
-        rings[c].Resize(samples, 0.0);
-    m_pRings = std::move(rings);
+        m_pRingStore[c].Reserve(samples);
+    for (int32_t c = 0; c < m_nChannels; ++c)
+        m_pRingStore[c].ResizeCleared(samples, 0.0);
+    m_pRings = m_pRingStore.get();
+}
+
+void VXDelay_1in_1out::ReserveDelayTime(double seconds)
+{
+    const double n = GetSampleRate() * seconds;
+    if (!vx::dsp::InRange(n, 1.0, vx::dsp::kMaxSamples))
+        return;
+    MakeRings();
+    for (int32_t c = 0; c < m_nChannels; ++c)
+        m_pRingStore[c].Reserve(vx::dsp::TruncToInt(n));
+}
+
+void VXDelay_1in_1out::MakeRings()
+{
+    if (!m_pRingStore)
+        m_pRingStore = vx::dsp::AllocateArray<vx::dsp::CircularBuffer>(
+            static_cast<std::size_t>(m_nChannels), vx::dsp::CircularBuffer::kAllocationFailed);
 }

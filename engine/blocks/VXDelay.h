@@ -47,6 +47,10 @@ public:
     void StepChunk(int frames) noexcept;
 
     void SetDelayTime(DataParmEntry* entry, VXData* value);
+    // Controlling thread: makes room for delay times of up to `seconds` at the current sample
+    // rate, so that a later "DelayTime" within it allocates nothing. Times the block would
+    // refuse are ignored.
+    void ReserveDelayTime(double seconds);
 
     // The ring length of every channel, 0 when the block passes its input through.
     int32_t GetDelaySamples() const noexcept { return m_pRings ? m_pRings[0].GetCapacity() : 0; }
@@ -57,7 +61,11 @@ public:
     }
 
 private:
+    // The rings, made once and kept also while the block passes its input through.
+    void MakeRings();
+
     int32_t m_nChannels;
     double* m_pDelayTime = nullptr;
-    std::unique_ptr<vx::dsp::CircularBuffer[]> m_pRings;
+    std::unique_ptr<vx::dsp::CircularBuffer[]> m_pRingStore;
+    vx::dsp::CircularBuffer* m_pRings = nullptr; // m_pRingStore while delaying, else null
 };

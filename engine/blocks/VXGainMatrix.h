@@ -13,6 +13,7 @@
 #include "engine/AlgoBase.h"
 #include "engine/blocks/GainMatrixLayout.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -67,7 +68,20 @@ private:
         double gains[I * O];
         for (int k = 0; k < I * O; ++k)
             gains[k] = m_pGliders[k].GetValue();
-        vx::dsp::MixChunk<I, O>(GetInputPointers(), gains, GetOutputData(), frames);
+        const double* base[I];
+        std::ptrdiff_t stride[I];
+        bool strided = true;
+        for (int i = 0; i < I; ++i)
+        {
+            const InputRun run = GetInputRun(i);
+            base[i] = run.base;
+            stride[i] = run.stride;
+            strided = strided && run.base != nullptr;
+        }
+        if (strided)
+            vx::dsp::MixChunkStrided<I, O>(base, stride, gains, GetOutputData(), frames);
+        else
+            vx::dsp::MixChunk<I, O>(GetInputPointers(), gains, GetOutputData(), frames);
     }
 
     std::unique_ptr<Glider[]> m_pGliders;

@@ -74,6 +74,9 @@ private:
     // at run time.
     template <Interpolation Method, int32_t Taps> void StepTaps(int frames) noexcept;
     template <Interpolation Method> void StepTaps(int frames) noexcept;
+    // StepTaps for taps whose inputs hold one value over the chunk (the parameter-fed taps):
+    // their offsets and weights are worked out once. False, with nothing done, otherwise.
+    template <Interpolation Method, int32_t Taps> bool StepFixedTaps(int frames) noexcept;
 
     Interpolation m_Method = Interpolation::Linear;
     int32_t m_nTaps;

@@ -2,6 +2,8 @@
 // bases, and the host side that our test host drives.
 #pragma once
 
-namespace platform::au
-{
-} // namespace platform::au
+#include "platform/au/AuHost.h"
+#include "platform/au/AuQueue.h"
+#include "platform/au/AuTypes.h"
+#include "platform/au/AuUnitBase.h"
+#include "platform/au/AuViewBase.h"

@@ -2,6 +2,6 @@
 // dictionaries and XML property lists.
 #pragma once
 
-namespace platform::cf
-{
-} // namespace platform::cf
+#include "platform/cf/CfObject.h"
+#include "platform/cf/CfPropertyList.h"
+#include "platform/cf/CfString.h"

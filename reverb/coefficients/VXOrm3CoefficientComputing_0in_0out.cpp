@@ -1,6 +1,8 @@
 #include "reverb/coefficients/VXOrm3CoefficientComputing_0in_0out.h"
 
 #include <array>
+#include <limits>
+#include <memory>
 #include <string>
 
 namespace
@@ -103,4 +105,28 @@ void VXOrm3CoefficientComputing_0in_0out::SendCoefficients(bool force)
 void VXOrm3CoefficientComputing_0in_0out::Transmit(void* block, int index, const char* name, double value)
 {
     static_cast<Block*>(block)->TransmitParmReal(OutputNames()[index], value);
+}
+
+void VXOrm3CoefficientComputing_0in_0out::LargestOutputsOverTypes(
+    std::array<double, Orm3Module::kCoefficientOutputCount>& largest) const
+{
+    largest.fill(-std::numeric_limits<double>::infinity());
+    const double fs = GetSampleRate();
+    if (!(fs > 0.0))
+        return;
+    auto keepLargest = [](void* context, int index, const char*, double value)
+    {
+        double& kept =
+            (*static_cast<std::array<double, Orm3Module::kCoefficientOutputCount>*>(context))[index];
+        if (value > kept)
+            kept = value;
+    };
+    // A copy of the module per type: the block's own state stays as it is.
+    auto probe = std::make_unique<Orm3Module::Orm3ModuleState>();
+    for (int type = 0; type < Orm3Module::kTypeCount; ++type)
+    {
+        *probe = m_Module;
+        Orm3Module::SetParameter(*probe, Orm3Module::kRevType, type);
+        Orm3Module::SendImageOutputs(probe->image, fs, true, keepLargest, &largest);
+    }
 }

@@ -10,8 +10,10 @@
 #pragma once
 
 #include "engine/AlgoBase.h"
+
 #include "reverb/coefficients/CoefficientOutputs.h"
 #include "reverb/coefficients/Orm3Module.h"
+#include <array>
 
 class VXOrm3CoefficientComputing_0in_0out : public AlgoBase
 {
@@ -47,6 +49,12 @@ public:
     // Transmits the outputs whose trigger words are flagged (all 142 when force is set) and clears the
     // flags. Does nothing before the block has a sample rate.
     void SendCoefficients(bool force);
+
+    // The largest value of every output over the 14 reverb types, the other inputs as they are
+    // now, at the block's sample rate (index as in kCoefficientOutputNames): the lengths the delay
+    // lines the outputs feed must hold for a type change to need no new storage. Controlling thread;
+    // changes nothing. -infinity everywhere before the block has a sample rate.
+    void LargestOutputsOverTypes(std::array<double, Orm3Module::kCoefficientOutputCount>& largest) const;
 
     // The module state, for inspection.
     const Orm3Module::Orm3ModuleState& GetModuleState() const { return m_Module; }

@@ -116,6 +116,7 @@ template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::Reset()
         throw "The graph cannot stream: the ChunkSize of MemoryIO must be 32.";
     ReportQueueError();
     ResetCounters();
+    ReserveDelayLines();
     // A block that feeds an earlier one hands over its outputs of the previous chunk, and
     // the block resets leave those untouched: without this, the first chunks after a restart
     // would carry audio from before the stop (host input, loop returns, the left wet signal).
@@ -132,6 +133,29 @@ template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::Reset()
             }
             b.SetCurrentFrame(0);
         }
+}
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::ReserveDelayLines()
+{
+    using namespace h6k;
+    std::array<double, Orm3Module::kCoefficientOutputCount> largest;
+    m_CoeffComput.LargestOutputsOverTypes(largest);
+    const std::array<AlgoBase*, kMemberCount> blocks = Members();
+    for (const ParmConnection& c : kParmConnections)
+    {
+        if (c.transmitter != Member::CoeffComput)
+            continue;
+        const int index = Orm3Module::CoefficientOutputIndex(c.transmitterParm);
+        if (index < 0 || !std::isfinite(largest[index]))
+            continue;
+        AlgoBase* const receiver = blocks[static_cast<int>(c.receiver)];
+        if (auto* allpass = dynamic_cast<VXAllpassSparse_1in_1out*>(receiver);
+            allpass && !std::strcmp(c.receiverParm, "N"))
+            allpass->ReserveDelayTime(largest[index]);
+        else if (auto* delay = dynamic_cast<VXDelay_1in_1out*>(receiver);
+                 delay && !std::strcmp(c.receiverParm, "DelayTime"))
+            delay->ReserveDelayTime(largest[index]);
+    }
 }
 
 template <const h6k::GraphKind& Kind> int H6KGraph<Kind>::GetNumInputChannels()
@@ -296,12 +320,58 @@ void H6KGraph<Kind>::RunMember(T& block) noexcept
     }
 }
 
-template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraph() noexcept
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZVB_H6K_AVX2_BUILD 1
+#define ZVB_H6K_AVX2_TARGET __attribute__((target("avx2")))
+#else
+#define ZVB_H6K_AVX2_BUILD 0
+#define ZVB_H6K_AVX2_TARGET
+#endif
+
+namespace h6k
 {
+namespace
+{
+std::atomic<bool> g_Avx2Allowed{true};
+}
+
+void AllowAvx2(bool allowed)
+{
+    g_Avx2Allowed.store(allowed);
+}
+
+bool UsesAvx2()
+{
+#if ZVB_H6K_AVX2_BUILD
+    return g_Avx2Allowed.load() && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+} // namespace h6k
+
 #define ZVB_H6K_RUN_MEMBER(cls, name, id, rate, step)                                                        \
     RunMember<h6k::ChunkStep::step, h6k::Rate::rate>(m_##name);
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraphBaseline() noexcept
+{
     ZVB_H6K_MEMBERS(ZVB_H6K_RUN_MEMBER)
+}
+
+// The same schedule, with the blocks' inline steps compiled for AVX2.
+template <const h6k::GraphKind& Kind> ZVB_H6K_AVX2_TARGET void H6KGraph<Kind>::RunGraphAvx2() noexcept
+{
+    ZVB_H6K_MEMBERS(ZVB_H6K_RUN_MEMBER)
+}
+
 #undef ZVB_H6K_RUN_MEMBER
+
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraph() noexcept
+{
+    if (ZVB_H6K_AVX2_BUILD && m_bAvx2)
+        RunGraphAvx2();
+    else
+        RunGraphBaseline();
 }
 
 template class H6KGraph<h6k::k44100>;

@@ -63,6 +63,18 @@ private:
 
 } // namespace h6k
 
+namespace h6k
+{
+// The schedule is compiled twice: for the baseline x86-64 instruction set and, where the compiler
+// can, for AVX2, chosen when a graph is built if the processor has it. Both run the same
+// operations in the same order on every sample (no fused multiply-adds), so they give the same
+// output bit for bit. AllowAvx2(false) makes graphs built afterwards take the baseline build
+// (benchmarks and tests compare the two); controlling thread.
+void AllowAvx2(bool allowed);
+// Whether a graph built now runs the AVX2 build.
+bool UsesAvx2();
+} // namespace h6k
+
 template <const h6k::GraphKind& Kind> class H6KGraph : public AlgorithmBase
 {
 public:
@@ -73,6 +85,8 @@ public:
     // Stream start (the manager calls it before the blocks are prepared): frame index -32,
     // glider intervals 8 and 1000 samples, command countdown 0. Refuses to start unless
     // "MemoryIO" has a chunk size of 32, the frames the process entries exchange per chunk.
+    // Gives the allpass and fixed delay lines storage for the longest delay any reverb type
+    // would give them now, so that a type change while streaming allocates nothing.
     void Reset() override;
     // Host channels in and out: 2 and 2 (those of "MemoryIO").
     int GetNumInputChannels() override;
@@ -86,6 +100,8 @@ public:
 
     // Runs every block with an audio step through one chunk, block by block in member order.
     void RunGraph() noexcept;
+    // Whether this graph runs the AVX2 build of the schedule.
+    bool RunsAvx2() const { return m_bAvx2; }
 
     // Controlling thread: the text of the latest failure of a command drain on the audio
     // thread, if one is kept (the slot is emptied). Reset and the destructor report a kept
@@ -101,6 +117,9 @@ private:
     template <class Sample> void ProcessFrames(Sample** in, Sample** out, int frames) noexcept;
     void DrainCommands() noexcept;
     void ResetCounters();
+    void ReserveDelayLines();
+    void RunGraphBaseline() noexcept;
+    void RunGraphAvx2() noexcept;
     void ReportQueueError();
     std::array<AlgoBase*, h6k::kMemberCount> Members();
 
@@ -113,6 +132,7 @@ private:
 #undef ZVB_H6K_DECLARE_MEMBER
 
     h6k::QueueErrorSlot m_QueueError;
+    bool m_bAvx2 = h6k::UsesAvx2();
 };
 
 // Host rates 44.1 and 48 kHz: every block at the host rate, block ids 1 to 100.

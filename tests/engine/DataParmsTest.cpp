@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "engine/DataParmFunctor.h"
 
@@ -399,4 +400,52 @@ TEST(DataParmFunctorTest, HandlersAreEqualByBlockAndKey)
     EXPECT_TRUE((a < b) != (b < a));
     EXPECT_TRUE(a != other);
     EXPECT_TRUE((a < other) != (other < a));
+}
+
+TEST_F(DataParmsTest, PropertyLookupsByPartsAgreeWithTheWholeKeys)
+{
+    // Names around the separator in byte order ('#' < '$' < '%') and names that hold it.
+    const char* parameters[] = {"a", "a#", "a%", "a$b", "ab", "", "$"};
+    const char* properties[] = {"Min", "b$Min", "", "M", "Max"};
+    std::set<std::string> stored;
+    int k = 0;
+    for (const char* parameter : parameters)
+        for (const char* property : properties)
+            if (++k % 3 == 0)
+            {
+                parms.SetProperty(parameter, property, new VXData(static_cast<double>(k)));
+                stored.insert(std::string(parameter) + "$" + property);
+            }
+    for (const char* parameter : parameters)
+        for (const char* property : properties)
+            EXPECT_EQ(parms.HasProperty(parameter, property),
+                      stored.count(std::string(parameter) + "$" + property) == 1)
+                << parameter << " / " << property;
+}
+
+TEST_F(DataParmsTest, CopiedValuesReuseTheStorageOfValuesLetGo)
+{
+    double* bound = nullptr;
+    AddInput("x", &bound);
+    std::vector<const double*> storage;
+    for (double v : {1.0, 2.0, 3.0, 4.0})
+    {
+        const VXData value(std::vector<double>{v, -v});
+        parms.SetDataParmCopy("x", value);
+        EXPECT_EQ(value.GetRealAt(0), v); // the caller's value is only read
+        ASSERT_NE(bound, nullptr);
+        EXPECT_EQ(bound[1], -v);
+        storage.push_back(bound);
+    }
+    // Two storages take turns: the current value and the one kept from the value before.
+    EXPECT_EQ(storage[2], storage[0]);
+    EXPECT_EQ(storage[3], storage[1]);
+    EXPECT_NE(storage[0], storage[1]);
+    EXPECT_EQ(rec.calls.size(), 4u);
+    // Validation and refusals work as for SetDataParm.
+    parms.SetProperty("x", "Max", new VXData(10.0));
+    EXPECT_STREQ(Text([&] { parms.SetDataParmCopy("x", VXData(11.0)); }), "Data above parameter maximum.");
+    EXPECT_STREQ(Text([&] { parms.SetDataParmCopy("nope", VXData(1.0)); }),
+                 "No data-parameter named 'nope' has been registered.");
+    EXPECT_EQ(bound[1], -4.0);
 }

@@ -343,6 +343,39 @@ TEST_F(ManagerTest, RefusedValuesAndFullRingsFreeWhatTheyWereGiven)
     // Destroying the manager with 9999 records queued frees their values.
 }
 
+TEST_F(ManagerTest, RealChangesReportFailuresAsTextsInsteadOfThrowing)
+{
+    EXPECT_STREQ(
+        manager->SetParameterReal("Gain", "Gain", 0.5),
+        "ERROR: VXAlgorithmManager::SetParameter() called without defining ParameterUpdate Strategy.");
+    manager->SetParameterUpdateStrategy(1);
+    EXPECT_STREQ(manager->SetParameterReal("Gain", "Gain", 0.5),
+                 "ERROR: VXAlgorithmManager::SetParameter() no active (sub)algorithm has been set!");
+    Ready();
+    // Not streaming: at once, on the caller's thread.
+    EXPECT_EQ(manager->SetParameterReal("Gain", "Gain", 0.5), nullptr);
+    EXPECT_EQ(gain(), 0.5);
+    EXPECT_STREQ(manager->SetParameterReal("Gain", "Gain", 11.0), "Data above parameter maximum.");
+    EXPECT_NE(manager->SetParameterReal("NoSuchBlock", "Gain", 1.0), nullptr);
+    EXPECT_EQ(gain(), 0.5);
+
+    // Streaming: queued, applied by the next drain.
+    manager->StartStreaming();
+    Run(1);
+    EXPECT_EQ(manager->SetParameterReal("Gain", "Gain", 0.25), nullptr);
+    EXPECT_EQ(gain(), 0.5);
+    Run(128);
+    EXPECT_EQ(gain(), 0.25);
+    for (int i = 0; i < VXAlgorithmManager::kCommandRingCapacity - 1; ++i)
+        ASSERT_EQ(manager->SetParameterReal("Gain", "Note", static_cast<double>(i)), nullptr);
+    EXPECT_STREQ(manager->SetParameterReal("Gain", "Note", -1.0),
+                 "VXRingBuffer::push_back: The ring buffer is full. Data was not written.");
+    // More records than the pool holds went through the heap; draining and stopping frees them.
+    Run(128);
+    EXPECT_TRUE(manager->GetCommandRing().IsEmpty());
+    manager->StopStreaming();
+}
+
 TEST_F(ManagerTest, ProcessWithoutAStreamWritesSilence)
 {
     std::vector<double> l(96, 0.5), r(96, 0.5), ol(96, 9.0), orr(96, 9.0);

@@ -129,3 +129,35 @@ TEST(VXDataTest, FillCursorOfAppendsAndCopies)
     VXData pairsCopy(pairs);
     EXPECT_EQ(pairsCopy.GetComplexArray()[0].im, -2.5);
 }
+
+TEST(VXDataTest, CopyFromReusesStorageThatHoldsTheElements)
+{
+    VXData target(std::vector<double>{1, 2, 3, 4});
+    const double* const storage = target.GetRealArray();
+    target.CopyFrom(VXData(7.5));
+    EXPECT_EQ(target.GetRealArray(), storage);
+    EXPECT_TRUE(target.IsRealScalar());
+    EXPECT_EQ(target.GetFill(), 1u);
+    EXPECT_EQ(target.GetRealAt(0), 7.5);
+    target.AssignReal(-2.0);
+    EXPECT_EQ(target.GetRealArray(), storage);
+    EXPECT_EQ(target.GetRealAt(0), -2.0);
+
+    // More elements than it holds, another type or nested values: an ordinary copy.
+    const VXData five(std::vector<double>{5, 4, 3, 2, 1});
+    target.CopyFrom(five);
+    EXPECT_EQ(target.m_Dims, std::vector<uint32_t>{5});
+    EXPECT_EQ(std::vector<double>(target.GetRealArray(), target.GetRealArray() + 5),
+              (std::vector<double>{5, 4, 3, 2, 1}));
+    target.CopyFrom(VXData("text"));
+    EXPECT_EQ(target.GetType(), VXData::STRING);
+    EXPECT_EQ(target.GetStringAt(0), "text");
+    VXData nested({2}, VXData::NESTED);
+    nested.SetNested(&five, 0);
+    target.CopyFrom(nested);
+    ASSERT_NE(target.GetNestedAt(0), nullptr);
+    EXPECT_NE(target.GetNestedAt(0), nested.GetNestedAt(0));
+    EXPECT_EQ(target.GetNestedAt(0)->GetRealAt(4), 1.0);
+    target.AssignReal(3.0);
+    EXPECT_TRUE(target.IsRealScalar());
+}

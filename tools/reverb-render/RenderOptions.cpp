@@ -21,8 +21,8 @@ bool ParseNumber(const std::string& text, double& value)
 const char* UsageText()
 {
     return "usage: reverb-render [--in FILE] [--signal impulse|noise|sweep] [--seconds S]\n"
-           "                     [--rate 44100|48000|88200|96000] [--block N] [--set NAME=VALUE ...] "
-           "OUT.wav\n"
+           "                     [--rate 44100|48000|88200|96000] [--block N] [--set NAME=VALUE ...]\n"
+           "                     [--plugin PATH.so [--program N]] OUT.wav\n"
            "       reverb-render --help\n"
            "  --in FILE       render FILE (any format libsndfile reads) instead of a built-in signal\n"
            "  --signal KIND   the built-in signal (default impulse)\n"
@@ -32,6 +32,10 @@ const char* UsageText()
            "                  file must run at it\n"
            "  --block N       host block size in frames, 1 to 65536 (default 512)\n"
            "  --set NAME=V    sets an input of the coefficient block, e.g. decay=120 (repeatable)\n"
+           "  --plugin PATH   render through a VST 2.x plug-in: --set then takes a parameter name or\n"
+           "                  index and a normalised value (0..1), and any rate from 1 to 768000 Hz\n"
+           "                  is passed on\n"
+           "  --program N     with --plugin: the program to select first\n"
            "A render of 0 frames is refused.\n";
 }
 
@@ -94,10 +98,9 @@ bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std
             if (!value(v))
                 return false;
             double rate = 0.0;
-            if (!ParseNumber(v, rate) ||
-                (rate != 44100.0 && rate != 48000.0 && rate != 88200.0 && rate != 96000.0))
+            if (!ParseNumber(v, rate) || !(rate >= 1.0) || rate > 768000.0)
             {
-                error = "--rate wants 44100, 48000, 88200 or 96000: " + v;
+                error = "--rate wants a rate in Hz from 1 to 768000: " + v;
                 return false;
             }
             options.sampleRateHz = rate;
@@ -128,6 +131,23 @@ bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std
             }
             options.settings.emplace_back(v.substr(0, eq), number);
         }
+        else if (arg == "--plugin")
+        {
+            if (!value(options.pluginPath))
+                return false;
+        }
+        else if (arg == "--program")
+        {
+            if (!value(v))
+                return false;
+            double program = 0.0;
+            if (!ParseNumber(v, program) || program < 0.0 || program > 1e6 || program != std::floor(program))
+            {
+                error = "--program wants a program number from 0: " + v;
+                return false;
+            }
+            options.program = static_cast<int>(program);
+        }
         else if (arg.size() > 1 && arg[0] == '-')
         {
             error = "unknown option: " + arg;
@@ -146,6 +166,18 @@ bool ParseOptions(int argc, const char* const* argv, RenderOptions& options, std
     if (options.outputPath.empty())
     {
         error = "no output file";
+        return false;
+    }
+    const double rate = options.sampleRateHz;
+    if (options.pluginPath.empty() && rate != 44100.0 && rate != 48000.0 && rate != 88200.0 &&
+        rate != 96000.0)
+    {
+        error = "--rate wants 44100, 48000, 88200 or 96000 (any rate only with --plugin)";
+        return false;
+    }
+    if (options.pluginPath.empty() && options.program >= 0)
+    {
+        error = "--program needs --plugin";
         return false;
     }
     return true;

@@ -34,6 +34,11 @@ public:
 // The reverb through VXAlgorithmManager, with the parameter-update strategy the plug-in uses (1).
 std::unique_ptr<RenderTarget> MakeEngineTarget();
 
+// A VST 2.x plug-in loaded from path into our test host and opened; Open then selects
+// program (unless it is -1) after setting rate and block size. Throws RenderError when the
+// file does not load or has no such program.
+std::unique_ptr<RenderTarget> MakePluginTarget(const std::string& path, int program);
+
 // The graph and mode names for a host rate; false for a rate the reverb does not run at.
 bool GraphAndModeFor(double sampleRateHz, std::string& graph, std::string& mode);
 

@@ -1,6 +1,7 @@
 // reverb-render: renders audio through the reverb into a 32-bit float stereo WAV.
 // With no input file it renders a built-in signal (by default a unit impulse on both
-// channels followed by 6 s of silence: the impulse response). See RenderOptions.h.
+// channels followed by 6 s of silence: the impulse response). With --plugin the same
+// render runs through a VST 2.x plug-in instead of the engine. See RenderOptions.h.
 #include "tools/reverb-render/Render.h"
 #include "tools/reverb-render/RenderOptions.h"
 #include "tools/reverb-render/TestSignals.h"
@@ -64,7 +65,8 @@ int main(int argc, char** argv)
     RenderResult result;
     try
     {
-        auto target = MakeEngineTarget();
+        auto target = options.pluginPath.empty() ? MakeEngineTarget()
+                                                 : MakePluginTarget(options.pluginPath, options.program);
         target->Open(input.sampleRateHz, options.blockFrames);
         for (const auto& [name, value] : options.settings)
             target->SetInput(name, value);

@@ -1,12 +1,15 @@
 // Fuzz target of the chunk reader. The first byte chooses the entry, the rest is the
 // data: 0 a single-program outer chunk (mode 0), 1 a bank outer chunk (mode 1),
 // 2 program content as a snapshot (mode 2), 3 program content as a preset file
-// (mode 3). Whatever is read is written again and must read back.
+// (mode 3). Bit 2 of the first byte reads into the reverb's own 36 programs (its real
+// parameter table) instead of the four-program bank. Whatever is read is written again
+// and must read back.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "ZVBFuzzSupport.h"
+#include "product/CreateParameters.h"
 
 using namespace ZVBLibrary;
 
@@ -16,7 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int entry = data[0] % 4;
     ZVBVstPresetBank bank;
-    ZVBFuzz::MakeBank(bank);
+    if ((data[0] & 4) != 0)
+    {
+        ZVBVstPreset program;
+        CreateParameters(&program);
+        for (int32_t i = 0; i < 36; ++i)
+            bank.AddProgram(program);
+    }
+    else
+    {
+        ZVBFuzz::MakeBank(bank);
+    }
     ZVBChunkCodec codec(bank, ZVBTest::kQ5TR, 1);
     ZVBTest::MemStream stream(ZVBTest::Bytes(data + 1, data + size));
     const ZVBTest::BankState before = ZVBTest::Capture(bank);

@@ -79,6 +79,52 @@ TEST(CircularBuffer, ResizeKeepsNewestSamplesOldestFirst)
     EXPECT_EQ(ring.GetWriteIndex(), 3);
 }
 
+TEST(CircularBuffer, ResizeWithinReservedStorageMatchesAFreshAllocation)
+{
+    // {first size, samples written, new size}: shrinking and growing, wrapped or not, both forms.
+    struct Case
+    {
+        int32_t size, writes, resized;
+        bool pow2;
+    };
+    const Case cases[] = {{7, 3, 5, false},  {7, 11, 5, false}, {5, 12, 9, false}, {9, 9, 9, false},
+                          {6, 20, 1, false}, {8, 13, 4, true},  {4, 6, 16, true},  {16, 40, 16, true}};
+    for (const Case& c : cases)
+    {
+        CircularBuffer reserved, plain;
+        reserved.Reserve(64);
+        for (CircularBuffer* ring : {&reserved, &plain})
+        {
+            c.pow2 ? ring->ResizePow2(c.size, 0.5) : ring->Resize(c.size, 0.5);
+            for (int k = 1; k <= c.writes; ++k)
+                c.pow2 ? ring->PushPow2(k) : ring->Write(k);
+            c.pow2 ? ring->ResizePow2(c.resized, -1.0) : ring->Resize(c.resized, -1.0);
+        }
+        const double* const storage = reserved.GetData();
+        ASSERT_EQ(reserved.GetCapacity(), plain.GetCapacity()) << c.size << " -> " << c.resized;
+        EXPECT_EQ(reserved.GetWriteIndex(), plain.GetWriteIndex()) << c.size << " -> " << c.resized;
+        EXPECT_EQ(reserved.GetIndexBias(), plain.GetIndexBias());
+        EXPECT_EQ(std::vector<double>(storage, storage + reserved.GetCapacity()),
+                  std::vector<double>(plain.GetData(), plain.GetData() + plain.GetCapacity()))
+            << c.size << " -> " << c.resized;
+        EXPECT_EQ(reserved.GetReserved(), 64);
+    }
+
+    // Reserving keeps what the ring holds; a cleared resize is a fresh ring, in the same storage.
+    CircularBuffer ring;
+    ring.Resize(3, 0.0);
+    for (int k = 1; k <= 4; ++k)
+        ring.Write(k);
+    ring.Reserve(10);
+    EXPECT_EQ(std::vector<double>(ring.GetData(), ring.GetData() + 3), (std::vector<double>{4, 2, 3}));
+    EXPECT_EQ(ring.GetWriteIndex(), 1);
+    const double* const storage = ring.GetData();
+    ring.ResizeCleared(10, 0.0);
+    EXPECT_EQ(ring.GetData(), storage);
+    EXPECT_EQ(std::vector<double>(ring.GetData(), ring.GetData() + 10), std::vector<double>(10, 0.0));
+    EXPECT_EQ(ring.GetWriteIndex(), 0);
+}
+
 TEST(CircularBuffer, RefusedSizesLeaveTheRingAsItWas)
 {
     CircularBuffer ring;

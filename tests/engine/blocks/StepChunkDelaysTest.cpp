@@ -30,8 +30,9 @@ constexpr double kRate = 1000.0;
 // What a channel of the random input holds.
 enum class Feed
 {
-    Audio, // noise in [-1, 1]
-    Tap,   // tap delays in seconds: mostly within the line, some beyond it, negative or not finite
+    Audio,   // noise in [-1, 1]
+    Tap,     // tap delays in seconds: mostly within the line, some beyond it, negative or not finite
+    HeldTap, // as Tap, one value held over each chunk (taps fed by parameters)
 };
 
 Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
@@ -40,8 +41,14 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
     std::uniform_real_distribution<double> delay(0.0, 0.07);
     std::uniform_int_distribution<int> pick(0, 39);
     Signal s(frames);
-    for (double& x : s)
+    for (std::size_t f = 0; f < frames; ++f)
     {
+        double& x = s[f];
+        if (feed == Feed::HeldTap && f % kBlockSize != 0)
+        {
+            x = s[f - 1];
+            continue;
+        }
         if (feed == Feed::Audio)
         {
             x = audio(random);
@@ -271,6 +278,15 @@ std::vector<Case> Cases()
         MakeCase<VXMultitapDelay_3in_3out>("multitap two taps nearest", 3, 3, {F::Audio, F::Tap, F::Tap},
                                            Multitap<VXMultitapDelay_3in_3out>("Nearest"),
                                            MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_3in_3out>(
+            "multitap held taps linear", 3, 3, {F::Audio, F::HeldTap, F::HeldTap},
+            Multitap<VXMultitapDelay_3in_3out>("Linear"), MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_3in_3out>(
+            "multitap held and moving taps", 3, 3, {F::Audio, F::HeldTap, F::Tap},
+            Multitap<VXMultitapDelay_3in_3out>("Linear"), MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_2in_2out>("multitap held tap nearest", 2, 2, {F::Audio, F::HeldTap},
+                                           Multitap<VXMultitapDelay_2in_2out>("Nearest"),
+                                           MultitapState<VXMultitapDelay_2in_2out>()),
         MakeCase<VXMultitapDelay_2in_2out>("multitap one tap linear", 2, 2, {F::Audio, F::Tap},
                                            Multitap<VXMultitapDelay_2in_2out>("Linear"),
                                            MultitapState<VXMultitapDelay_2in_2out>()),

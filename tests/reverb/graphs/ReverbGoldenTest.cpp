@@ -4,6 +4,7 @@
 // the new values).
 
 #include "ModeTableReverbHarness.h"
+#include "reverb/graphs/H6KAlgorithm.h"
 
 #include <cstdio>
 #include <cstring>
@@ -82,4 +83,16 @@ TEST(ReverbGolden, OutputIsBitIdenticalToTheRecordedFingerprints)
         else
             EXPECT_EQ(got, c.fingerprint) << "rate " << c.rate << " " << (c.setting ? c.setting : "defaults");
     }
+}
+
+// The test above runs whichever build of the schedule the processor takes (AVX2 where it has
+// it); the baseline build must give the same fingerprints.
+TEST(ReverbGolden, BaselineBuildGivesTheSameFingerprints)
+{
+    std::printf("this processor runs the %s build by default\n", h6k::UsesAvx2() ? "AVX2" : "baseline");
+    h6k::AllowAvx2(false);
+    for (const GoldenCase& c : kCases)
+        EXPECT_EQ(Fingerprint(Render(c)), c.fingerprint)
+            << "rate " << c.rate << " " << (c.setting ? c.setting : "defaults");
+    h6k::AllowAvx2(true);
 }

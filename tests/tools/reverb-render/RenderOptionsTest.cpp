@@ -53,6 +53,26 @@ TEST(RenderOptions, EveryOption)
     EXPECT_EQ(o.settings[1], (std::pair<std::string, double>{"revType", 3.0}));
 }
 
+TEST(RenderOptions, APluginTakesAnyRateAndAProgram)
+{
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(
+        Parse({"--plugin", "reverb.so", "--program", "22", "--rate", "32000", "--set", "Kill Dry=0", "o.wav"},
+              o, error))
+        << error;
+    EXPECT_EQ(o.pluginPath, "reverb.so");
+    EXPECT_EQ(o.program, 22);
+    EXPECT_EQ(o.sampleRateHz, 32000.0);
+    ASSERT_EQ(o.settings.size(), 1u);
+    EXPECT_EQ(o.settings[0].first, "Kill Dry");
+
+    RenderOptions engine;
+    ASSERT_TRUE(Parse({"o.wav"}, engine, error)) << error;
+    EXPECT_TRUE(engine.pluginPath.empty());
+    EXPECT_EQ(engine.program, -1);
+}
+
 TEST(RenderOptions, HelpNeedsNothingElse)
 {
     for (const std::vector<const char*>& args :
@@ -87,6 +107,12 @@ TEST(RenderOptions, RefusedCommandLines)
         {"--set", "decay=fast", "o.wav"},
         {"--frobnicate", "o.wav"},
         {"o.wav", "--in"},
+        {"--program", "2", "o.wav"}, // a program only with a plug-in
+        {"--plugin", "p.so", "--program", "-1", "o.wav"},
+        {"--plugin", "p.so", "--program", "x", "o.wav"},
+        {"--plugin", "p.so", "--rate", "0", "o.wav"},
+        {"--plugin", "p.so", "--rate", "nan", "o.wav"},
+        {"--plugin", "p.so", "--rate", "1e9", "o.wav"},
     };
     for (const auto& args : bad)
     {

@@ -1,6 +1,7 @@
 // reverb-render as a program: the default command renders the 6 s impulse response, every
-// option reaches the render, --help prints the usage, and a bad input name or value, or a
-// render of 0 frames, fails with its text, a non-zero status and no file.
+// option reaches the render, --help prints the usage, the same command renders through the
+// plug-in, and a bad input name or value, or a render of 0 frames, fails with its text, a
+// non-zero status and no file.
 #include "tests/support/Shell.h"
 #include "tests/support/TempFolder.h"
 #include "tools/reverb-render/WavFiles.h"
@@ -176,6 +177,44 @@ TEST_F(ReverbRender, SecondsWithAnInputFilePadsItWithSilenceOrCutsIt)
     ASSERT_TRUE(zvb::render::ReadAudioFile(shorter, cut, error)) << error;
     EXPECT_EQ(cut.left.size(), 2205u);
     EXPECT_TRUE(std::equal(cut.left.begin(), cut.left.end(), audio.left.begin()));
+}
+
+// The same command renders through the built plug-in: a factory program at 48 kHz gives the
+// dry sound and a tail; at 32 kHz, where the reverb does not run, the input comes back.
+TEST_F(ReverbRender, ThePluginThroughTheSameCommand)
+{
+    zvb::test::XdgSandbox sandbox; // the preferences the plug-in reads and writes
+    const std::string plugin = REVERB_PLUGIN_PATH;
+    const std::string out = Temp("plugin48.wav");
+    RunResult run = Render("--plugin " + plugin + " --program 22 --rate 48000 --seconds 1 " + out);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    zvb::render::StereoAudio audio;
+    std::string error;
+    ASSERT_TRUE(zvb::render::ReadAudioFile(out, audio, error)) << error;
+    EXPECT_EQ(audio.sampleRateHz, 48000.0);
+    ASSERT_EQ(audio.left.size(), 48000u);
+    double dry = 0.0, tail = 0.0;
+    for (std::size_t i = 0; i < audio.left.size(); ++i)
+    {
+        ASSERT_TRUE(std::isfinite(audio.left[i]) && std::isfinite(audio.right[i]));
+        (i < 200 ? dry : tail) += static_cast<double>(audio.left[i]) * audio.left[i];
+    }
+    EXPECT_GT(dry, 0.1);
+    EXPECT_GT(tail, 1e-4);
+
+    const std::string through = Temp("plugin32.wav");
+    run = Render("--plugin " + plugin + " --rate 32000 --seconds 0.1 " + through);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_TRUE(zvb::render::ReadAudioFile(through, audio, error)) << error;
+    EXPECT_EQ(audio.left[0], 1.0f);
+    for (std::size_t i = 1; i < audio.left.size(); ++i)
+        ASSERT_EQ(audio.left[i], 0.0f) << i;
+
+    run = Render("--plugin " + plugin + " --program 36 " + Temp("never.wav"));
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.errors.find("36 programs"), std::string::npos) << run.errors;
+    std::remove(out.c_str());
+    std::remove(through.c_str());
 }
 
 } // namespace

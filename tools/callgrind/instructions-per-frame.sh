@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Prints the instructions the reverb executes per stereo frame at each host rate, for the
+# baseline x86-64 build of the graph's schedule and for its AVX2 build, counted by callgrind
+# inside VXAlgorithmManager::Process only (set-up and signal making are not counted).
+# Instruction counts do not depend on what else the machine is doing, so this is the figure
+# to compare between versions on a shared machine.
+#   tools/callgrind/instructions-per-frame.sh [build dir] [seconds]
+# The build dir (default build/release) must hold tools/callgrind/frame-cost.
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${1:-$top/build/release}
+seconds=${2:-2}
+tool=$build/tools/callgrind/frame-cost
+[ -x "$tool" ] || { echo "no $tool: build the release tree first" >&2; exit 1; }
+command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+printf '%-8s %-9s %14s %10s\n' rate build instructions per-frame
+for rate in 44100 48000 88200 96000; do
+  for build_kind in baseline avx2; do
+    ran=$(valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
+      --toggle-collect='VXAlgorithmManager::Process(*' \
+      "$tool" "$rate" "$seconds" "$build_kind" 2>"$work/log" | sed -n 's/.*frames, \(.*\) build/\1/p')
+    total=$(sed -n 's/^summary: *//p; s/^totals: *//p' "$work/cg.out" | head -n1 | awk '{print $1}')
+    frames=$(awk -v s="$seconds" -v r="$rate" 'BEGIN { printf "%d", s * r }')
+    printf '%-8s %-9s %14s %10.1f\n' "$rate" "$ran" "$total" "$(awk -v t="$total" -v f="$frames" 'BEGIN { print t / f }')"
+  done
+done
