@@ -20,7 +20,6 @@ namespace gui = platform::gui;
 namespace
 {
 
-constexpr int32_t kButtonBits = gui::kLButton | gui::kMButton | gui::kRButton;
 constexpr int32_t kAltLeft = gui::kLButton | gui::kAlt;
 constexpr int32_t kShiftLeft = gui::kLButton | gui::kShift;
 constexpr uint32_t kFlagNoReset = 256;
