@@ -246,11 +246,7 @@ bool ZVBAnimKnob::onWheel(gui::DrawContext& context, gui::Point where, float dis
     const float n = command ? m_wheelSteps / m_wheelFactor : m_wheelSteps;
     const float d = std::clamp(distance, -1.0e6f, 1.0e6f);
     const float v = std::round((parameter->GetNormalized() + d / n) * n) / n;
-    BeginEdit();
-    SetValue(std::clamp(v, 0.0f, 1.0f));
-    ReportChange(&context, true, m_tag);
-    setDirty(true);
-    EndEdit();
+    ApplyWheelValue(context, std::clamp(v, 0.0f, 1.0f));
     return true;
 }
 

@@ -149,12 +149,20 @@ bool ZVBControl::onWheel(gui::DrawContext& context, gui::Point, float distance)
     if (!getMouseEnabled() || GetParameter(-1) == nullptr || !std::isfinite(distance))
         return false;
     const float step = std::clamp(distance, -1000.0f, 1000.0f) * m_wheelIncrement;
-    BeginEdit();
-    SetValue(m_value + step);
+    ApplyWheelValue(context, m_value + step);
+    return true;
+}
+
+void ZVBControl::ApplyWheelValue(gui::DrawContext& context, float value)
+{
+    const bool ownGesture = !m_tracking;
+    if (ownGesture)
+        BeginEdit();
+    SetValue(value);
     ReportChange(&context, true, m_tag);
     setDirty(true);
-    EndEdit();
-    return true;
+    if (ownGesture)
+        EndEdit();
 }
 
 int32_t ZVBControl::CheckEditModifiers(int32_t buttons)

@@ -116,6 +116,10 @@ public:
     int32_t GetPressButtons() const { return m_pressButtons; }
 
 protected:
+    // Sets the value from a wheel turn and reports it: a gesture of its own, or part of the
+    // press being tracked (so the host never sees one gesture inside another).
+    void ApplyWheelValue(platform::gui::DrawContext& context, float value);
+
     int32_t m_tag;
     float m_value = 0.0f;
     float m_oldValue = 0.0f;
