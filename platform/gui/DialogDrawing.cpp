@@ -73,7 +73,7 @@ MenuLayout LayoutMenu(DrawContext& measure, const MenuSpec& menu)
     int32_t y = 3;
     for (const MenuItemSpec& item : menu.items)
     {
-        const bool divider = item.text == kMenuDividerText;
+        const bool divider = IsMenuDivider(item.text);
         const int32_t height = divider ? kMenuDividerHeight : kMenuItemHeight;
         layout.items.push_back(Rect(1, y, 1, y + height));
         y += height;
@@ -99,7 +99,7 @@ int32_t MenuItemAt(const MenuSpec& menu, const MenuLayout& layout, Point point)
         const MenuItemSpec& item = menu.items[index];
         if (layout.items[index].Contains(point))
         {
-            const bool usable = item.enabled && item.text != kMenuDividerText;
+            const bool usable = item.enabled && !IsMenuDivider(item.text);
             return usable ? static_cast<int32_t>(index) : -1;
         }
     }
@@ -114,7 +114,7 @@ void DrawMenu(DrawContext& context, const MenuSpec& menu, const MenuLayout& layo
     {
         const MenuItemSpec& item = menu.items[index];
         const Rect& row = layout.items[index];
-        if (item.text == kMenuDividerText)
+        if (IsMenuDivider(item.text))
         {
             context.SetFrameColor(c::kDivider);
             const int32_t y = row.top + row.Height() / 2;

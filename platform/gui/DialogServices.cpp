@@ -63,7 +63,9 @@ EntryKeyOutcome::Action EntryEditor::Type(EntryKeyRule rule, int character)
         return outcome.action;
     }
     const bool backspace = outcome.character == '\b';
-    const bool printable = static_cast<unsigned char>(outcome.character) >= 32;
+    // Delete (127) is a control key, not a character of the text.
+    const auto code = static_cast<unsigned char>(outcome.character);
+    const bool printable = code >= 32 && code != 127;
     if (!backspace && !printable)
     {
         return outcome.action;
@@ -75,6 +77,11 @@ EntryKeyOutcome::Action EntryEditor::Type(EntryKeyRule rule, int character)
     }
     if (backspace)
     {
+        // A whole UTF-8 sequence goes, so the text never ends in half a character.
+        while (!m_text.empty() && (static_cast<unsigned char>(m_text.back()) & 0xC0) == 0x80)
+        {
+            m_text.pop_back();
+        }
         if (!m_text.empty())
         {
             m_text.pop_back();

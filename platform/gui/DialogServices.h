@@ -26,6 +26,13 @@ using DialogWindow = std::uintptr_t;
 // The text of an item that is drawn as a disabled divider.
 inline constexpr const char* kMenuDividerText = "(-";
 
+// Items drawn as a divider line: kMenuDividerText, and a lone "-" (the separator the button
+// menus add with a command of its own), which as a text item would be a pickable "-" row.
+inline bool IsMenuDivider(const std::string& text)
+{
+    return text == kMenuDividerText || text == "-";
+}
+
 struct MenuItemSpec
 {
     std::string text;

@@ -105,7 +105,7 @@ MenuSelection ScriptedDialogs::Present(DialogWindow parent, int32_t x, int32_t y
             Fail("menu " + std::to_string(menu->id) + " has no item \"" + text + "\"");
             return 0;
         }
-        if (!item->enabled || item->text == kMenuDividerText)
+        if (!item->enabled || IsMenuDivider(item->text))
         {
             Fail("menu item \"" + text + "\" is disabled");
             return 0;

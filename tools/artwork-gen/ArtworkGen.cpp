@@ -349,7 +349,10 @@ void Knobs(cairo_t* cr)
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
     cairo_fill(cr);
     Text(cr, "WET / DRY", mx, kMixY + 58, 9, true, Align::kCenter, kLabel);
-    Text(cr, "KILL DRY", kSwitchX + 25, kSwitchY + 26, 7, true, Align::kRight, kLabel);
+    // Two short lines centred under the switch's visible frame (22 x 14): one line would
+    // run past the window's right edge.
+    Text(cr, "KILL", kSwitchX + 11, kSwitchY + 24, 7, true, Align::kCenter, kLabel);
+    Text(cr, "DRY", kSwitchX + 11, kSwitchY + 32, 7, true, Align::kCenter, kLabel);
 }
 
 // A faint decaying tail between the meters, above the knobs.

@@ -40,15 +40,16 @@ TEST(HostUnitThreading, RenderThreadEventsAreQueuedWithoutLossOrRace)
         });
     // Listeners come and go while the render thread announces.
     static auto noop = [](void*, ComponentInstance*, PropertyId, Scope, Element) {};
+    // At least one round, however fast the render thread is done on a busy machine.
     int rounds = 0;
-    while (!done.load())
+    do
     {
         host->Instance()->calls->addPropertyListener(host->Instance(), kPropertyTailTime, noop, nullptr);
         host->SetParameter(kGain, kScopeGlobal, 0, 0.5f);
         host->DispatchEvents();
         host->Instance()->calls->removePropertyListener(host->Instance(), kPropertyTailTime, noop, nullptr);
         ++rounds;
-    }
+    } while (!done.load());
     render.join();
     host->DispatchEvents();
     // Two events per render: the tail's change and the spare's value.

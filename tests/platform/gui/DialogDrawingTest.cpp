@@ -89,6 +89,27 @@ TEST(DialogDrawingTest, MenuShowsHighlightCheckDividerDisabledTextAndSubMenuArro
     EXPECT_EQ(MenuItemAt(menu, layout, Point(-3, 5)), -1);
 }
 
+TEST(DialogDrawingTest, ALoneHyphenIsDrawnAsADividerThatCannotBePicked)
+{
+    // The button menus' own separator is enabled and carries a command.
+    const MenuSpec menu{
+        30000, "", {MenuItemSpec{"10.00dB"}, MenuItemSpec{"-"}, MenuItemSpec{"Enter value..."}}};
+    HeadlessWindow scratch(4, 4);
+    DrawContext measure(scratch.GetImage(), &scratch);
+    const MenuLayout layout = LayoutMenu(measure, menu);
+    ASSERT_EQ(layout.items.size(), 3u);
+    const Rect& divider = layout.items[1];
+    EXPECT_EQ(divider.Height(), kMenuDividerHeight);
+
+    HeadlessWindow window(layout.width, layout.height);
+    DrawContext context(window.GetImage(), &window);
+    DrawMenu(context, menu, layout, 1);
+    window.SavePng("menu-hyphen.png");
+    EXPECT_EQ(window.GetPixel(divider.left + 20, divider.top + divider.Height() / 2), c::kDivider.ToArgb());
+    EXPECT_FALSE(Holds(window, divider, c::kHighlight)) << "a divider is never highlighted";
+    EXPECT_EQ(MenuItemAt(menu, layout, Point(divider.left + 5, divider.top + 2)), -1);
+}
+
 TEST(DialogDrawingTest, EntryBoxFitsItsSampleAndShowsSelectionOrCaret)
 {
     const TextSize sample = MeasureEntryText("-000.0");

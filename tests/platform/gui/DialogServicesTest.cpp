@@ -46,30 +46,61 @@ TEST(DialogServicesTest, ScopedSetIsUsedAndThePreviousOneComesBack)
 TEST(DialogServicesTest, ScriptedSetRecordsUnexpectedQuestionsAsFailures)
 {
     ScriptedDialogs dialogs;
-    const std::vector<MenuSpec> menus = {MenuSpec{30000,
-                                                  "",
-                                                  {MenuItemSpec{"On"}, MenuItemSpec{"Off", false, false},
-                                                   MenuItemSpec{"Sub", false, true, 30001}}},
-                                         MenuSpec{30001, "Sub", {MenuItemSpec{"Leaf"}}}};
+    const std::vector<MenuSpec> menus = {
+        MenuSpec{30000,
+                 "",
+                 {MenuItemSpec{"On"}, MenuItemSpec{"Off", false, false},
+                  MenuItemSpec{"Sub", false, true, 30001}, MenuItemSpec{"-"}}},
+        MenuSpec{30001, "Sub", {MenuItemSpec{"Leaf"}}}};
 
-    // Nothing queued, a disabled item, a missing text, a sub-menu item as the last step,
-    // the wrong kind queued: each is a failure answered as dismissed.
+    // Nothing queued, a disabled item, a missing text, a sub-menu item as the last step, a
+    // divider, the wrong kind queued: each is a failure answered as dismissed.
     EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), 0u);
-    for (const char* text : {"Off", "Nope", "Sub"})
+    for (const char* text : {"Off", "Nope", "Sub", "-"})
     {
         dialogs.PickMenu({text});
         EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), 0u) << text;
     }
     dialogs.CancelFile();
     EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), 0u);
-    EXPECT_EQ(dialogs.Failures().size(), 5u);
+    EXPECT_EQ(dialogs.Failures().size(), 6u);
     EXPECT_EQ(dialogs.Pending(), 1u); // the cancel waits for a file dialog
     std::string path;
     EXPECT_FALSE(dialogs.Open(FileRequest{}, path));
 
     dialogs.PickMenu({"Sub", "Leaf"});
     EXPECT_EQ(dialogs.Present(0, 0, 0, true, menus), MakeMenuSelection(30001, 1));
-    EXPECT_EQ(dialogs.Failures().size(), 5u);
+    EXPECT_EQ(dialogs.Failures().size(), 6u);
     EXPECT_EQ(dialogs.Pending(), 0u);
-    EXPECT_EQ(dialogs.ShownMenus().size(), 6u);
+    EXPECT_EQ(dialogs.ShownMenus().size(), 7u);
+}
+
+TEST(DialogServicesTest, EntryEditorReplacesTheSelectionAndEditsWholeCharacters)
+{
+    const auto plain = [](int character) {
+        return EntryKeyOutcome{EntryKeyOutcome::Action::Edit, char(character)};
+    };
+    struct Case
+    {
+        const char* start;
+        const char* keys;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"0.25", "7", "7"},            // the first key replaces the selected text
+        {"0.25", "12\b", "1"},         // backspace removes one character
+        {"0.25", "3\x7f", "3"},        // Delete types nothing
+        {"0.25", "\x01", "0.25"},      // other control keys keep the selection and text
+        {"a", "x\xC2\xB5\b", "x"},     // backspace removes all of a two-byte character
+        {"a", "\xE2\x82\xAC\b\b", ""}, // and of a three-byte one
+    };
+    for (const Case& c : cases)
+    {
+        EntryEditor editor(c.start);
+        for (const char* key = c.keys; *key != '\0'; ++key)
+        {
+            editor.Type(plain, static_cast<unsigned char>(*key));
+        }
+        EXPECT_EQ(editor.GetText(), c.expected) << c.keys;
+    }
 }
