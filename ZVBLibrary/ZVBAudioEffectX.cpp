@@ -57,6 +57,16 @@ ZVBAudioEffectX::ZVBAudioEffectX(platform::vst::VstHostCallback host) : VstEffec
 
 ZVBAudioEffectX::~ZVBAudioEffectX()
 {
+    // The editor goes first, while the programs its controls point into still exist; a
+    // host that skipped effEditClose leaves it open.
+    if (platform::vst::VstEditorBase* editor = m_editor)
+    {
+        m_zvbEditor = nullptr;
+        m_editor = nullptr;
+        if (editor->isOpen())
+            editor->close();
+        delete editor;
+    }
     if (ZVBPluginAlgorithm* algorithm = m_algorithm.exchange(nullptr))
     {
         algorithm->FreeBuffers();

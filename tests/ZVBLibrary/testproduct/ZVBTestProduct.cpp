@@ -155,8 +155,19 @@ intptr_t HostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t v
     case audioMasterVersion:
         return kVstVersion;
     case audioMasterAutomate:
+    {
         ++host.automations;
+        std::lock_guard<std::mutex> lock(host.logMutex);
+        host.log.push_back("automate " + std::to_string(index));
         return 0;
+    }
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+    {
+        std::lock_guard<std::mutex> lock(host.logMutex);
+        host.log.push_back((opcode == audioMasterBeginEdit ? "begin " : "end ") + std::to_string(index));
+        return 1;
+    }
     case audioMasterGetVendorString:
         std::strcpy(static_cast<char*>(ptr), host.vendor.c_str());
         return 1;

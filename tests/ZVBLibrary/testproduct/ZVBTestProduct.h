@@ -132,6 +132,16 @@ struct Host
     int32_t connectedOutputs = -1;
     std::atomic<int32_t> automations{0};
     std::atomic<int32_t> midiOutputs{0};
+    // "begin <index>", "automate <index>", "end <index>" in the order they came.
+    std::mutex logMutex;
+    std::vector<std::string> log;
+    std::vector<std::string> TakeLog()
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        std::vector<std::string> taken;
+        taken.swap(log);
+        return taken;
+    }
 };
 Host& GetHost();
 intptr_t HostCallback(platform::vst::AEffect* effect, int32_t opcode, int32_t index, intptr_t value,

@@ -1,0 +1,177 @@
+#include "ZVBEditorTestSupport.h"
+
+#include <cstring>
+
+#include "ZVBLibrary/gui/ZVBControl.h"
+#include "ZVBLibrary/gui/ZVBModifierRoles.h"
+
+namespace ZVBTest
+{
+namespace
+{
+
+constexpr uint32_t kNoReset = 256;
+
+class ControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(host.Open(), 1);
+        host.Idle();
+        knob = host.editor->knob;
+        ASSERT_NE(knob, nullptr);
+    }
+    void Click(gui::Point where, int32_t buttons)
+    {
+        host.window.Press(where, buttons);
+        host.window.Release();
+        host.Idle();
+    }
+    ZVBLibrary::ZVBParameterBase* Decay() const { return host.Parameter(ZVBTestProduct::kDecay); }
+
+    EditorHost host;
+    ZVBLibrary::ZVBAnimKnob* knob = nullptr;
+};
+
+// Counts typed-entry requests instead of opening a dialog.
+class EntryCountingKnob : public ZVBLibrary::ZVBAnimKnob
+{
+public:
+    using ZVBAnimKnob::ZVBAnimKnob;
+    int32_t EditValueAsText(gui::DrawContext&, gui::Point) override
+    {
+        ++entries;
+        return 1;
+    }
+    int entries = 0;
+};
+
+TEST_F(ControlTest, DoubleClickNeedsTheSamePixelWithinTheTime)
+{
+    auto* counting = new EntryCountingKnob(gui::Rect(100, 100, 110, 110), host.editor, ZVBTestProduct::kDecay,
+                                           101, 10, knob->GetBitmap(), gui::Point(), 0.0f, 360.0f, 0);
+    host.editor->AddControl(counting);
+    const gui::Point at(105, 105);
+    struct Case
+    {
+        uint64_t gap;
+        gui::Point second;
+        int entries;
+    } cases[] = {
+        {1, at, 0},               // 1 ms is too soon
+        {50, at, 1},              // a double click
+        {50, at.Offset(1, 0), 0}, // another pixel
+        {400, at, 0},             // the double-click time has passed
+    };
+    for (const Case& c : cases)
+    {
+        counting->entries = 0;
+        host.window.AdvanceClock(1000);
+        Click(at, gui::kLButton);
+        host.window.AdvanceClock(c.gap);
+        Click(c.second, gui::kLButton);
+        EXPECT_EQ(counting->entries, c.entries) << "gap " << c.gap << " x " << c.second.x;
+    }
+}
+
+TEST_F(ControlTest, AltClickResetsUnlessTheParameterForbidsIt)
+{
+    Decay()->SetValue(250.0f);
+    host.Log();
+    Click(kKnobAt.Offset(5, 5), gui::kLButton | gui::kAlt);
+    EXPECT_FLOAT_EQ(Decay()->GetValue(), 100.0f);
+    EXPECT_FALSE(knob->IsTracking());
+    EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"automate 0"})); // no gesture
+
+    // A parameter that forbids resets keeps its value.
+    ZVBLibrary::ZVBStdParameter<float> locked(40, 1.0f, 0.0f, 3.0f, "Locked", "", "%.1f", "%.1f", 0,
+                                              kNoReset | 1);
+    locked.SetValue(2.0f);
+    EXPECT_EQ(knob->ResetToDefault(nullptr, &locked), 0);
+    EXPECT_FLOAT_EQ(locked.GetValue(), 2.0f);
+}
+
+TEST_F(ControlTest, ShiftPressClearsTheEditFlagAndOthersSetIt)
+{
+    struct Case
+    {
+        int32_t buttons;
+        uint8_t flag;
+    } cases[] = {{gui::kLButton | gui::kShift, 0},
+                 {gui::kLButton, 1},
+                 {gui::kLButton | gui::kControl, 1},
+                 {gui::kLButton | gui::kShift | gui::kControl, 1}};
+    for (const Case& c : cases)
+    {
+        Decay()->SetEditFlag(c.flag ? 0 : 1);
+        host.window.AdvanceClock(1000);
+        Click(kKnobAt.Offset(5, 5), c.buttons);
+        EXPECT_EQ(Decay()->GetEditFlag(), c.flag) << "buttons " << c.buttons;
+    }
+}
+
+TEST_F(ControlTest, PressMovedAndBackIsNoClick)
+{
+    struct ClickCounter : ZVBLibrary::ZVBAnimKnob
+    {
+        using ZVBAnimKnob::ZVBAnimKnob;
+        int32_t OnClick(gui::DrawContext&, gui::Point) override { return ++clicks; }
+        int clicks = 0;
+    };
+    auto* counter = new ClickCounter(gui::Rect(100, 100, 110, 110), host.editor, ZVBTestProduct::kDecay, 101,
+                                     10, knob->GetBitmap(), gui::Point(), 0.0f, 360.0f, 0);
+    host.editor->AddControl(counter);
+    host.Drag(gui::Point(105, 105), gui::Point(105, 105));
+    EXPECT_EQ(counter->clicks, 1);
+    host.window.Press(gui::Point(105, 105), gui::kLButton);
+    host.window.MovePointer(gui::Point(107, 105));
+    host.Idle();
+    host.window.MovePointer(gui::Point(105, 105));
+    host.Idle();
+    host.window.Release();
+    host.Idle();
+    EXPECT_EQ(counter->clicks, 1);
+}
+
+TEST_F(ControlTest, TextsAreBoundedAndColoursChecked)
+{
+    char small[4];
+    std::memset(small, 'x', sizeof(small));
+    knob->FormatValue(small, sizeof(small), 123.456f);
+    EXPECT_LT(std::strlen(small), sizeof(small));
+    knob->SetValueConverter(
+        [](char* text, size_t size, float value, int32_t direction) -> float
+        {
+            if (direction == 0)
+                std::snprintf(text, size, "value %f", value);
+            return direction == 1 ? 1.0e9f : value;
+        });
+    knob->GetValueText(small, sizeof(small));
+    EXPECT_STREQ(small, "val");
+    EXPECT_FLOAT_EQ(knob->TextToValue("anything"), 290.0f); // clamped to the maximum
+
+    EXPECT_EQ(knob->GetColour().red, 144); // built-in table, index 0
+    static const gui::Color kOne[] = {{1, 2, 3, 0}};
+    knob->SetColourTable(kOne, 1);
+    host.hosted.Effect().SetParameterAssignment(ZVBTestProduct::kDecay, 0, 3);
+    EXPECT_EQ(knob->GetColour().red, 1); // index 3 is outside a one-entry table
+
+    EXPECT_EQ(knob->SetBitmap(1, kBrokenId), ZVBLibrary::kZVBErrNoBitmap);
+    EXPECT_EQ(knob->SetBitmap(2, kStripId), ZVBLibrary::kZVBErrBitmapNotSupported);
+    EXPECT_EQ(knob->SetBitmap(1, kStripId), 0);
+    EXPECT_FLOAT_EQ(knob->GetOldValue(), -9999999.0f);
+}
+
+TEST(ZVBModifierRoles, CtrlTakesTheCommandRoleAndSuperTheControlRole)
+{
+    using namespace ZVBLibrary;
+    EXPECT_EQ(ZVBMouseModifiersFromX11(kX11ControlMask), gui::kControl); // bit 16
+    EXPECT_EQ(ZVBKeyModifiersFromX11(kX11ControlMask), 8u);
+    EXPECT_EQ(ZVBMouseModifiersFromX11(kX11Mod4Mask), gui::kApple); // bit 64
+    EXPECT_EQ(ZVBKeyModifiersFromX11(kX11Mod4Mask), 4u);
+    EXPECT_EQ(ZVBMouseModifiersFromX11(kX11ShiftMask | kX11Mod1Mask), gui::kShift | gui::kAlt);
+}
+
+} // namespace
+} // namespace ZVBTest

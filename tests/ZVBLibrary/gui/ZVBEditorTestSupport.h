@@ -1,0 +1,115 @@
+#pragma once
+// An effect of the test product with a framework editor over headless windows: the test
+// product's recording editor is replaced by TestEditor, whose GUI holds one knob on
+// "Decay" (7..290, automatable, automated) and one multi-state button on "Link" (0..1,
+// plain), and the window factory maps the host's parent handle to a HeadlessWindow.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZVBLibrary/ZVBPreset.h"
+#include "ZVBLibrary/gui/ZVBAnimKnob.h"
+#include "ZVBLibrary/gui/ZVBMultiStateButton.h"
+#include "ZVBLibrary/gui/ZVBVstEditor.h"
+#include "platform/gui/headless/HeadlessPlatform.h"
+#include "tests/ZVBLibrary/ZVBEffectTestSupport.h"
+#include "tools/artwork-gen/Artwork.h"
+#include "tools/artwork-gen/ArtworkTable.h"
+
+namespace ZVBTest
+{
+
+namespace gui = platform::gui;
+using platform::gui::headless::HeadlessWindow;
+
+inline constexpr int32_t kBackgroundId = 9001; // 300 x 450
+inline constexpr int32_t kStripId = 9002;      // 101 frames of 10 x 10
+inline constexpr int32_t kButtonId = 9003;     // 2 frames of 8 x 4
+inline constexpr int32_t kBrokenId = 9004;
+inline constexpr gui::Point kKnobAt{20, 20};
+inline constexpr gui::Point kButtonAt{60, 20};
+
+class TestEditor : public ZVBLibrary::ZVBVstEditor
+{
+public:
+    using ZVBVstEditor::ZVBVstEditor;
+
+    CommonResult CreateGUI(int32_t inputs, int32_t outputs) override
+    {
+        const CommonResult result = ZVBVstEditor::CreateGUI(inputs, outputs);
+        if (CommonFailed(result))
+            return result;
+        if (throwInCreate)
+            throw static_cast<long>(0x80000003u);
+        knob = ZVBLibrary::ZVBAnimKnob::Create(this, kKnobAt.x, kKnobAt.y, ZVBTestProduct::kDecay, kStripId,
+                                               artwork::kKnobFrames, 0.0f, 360.0f, 0, 0, 0);
+        button = ZVBLibrary::ZVBMultiStateButton::Create(this, kButtonAt.x, kButtonAt.y,
+                                                         ZVBTestProduct::kLink, kButtonId, 2, 0, 0, 0);
+        ++creates;
+        return result;
+    }
+    int32_t OnParameterRefreshed(ZVBLibrary::ZVBParameterBase* parameter) override
+    {
+        ++refreshes[parameter->GetID() & 7];
+        if (onRefresh)
+            onRefresh();
+        return 0;
+    }
+
+    ZVBLibrary::ZVBAnimKnob* knob = nullptr;
+    ZVBLibrary::ZVBMultiStateButton* button = nullptr;
+    bool throwInCreate = false;
+    int creates = 0;
+    int refreshes[8] = {};
+    std::function<void()> onRefresh;
+};
+
+inline void UseHeadlessWindows()
+{
+    ZVBLibrary::ZVBEditorWrapper::SetWindowFactory(
+        {[](void* parent) -> gui::Window* { return static_cast<HeadlessWindow*>(parent); }, nullptr});
+}
+
+// A loaded effect whose editor is a TestEditor, and the window the host would give it.
+class EditorHost
+{
+public:
+    EditorHost() : window(300, 450)
+    {
+        artwork::RegisterTestArtwork();
+        UseHeadlessWindows();
+        ZVBTestProduct::GetHost().TakeLog();
+        ZVBTestProduct::Plugin& effect = hosted.Effect();
+        platform::vst::VstEditorBase* old = effect.getEditor();
+        editor = new TestEditor(&effect, kBackgroundId); // attaches itself; the effect deletes it
+        delete old;
+    }
+
+    ZVBLibrary::ZVBVstPreset* Program() const { return hosted.Effect().GetCurrentProgram(); }
+    ZVBLibrary::ZVBParameterBase* Parameter(int32_t id) const { return Program()->GetParameter(id); }
+    intptr_t Open() { return hosted.Dispatch(platform::vst::effEditOpen, 0, 0, &window); }
+    void Idle() const { hosted.Dispatch(platform::vst::effEditIdle); }
+    void Close() const { hosted.Dispatch(platform::vst::effEditClose); }
+    // One scripted drag: press at from, move to, release; the host idles after each step.
+    void Drag(gui::Point from, gui::Point to)
+    {
+        window.Press(from, gui::kLButton);
+        Idle();
+        window.MovePointer(to);
+        Idle();
+        window.Release();
+        Idle();
+    }
+    static std::vector<std::string> Log() { return ZVBTestProduct::GetHost().TakeLog(); }
+
+    // The window outlives the effect, as the host's parent window outlives the plug-in.
+    HeadlessWindow window;
+    HostedEffect hosted;
+    TestEditor* editor = nullptr;
+};
+
+} // namespace ZVBTest

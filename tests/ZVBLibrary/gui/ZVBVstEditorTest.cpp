@@ -1,0 +1,259 @@
+#include "ZVBEditorTestSupport.h"
+
+#include <cmath>
+
+#include "ZVBLibrary/ZVBAudioEffectX.h"
+
+namespace ZVBTest
+{
+namespace
+{
+
+using platform::vst::effEditGetRect;
+using platform::vst::effSetEditKnobMode;
+using ZVBLibrary::kZVBFlagEditorOpen;
+
+TEST(ZVBVstEditor, RectIsTheBackgroundAndOpenBuildsTheGui)
+{
+    EditorHost host;
+    platform::vst::ERect* rect = nullptr;
+    ASSERT_EQ(host.hosted.Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right, 300);
+    EXPECT_EQ(rect->bottom, 450);
+    EXPECT_EQ(host.hosted.Dispatch(effEditGetRect), 0); // null pointer: nothing written
+
+    ASSERT_EQ(host.Open(), 1);
+    EXPECT_NE(host.editor->GetFrame(), nullptr);
+    EXPECT_NE(host.hosted.Effect().TestFlag(kZVBFlagEditorOpen), 0);
+    EXPECT_EQ(host.editor->GetWrapper().GetTimerInterval(), ZVBLibrary::kZVBIdleMilliseconds);
+    ASSERT_NE(host.editor->knob, nullptr);
+    EXPECT_EQ(host.editor->GetConnectionCount(), 2);
+
+    // The first idle brings every control up to date.
+    host.Parameter(ZVBTestProduct::kDecay)->SetValue(290.0f);
+    host.Idle();
+    EXPECT_FLOAT_EQ(host.editor->knob->GetValue(), 1.0f);
+    EXPECT_EQ(host.editor->knob->GetFrameIndex(), artwork::kKnobFrames - 1);
+
+    host.Close();
+    EXPECT_EQ(host.editor->GetFrame(), nullptr);
+    EXPECT_EQ(host.hosted.Effect().TestFlag(kZVBFlagEditorOpen), 0);
+    EXPECT_EQ(host.editor->GetConnectionCount(), 0);
+}
+
+TEST(ZVBVstEditor, ScriptedDragSendsOneBalancedGesture)
+{
+    EditorHost host;
+    host.hosted.Dispatch(effSetEditKnobMode, 0, 2); // linear
+    ASSERT_EQ(host.Open(), 1);
+    host.Idle();
+    const float before = host.Parameter(ZVBTestProduct::kDecay)->GetNormalized();
+    host.Log();
+
+    host.Drag(kKnobAt.Offset(5, 5), kKnobAt.Offset(5, -95));
+
+    const std::vector<std::string> log = EditorHost::Log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log.front(), "begin 0");
+    EXPECT_EQ(log.back(), "end 0");
+    for (size_t i = 1; i + 1 < log.size(); ++i)
+        EXPECT_EQ(log[i], "automate 0");
+    const float after = host.Parameter(ZVBTestProduct::kDecay)->GetNormalized();
+    EXPECT_NEAR(after - before, 100.0f / 283.0f, 1e-4f);
+    EXPECT_FALSE(host.editor->knob->IsTracking());
+}
+
+TEST(ZVBVstEditor, PlainParametersAreSetWithoutGestureOrAutomation)
+{
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    host.Idle();
+    host.Log();
+    ASSERT_NE(host.editor->button, nullptr);
+    host.Drag(kButtonAt.Offset(2, 2), kButtonAt.Offset(2, 2));
+    EXPECT_TRUE(EditorHost::Log().empty());
+    EXPECT_FLOAT_EQ(host.Parameter(ZVBTestProduct::kLink)->GetValue(), 1.0f);
+    host.Drag(kButtonAt.Offset(2, 2), kButtonAt.Offset(2, 2)); // wraps around
+    EXPECT_FLOAT_EQ(host.Parameter(ZVBTestProduct::kLink)->GetValue(), 0.0f);
+}
+
+TEST(ZVBVstEditor, ClosingWhileTrackingEndsTheGesture)
+{
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    host.Idle();
+    host.Log();
+    host.window.Press(kKnobAt.Offset(5, 5), gui::kLButton);
+    host.Close();
+    EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"begin 0", "end 0"}));
+}
+
+TEST(ZVBVstEditor, ChangedParametersReachTheirControlsOncePerIdle)
+{
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    host.Idle();
+    const int refreshed = host.editor->refreshes[ZVBTestProduct::kDecay];
+    host.hosted.SetParameter(ZVBTestProduct::kDecay, 0.25f);
+    host.hosted.SetParameter(ZVBTestProduct::kDecay, 0.75f);
+    host.Idle();
+    EXPECT_EQ(host.editor->refreshes[ZVBTestProduct::kDecay], refreshed + 1);
+    EXPECT_NEAR(host.editor->knob->GetValue(), 0.75f, 1e-6f);
+    host.Idle();
+    EXPECT_EQ(host.editor->refreshes[ZVBTestProduct::kDecay], refreshed + 1);
+
+    // A change that lands while the refresh runs is shown at the next idle, not lost.
+    host.editor->onRefresh = [&host]
+    {
+        host.editor->onRefresh = nullptr;
+        host.hosted.SetParameter(ZVBTestProduct::kDecay, 0.5f);
+    };
+    host.hosted.SetParameter(ZVBTestProduct::kDecay, 0.1f);
+    host.Idle();
+    host.Idle();
+    EXPECT_NEAR(host.editor->knob->GetValue(), 0.5f, 1e-6f);
+}
+
+TEST(ZVBVstEditor, AFailingGuiLeavesTheEditorClosed)
+{
+    EditorHost host;
+    host.editor->throwInCreate = true;
+    EXPECT_EQ(host.Open(), 0);
+    EXPECT_EQ(host.editor->GetFrame(), nullptr);
+    EXPECT_FALSE(host.editor->isOpen());
+    EXPECT_EQ(host.hosted.Effect().TestFlag(kZVBFlagEditorOpen), 0);
+    EXPECT_EQ(host.editor->GetWrapper().GetTimerInterval(), 0u);
+    host.editor->throwInCreate = false;
+    EXPECT_EQ(host.Open(), 1);
+}
+
+TEST(ZVBVstEditor, BackgroundsChangeInIdleAndMissingOnesAreDropped)
+{
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    EXPECT_EQ(host.editor->SetBackground(kBrokenId), 1);
+    EXPECT_EQ(host.editor->GetPendingBackgroundId(), kBrokenId);
+    host.Idle();
+    EXPECT_EQ(host.editor->GetPendingBackgroundId(), -1);
+    EXPECT_EQ(host.editor->GetBackgroundId(), kBackgroundId);
+
+    // Pending across a close: applied by the first idle after the next open.
+    host.editor->SetBackground(kStripId);
+    host.Close();
+    ASSERT_EQ(host.Open(), 1);
+    host.Idle();
+    EXPECT_EQ(host.editor->GetBackgroundId(), kStripId);
+    int32_t width = 0;
+    int32_t height = 0;
+    host.editor->GetBackgroundSize(&width, &height);
+    EXPECT_EQ(width, 10);
+    EXPECT_EQ(height, 10 * artwork::kKnobFrames);
+}
+
+TEST(ZVBVstEditor, RebuildsOnlyWhenAskedAndNeverInsideANestedIdle)
+{
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    host.editor->OnChannelsChanged(1, 2);
+    EXPECT_FALSE(host.editor->IsRebuildPending()); // rebuilding disabled
+
+    host.editor->SetRebuildOnChannelChange(true);
+    host.editor->OnChannelsChanged(2, 2);
+    EXPECT_FALSE(host.editor->IsRebuildPending()); // the built counts
+
+    host.editor->OnChannelsChanged(1, 2);
+    EXPECT_TRUE(host.editor->IsRebuildPending());
+    // A modal loop inside a handler idles the host: the GUI must survive it.
+    ZVBLibrary::ZVBAnimKnob* knob = host.editor->knob;
+    int nestedCreates = -1;
+    host.editor->onRefresh = [&host, &nestedCreates]
+    {
+        host.editor->onRefresh = nullptr;
+        host.Idle();
+        nestedCreates = host.editor->creates;
+    };
+    host.hosted.SetParameter(ZVBTestProduct::kDecay, 0.3f);
+    host.editor->SetRebuildOnChannelChange(false);
+    host.Idle(); // rebuild is skipped (disabled) and cleared; the refresh nests an idle
+    EXPECT_EQ(nestedCreates, 1);
+    EXPECT_EQ(host.editor->knob, knob);
+
+    host.editor->SetRebuildOnChannelChange(true);
+    host.editor->OnChannelsChanged(1, 2);
+    host.Idle();
+    EXPECT_EQ(host.editor->creates, 2);
+    EXPECT_NE(host.editor->GetFrame(), nullptr);
+}
+
+TEST(ZVBVstEditor, HostCallsInAnyOrderAreHarmless)
+{
+    EditorHost host;
+    host.Idle();  // before open
+    host.Close(); // before open
+    EXPECT_EQ(host.hosted.Dispatch(platform::vst::effEditOpen, 0, 0, nullptr), 0);
+    ASSERT_EQ(host.Open(), 1);
+    ASSERT_EQ(host.Open(), 1); // the second open closes the first
+    EXPECT_EQ(host.editor->creates, 2);
+    EXPECT_EQ(host.editor->GetConnectionCount(), 2);
+    host.window.Press(gui::Point(-500, 9000), 0x7fffffff);
+    host.window.Wheel(kKnobAt.Offset(5, 5), std::nanf(""));
+    host.window.Wheel(kKnobAt.Offset(5, 5), 1e30f);
+    host.Idle();
+    host.window.Release();
+    host.Idle();
+    EXPECT_FALSE(host.editor->onWheel(std::nanf("")));
+    const float value = host.Parameter(ZVBTestProduct::kDecay)->GetValue();
+    EXPECT_TRUE(std::isfinite(value));
+    EXPECT_GE(value, 7.0f);
+    EXPECT_LE(value, 290.0f);
+    host.Close();
+    host.Close();
+    host.Idle(); // after close
+}
+
+TEST(ZVBVstEditor, EffectDestroyedWithTheEditorStillOpen)
+{
+    // Hosts that skip effEditClose: the effect's end takes the open editor with it (the
+    // sanitizer builds see any use of the dead frame or list).
+    auto host = std::make_unique<EditorHost>();
+    ASSERT_EQ(host->Open(), 1);
+    host->Idle();
+    host->window.Press(kKnobAt.Offset(5, 5), gui::kLButton);
+    host->Log();
+    host.reset();
+    EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"end 0"}));
+}
+
+TEST(ZVBVstEditor, ToolTipsComeFromTheCountedTable)
+{
+    EditorHost host;
+    static const ZVBLibrary::ZVBToolTipEntry kTips[] = {{7, "Seven"}, {8, nullptr}, {9, "Nine"}};
+    host.editor->SetToolTipTable(kTips, 3);
+    char text[4];
+    EXPECT_EQ(host.editor->GetToolTipText(7, text, sizeof(text)), 1);
+    EXPECT_STREQ(text, "Sev");                                        // cut to the buffer
+    EXPECT_EQ(host.editor->GetToolTipText(9, text, sizeof(text)), 0); // after the null text
+    host.editor->SetToolTipTable(kTips, 1);
+    EXPECT_EQ(host.editor->GetToolTipText(9, text, sizeof(text)), 0);
+
+    ASSERT_EQ(host.Open(), 1);
+    gui::View* view = host.editor->knob;
+    EXPECT_EQ(host.editor->AttachToolTip(7, view), 1);
+    EXPECT_NE(view->GetCompanion(), nullptr);
+    EXPECT_EQ(host.editor->AttachToolTip(9, view), 0);
+}
+
+TEST(ZVBVstEditor, ControlsConnectedTwiceAreDisconnectedFully)
+{
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    ZVBLibrary::ZVBAnimKnob* knob = host.editor->knob;
+    host.editor->ConnectControl(knob, ZVBLibrary::kZVBConnectByTag);
+    EXPECT_EQ(host.editor->FindConnection(ZVBTestProduct::kDecay)->GetControlCount(), 2);
+    host.editor->DisconnectControl(knob);
+    EXPECT_EQ(host.editor->FindConnection(ZVBTestProduct::kDecay)->GetControlCount(), 0);
+}
+
+} // namespace
+} // namespace ZVBTest
