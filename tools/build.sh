@@ -80,7 +80,14 @@ run_tests() {
   # Every parser of outside bytes and every sequence of host or editor calls has a fuzz
   # target; they run side by side for a bounded time each.
   tools/fuzz/run.sh "${ZVB_FUZZ_SECONDS:-60}" || rc=1
-  configure_build build/tsan Debug thread -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+  # ThreadSanitizer runs only the threading tests, so only their programs (and what they
+  # depend on) are built.
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZVB_SANITIZE=thread \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" >/dev/null
+  local threading
+  mapfile -t threading < <(ctest --test-dir build/tsan -N -L threading | sed -n 's/^ *Test *#[0-9]*: *//p')
+  [ ${#threading[@]} -gt 0 ] || { echo "No threading tests found." >&2; rc=1; }
+  cmake --build build/tsan -j "$jobs" --target "${threading[@]}" || rc=1
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan -j "$jobs" -L threading --output-on-failure --no-tests=ignore || rc=1
   [ $rc -eq 0 ] && echo "All tests passed." || echo "Some tests FAILED."
