@@ -347,7 +347,7 @@ MenuSelection X11DialogServices::Present(DialogWindow parent, int32_t x, int32_t
 
     struct Open
     {
-        const MenuSpec* spec;
+        const MenuSpec* menuSpec;
         MenuLayout layout;
         std::unique_ptr<DialogSurface> surface;
         int32_t highlighted = -1;
@@ -357,11 +357,11 @@ MenuSelection X11DialogServices::Present(DialogWindow parent, int32_t x, int32_t
     const auto paint = [](Open& menu)
     {
         menu.surface->Paint([&](DrawContext& context)
-                            { DrawMenu(context, *menu.spec, menu.layout, menu.highlighted); });
+                            { DrawMenu(context, *menu.menuSpec, menu.layout, menu.highlighted); });
     };
-    const auto openMenu = [&](const MenuSpec& spec, Point topLeft) -> bool
+    const auto openMenu = [&](const MenuSpec& menuSpec, Point topLeft) -> bool
     {
-        Open menu{&spec, LayoutMenu(measurer.Get(), spec), nullptr};
+        Open menu{&menuSpec, LayoutMenu(measurer.Get(), menuSpec), nullptr};
         const Point at = OnScreen(m_display, topLeft, menu.layout.width, menu.layout.height);
         menu.surface = std::make_unique<DialogSurface>(m_display, at, menu.layout.width, menu.layout.height,
                                                        true, 0, "");
@@ -406,8 +406,8 @@ MenuSelection X11DialogServices::Present(DialogWindow parent, int32_t x, int32_t
         {
             return;
         }
-        const MenuItemSpec& spec = open[level].spec->items[static_cast<size_t>(item)];
-        const MenuSpec* sub = spec.subMenuId != 0 ? findSpec(spec.subMenuId) : nullptr;
+        const MenuItemSpec& menuSpec = open[level].menuSpec->items[static_cast<size_t>(item)];
+        const MenuSpec* sub = menuSpec.subMenuId != 0 ? findSpec(menuSpec.subMenuId) : nullptr;
         if (sub != nullptr)
         {
             const Rect& row = open[level].layout.items[static_cast<size_t>(item)];
@@ -418,11 +418,11 @@ MenuSelection X11DialogServices::Present(DialogWindow parent, int32_t x, int32_t
     const auto chosen = [&](size_t level) -> MenuSelection
     {
         const int32_t item = open[level].highlighted;
-        if (item < 0 || open[level].spec->items[static_cast<size_t>(item)].subMenuId != 0)
+        if (item < 0 || open[level].menuSpec->items[static_cast<size_t>(item)].subMenuId != 0)
         {
             return 0;
         }
-        return MakeMenuSelection(open[level].spec->id, item + 1);
+        return MakeMenuSelection(open[level].menuSpec->id, item + 1);
     };
 
     const Point start = windowCoordinates ? ToRoot(m_display, parent, Point(x, y)) : Point(x, y);
@@ -482,7 +482,7 @@ MenuSelection X11DialogServices::Present(DialogWindow parent, int32_t x, int32_t
                 break;
             }
             Open& menu = open[static_cast<size_t>(level)];
-            const int32_t item = MenuItemAt(*menu.spec, menu.layout, menu.surface->ToLocal(root));
+            const int32_t item = MenuItemAt(*menu.menuSpec, menu.layout, menu.surface->ToLocal(root));
             highlight(static_cast<size_t>(level), item);
             if (event.type == ButtonPress)
             {
@@ -500,7 +500,7 @@ MenuSelection X11DialogServices::Present(DialogWindow parent, int32_t x, int32_t
             KeySym symbol = NoSymbol;
             TypedCharacter(event.xkey, &symbol);
             Open& deepest = open.back();
-            const int32_t count = static_cast<int32_t>(deepest.spec->items.size());
+            const int32_t count = static_cast<int32_t>(deepest.menuSpec->items.size());
             if (symbol == XK_Escape)
             {
                 done = true;
@@ -521,7 +521,7 @@ MenuSelection X11DialogServices::Present(DialogWindow parent, int32_t x, int32_t
                 for (int32_t tries = 0; tries < count; ++tries)
                 {
                     item = (item + step + count) % count;
-                    if (MenuItemAt(*deepest.spec, deepest.layout,
+                    if (MenuItemAt(*deepest.menuSpec, deepest.layout,
                                    deepest.layout.items[static_cast<size_t>(item)].TopLeft().Offset(2, 2)) >=
                         0)
                     {
