@@ -411,7 +411,13 @@ void ZVBAudioEffectX::resume()
         {
             const float rate = getSampleRate();
             if (!std::isfinite(rate) || rate <= 0.0f)
+            {
+                // Nothing runs at such a rate: audio passes through and the editor shows the
+                // effect halted. The next good rate is applied even when it equals the last.
+                SetFlag(kZVBFlagHalted, true);
+                m_appliedSampleRate = 0.0f;
                 return kZVBErrFailed;
+            }
             ThrowIfFailed(SetupChannels());
             ZVBPluginAlgorithm* algorithm = GetAlgorithm();
             if (rate != m_appliedSampleRate)

@@ -310,6 +310,7 @@ TEST_F(EffectTest, RatesThatAreNoRatesFailTheStart)
         HostedEffect effect;
         effect.Start(rate, 512);
         EXPECT_FALSE(effect.Effect().TestFlag(kZVBFlagRunning)) << rate;
+        EXPECT_TRUE(effect.Effect().TestFlag(kZVBFlagHalted)) << rate; // the editor shows it
         EXPECT_TRUE(PassesThrough(effect, random)) << rate;
     }
 }

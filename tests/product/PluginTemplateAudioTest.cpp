@@ -128,8 +128,21 @@ TEST_F(ReverbAudio, RatesItDoesNotRunAtPassAudioThroughUnchanged)
         const Stereo out = Render(input);
         EXPECT_EQ(out.left, input.left);
         EXPECT_EQ(out.right, input.right);
+        EXPECT_TRUE(Halted());
         m_host.reset();
     }
+    // Back from a rate that is no number to the rate it ran at before: it runs again.
+    Start(44100.0f);
+    m_host->Suspend();
+    m_host->SetSampleRate(std::numeric_limits<float>::quiet_NaN());
+    m_host->Resume();
+    EXPECT_TRUE(Halted());
+    m_host->Suspend();
+    m_host->SetSampleRate(44100.0f);
+    m_host->Resume();
+    EXPECT_FALSE(Halted());
+    EXPECT_GT(std::fabs(Render(Impulse(1000)).left[64]), 0.5f);
+    m_host.reset();
     // 44100.9 counts as 44100: processed, not passed through.
     Start(44100.9f);
     EXPECT_FALSE(Halted());
