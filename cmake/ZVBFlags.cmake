@@ -55,13 +55,24 @@ function(zvb_add_folder_tests)
 endfunction()
 
 # zvb_add_subdirectories(): adds every subfolder of the calling folder that has a
-# CMakeLists.txt, in name order.
+# CMakeLists.txt, in name order. A subfolder with C++ sources but no CMakeLists.txt fails
+# the configure rather than dropping its program or tests unseen; script-only folders
+# (tools/fuzz) are left alone.
 macro(zvb_add_subdirectories)
   file(GLOB _zvb_subdirs LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
   list(SORT _zvb_subdirs)
   foreach(_zvb_dir IN LISTS _zvb_subdirs)
-    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${_zvb_dir}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${_zvb_dir}/CMakeLists.txt")
+    set(_zvb_path "${CMAKE_CURRENT_SOURCE_DIR}/${_zvb_dir}")
+    if(NOT IS_DIRECTORY "${_zvb_path}")
+      continue()
+    endif()
+    if(EXISTS "${_zvb_path}/CMakeLists.txt")
       add_subdirectory(${_zvb_dir})
+    else()
+      file(GLOB_RECURSE _zvb_sources "${_zvb_path}/*.cpp" "${_zvb_path}/*.h")
+      if(_zvb_sources)
+        message(FATAL_ERROR "${_zvb_path} holds C++ sources but no CMakeLists.txt")
+      endif()
     endif()
   endforeach()
 endmacro()

@@ -58,7 +58,7 @@ run_main_job() {
 # fail, not skip, when no display is there.
 run_x11_tests() {
   xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-    ctest --test-dir "$1" -L x11 --output-on-failure --no-tests=ignore
+    ctest --test-dir "$1" -L x11 --output-on-failure --no-tests=error
 }
 
 run_tests() {
@@ -89,7 +89,7 @@ run_tests() {
   [ ${#threading[@]} -gt 0 ] || { echo "No threading tests found." >&2; rc=1; }
   cmake --build build/tsan -j "$jobs" --target "${threading[@]}" || rc=1
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir build/tsan -j "$jobs" -L threading --output-on-failure --no-tests=ignore || rc=1
+    ctest --test-dir build/tsan -j "$jobs" -L threading --output-on-failure --no-tests=error || rc=1
   [ $rc -eq 0 ] && echo "All tests passed." || echo "Some tests FAILED."
   return $rc
 }

@@ -4,8 +4,8 @@
 #   tools/check-deps.sh [TOP]      TOP: the tree to check (default: this checkout)
 # Each row names a folder and what its files may include besides the folder itself: other
 # folders (any header directly in them) or single headers. A quoted include without a
-# folder is the folder's own. Subfolders have rows of their own; tools/, bench/ and tests/
-# have none and may include anything.
+# folder is the folder's own. Subfolders have rows of their own, and a folder of our code
+# without a row fails the check; tools/, bench/ and tests/ have none and may include anything.
 set -euo pipefail
 top=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 cd "$top"
@@ -54,5 +54,15 @@ for folder in "${!allowed[@]}"; do
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file" || true)
   done
 done
+# A folder of our code without a row would go unchecked: every one must have its row.
+while IFS= read -r dir; do
+  if [ -z "${allowed[$dir]+set}" ]; then
+    echo "check-deps: $dir holds code but has no row in the table (README.md, Dependencies)" >&2
+    bad=1
+  fi
+done < <(for top_folder in platform engine reverb common ZVBLibrary product au; do
+           [ -d "$top_folder" ] || continue
+           find "$top_folder" \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -printf '%h\n'
+         done | sort -u)
 [ $bad -eq 0 ] && echo "Dependencies follow the table."
 exit $bad

@@ -6,8 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 
 #include "ZVBLibrary/ZVBEntry.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestSeed.h"
 #include "tools/vst-host/VstHost.h"
 
 using namespace platform::vst;
@@ -52,10 +52,7 @@ TEST(ReverbPluginThreading, AudioRunsWhileTheHostChangesParametersProgramsAndChu
             }
         });
 
-    const char* given = std::getenv("ZVB_TEST_SEED");
-    const unsigned seed =
-        given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
-    std::printf("seed %u\n", seed);
+    const std::uint32_t seed = zvb::test::TestSeed(std::random_device{}());
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int step = 0; step < 300; ++step)

@@ -1,6 +1,6 @@
 // tools/check-deps.sh over small trees of its own: it passes includes the table allows and
-// fails, naming the file, on one it does not, on a relative path out of the folder and on a
-// table row whose folder is missing.
+// fails, naming the file, on one it does not, on a relative path out of the folder, on a
+// folder of code without a row and on a table row whose folder is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,7 +47,6 @@ TEST_P(CheckDeps, JudgesTheIncludes)
                "#include \"platform/os/PlatformClock.h\"\n");
     WriteBytes(tree.Sub("ZVBLibrary/Fine.cpp"), "#include \"common/CommonString.h\"\n"
                                                 "#include \"engine/VXAlgorithmInterface.h\"\n");
-    WriteBytes(tree.Sub("common/Free.h"), "#include \"reverb/graphs/Anything.h\"\n"); // no row of its own
     if (c.file[0] != '\0')
     {
         std::filesystem::create_directories(std::filesystem::path(tree.Sub(c.file)).parent_path());
@@ -69,6 +68,11 @@ const Case kCases[] = {
     {"ASubfolderIsNotItsParent", "ZVBLibrary/Bad.h", "#include \"common/registry/KVRegistry.h\"\n", 1,
      "common/registry/KVRegistry.h"},
     {"ARelativePathOut", "engine/Bad.h", "#include \"engine/../ZVBLibrary/ZVBGuard.h\"\n", 1, "relative"},
+    // The row below the table's end does not count: common has no row, and its code fails.
+    {"AFolderOfCodeWithoutARow", "common/Free.h", "#include \"reverb/graphs/Anything.h\"\n", 1,
+     "common holds code but has no row"},
+    {"ASubfolderWithoutARow", "engine/blocks/Any.h", "#include \"engine/Other.h\"\n", 1,
+     "engine/blocks holds code but has no row"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Trees, CheckDeps, ::testing::ValuesIn(kCases),
