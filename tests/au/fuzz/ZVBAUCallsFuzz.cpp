@@ -3,7 +3,7 @@
 // pointers are its own business) except the registered view, whose pointer is checked.
 
 #include "../ZVBAUTestEffect.h"
-#include "ZVBAUFuzzReader.h"
+#include "tests/support/FuzzReader.h"
 
 #include <cmath>
 #include <cstdlib>

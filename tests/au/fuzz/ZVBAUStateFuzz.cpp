@@ -3,7 +3,7 @@
 // Whatever comes, a refused restore leaves the bank's bytes as they were.
 
 #include "../ZVBAUTestEffect.h"
-#include "ZVBAUFuzzReader.h"
+#include "tests/support/FuzzReader.h"
 
 #include <cstdlib>
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/vst/VstInterface.h"
+#include "tests/support/FuzzReader.h"
 
 extern "C" platform::vst::AEffect* VSTPluginMain(platform::vst::VstHostCallback host);
 
@@ -28,47 +29,13 @@ intptr_t Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-class Bytes
-{
-public:
-    Bytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool Empty() const { return m_at >= m_size; }
-    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t Word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w = (w << 8) | Byte();
-        return w;
-    }
-    float Float()
-    {
-        const uint32_t w = Word();
-        float f;
-        std::memcpy(&f, &w, sizeof f);
-        return f;
-    }
-    std::vector<uint8_t> Take(size_t n)
-    {
-        n = n < m_size - m_at ? n : m_size - m_at;
-        std::vector<uint8_t> out(m_data + m_at, m_data + m_at + n);
-        m_at += n;
-        return out;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
-
 void Require(bool condition)
 {
     if (!condition)
         std::abort();
 }
 
-void Block(AEffect* e, Bytes& in)
+void Block(AEffect* e, fuzz::Reader& in)
 {
     std::vector<float> l(kFrames), r(kFrames), ol(kFrames, 7.0f), orr(kFrames, 7.0f);
     const float scale = static_cast<float>(in.Byte()) / 64.0f;
@@ -107,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
     e->dispatcher(e, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
     e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
-    Bytes in(data, size);
+    fuzz::Reader in{data, size};
     for (int calls = 0; !in.Empty() && calls < 64; ++calls)
     {
         switch (in.Byte() % 7)

@@ -1,9 +1,10 @@
 #pragma once
-// Reads the fuzzer's bytes as the values a target needs; past the end every value is 0.
+// Reads a fuzz target's bytes as the values it needs; past the end every value is 0.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace fuzz
 {
@@ -32,6 +33,16 @@ struct Reader
         float value = 0.0f;
         std::memcpy(&value, &bits, sizeof(value));
         return value;
+    }
+    bool Empty() const { return left == 0; }
+    // Up to n bytes, as many as are left.
+    std::vector<uint8_t> Take(size_t n)
+    {
+        n = n < left ? n : left;
+        std::vector<uint8_t> out(p, p + n);
+        p += n;
+        left -= n;
+        return out;
     }
 };
 
