@@ -76,3 +76,21 @@ macro(zvb_add_subdirectories)
     endif()
   endforeach()
 endmacro()
+
+# zvb_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)
+# The fuzz target zvb_fuzz_<name>: with ZVB_FUZZ a libFuzzer program (tools/fuzz/run.sh finds
+# and runs it); otherwise a replay program over the inputs named on its command line, which a
+# folder test runs over the committed corpus.
+function(zvb_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "zvb_add_fuzz_target: unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(ZVB_FUZZ)
+    add_executable(zvb_fuzz_${name} ${ARG_SOURCES})
+    target_link_options(zvb_fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(zvb_fuzz_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/ZVBLibrary/fuzz/ZVBFuzzReplay.cpp)
+  endif()
+  target_link_libraries(zvb_fuzz_${name} PRIVATE ${ARG_LIBS} zvb_warnings)
+endfunction()
