@@ -33,10 +33,53 @@ inline constexpr int32_t kBrokenId = 9004;
 inline constexpr gui::Point kKnobAt{20, 20};
 inline constexpr gui::Point kButtonAt{60, 20};
 
+// A preset handling that writes what the editor asks of it into a log.
+class RecordingPresetHandling : public ZVBLibrary::IZVBPresetHandling
+{
+public:
+    explicit RecordingPresetHandling(std::vector<std::string>* log) : m_log(log) {}
+
+    CommonResult CreateToolbarControls(ZVBLibrary::ZVBVstEditor*) override
+    {
+        m_log->push_back("toolbar");
+        if (failToolbar)
+            throw static_cast<long>(0x80000003u);
+        return 0;
+    }
+    CommonResult ClearLayout() override
+    {
+        m_log->push_back("clear");
+        return 0;
+    }
+    void RedrawToolbarControls(uint32_t mask, gui::ViewContainer*) override
+    {
+        m_log->push_back("redraw " + std::to_string(mask));
+    }
+    void OnToolbarParameter(int32_t id, float value) override
+    {
+        m_log->push_back("parameter " + std::to_string(id) + " " + std::to_string(value));
+    }
+    void OnParameterEdited(int32_t id) override { m_log->push_back("edited " + std::to_string(id)); }
+    void UpdateToolbar() override { m_log->push_back("update"); }
+    void RescanPresetFolders() override { m_log->push_back("rescan"); }
+
+    bool failToolbar = false;
+
+private:
+    std::vector<std::string>* m_log;
+};
+
 class TestEditor : public ZVBLibrary::ZVBVstEditor
 {
 public:
     using ZVBVstEditor::ZVBVstEditor;
+
+    ZVBLibrary::IZVBPresetHandling* MakePresetHandling(const ZVBLibrary::ZVBPresetLayout*,
+                                                       const ZVBLibrary::ZVBToolbarInfo*) override
+    {
+        lastHandling = new RecordingPresetHandling(&presetLog);
+        return lastHandling;
+    }
 
     CommonResult CreateGUI(int32_t inputs, int32_t outputs) override
     {
@@ -62,6 +105,8 @@ public:
 
     ZVBLibrary::ZVBAnimKnob* knob = nullptr;
     ZVBLibrary::ZVBMultiStateButton* button = nullptr;
+    std::vector<std::string> presetLog;
+    RecordingPresetHandling* lastHandling = nullptr;
     bool throwInCreate = false;
     int creates = 0;
     int refreshes[8] = {};
