@@ -95,6 +95,15 @@ public:
         ++creates;
         return result;
     }
+    int32_t CanAssignKeys() override { return canAssignKeys ? 1 : 0; }
+    int32_t AssignKeyShortcut(int32_t index) override { return Assigned("key", index); }
+    int32_t AssignMidiController(int32_t index) override { return Assigned("midi", index); }
+    int32_t UnassignMidiController(int32_t index) override { return Assigned("unmidi", index); }
+    int32_t Assigned(const char* what, int32_t index)
+    {
+        assignLog.push_back(std::string(what) + " " + std::to_string(index));
+        return 1;
+    }
     int32_t OnParameterRefreshed(ZVBLibrary::ZVBParameterBase* parameter) override
     {
         ++refreshes[parameter->GetID() & 7];
@@ -105,6 +114,8 @@ public:
 
     ZVBLibrary::ZVBAnimKnob* knob = nullptr;
     ZVBLibrary::ZVBMultiStateButton* button = nullptr;
+    bool canAssignKeys = true;
+    std::vector<std::string> assignLog;
     std::vector<std::string> presetLog;
     RecordingPresetHandling* lastHandling = nullptr;
     bool throwInCreate = false;
