@@ -310,6 +310,29 @@ TEST(ZVBVstEditor, ToolTipsComeFromTheCountedTable)
     EXPECT_EQ(host.editor->AttachToolTip(9, view), 0);
 }
 
+TEST(ZVBVstEditor, HostsThatDrawTheirOwnTipsGetNone)
+{
+    static const ZVBLibrary::ZVBToolTipEntry kTips[] = {{0, "Decay"}};
+    ZVBTestProduct::Host& hostSide = ZVBTestProduct::GetHost();
+    const std::string vendor = hostSide.vendor;
+    const std::string product = hostSide.product;
+    const int32_t hostVersion = hostSide.version;
+    for (int32_t version : {3000, 4500, 6000})
+    {
+        hostSide.vendor = "Steinberg";
+        hostSide.product = "WaveLab";
+        hostSide.version = version;
+        EditorHost host;
+        hostSide.vendor = vendor;
+        hostSide.product = product;
+        hostSide.version = hostVersion;
+        ASSERT_EQ(host.Open(), 1);
+        host.editor->SetToolTipTable(kTips, 1);
+        EXPECT_EQ(host.editor->AttachToolTip(0, host.editor->knob), 0) << version;
+        EXPECT_EQ(host.editor->knob->GetCompanion(), nullptr);
+    }
+}
+
 TEST(ZVBVstEditor, ControlsConnectedTwiceAreDisconnectedFully)
 {
     EditorHost host;
