@@ -379,11 +379,13 @@ TEST(ZVBVstEditor, PresetHandlingFollowsTheEditor)
     EXPECT_EQ(calls, (std::vector<std::string>{"clear"}));
     calls.clear();
 
-    // A tool-bar that cannot be made fails the opening as a whole.
+    // A tool-bar that cannot be made fails the opening as a whole, and the handling forgets
+    // the controls it made before the failure (they went with the frame).
     host.editor->lastHandling->failToolbar = true;
     EXPECT_EQ(host.Open(), 0);
     EXPECT_EQ(host.editor->GetFrame(), nullptr);
     EXPECT_EQ(host.hosted.Effect().TestFlag(kZVBFlagEditorOpen), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"toolbar", "clear"}));
 }
 
 // The editor as a host meets it, over parameters of every kind: "Link" 0..1 plain, "Decay"
