@@ -82,7 +82,7 @@ TEST(ZVBVstEditor, PlainParametersAreSetWithoutGestureOrAutomation)
     EXPECT_FLOAT_EQ(host.Parameter(ZVBTestProduct::kLink)->GetValue(), 0.0f);
 }
 
-TEST(ZVBVstEditor, ClosingWhileTrackingEndsTheGesture)
+TEST(ZVBVstEditor, ClosingEndsTheGestureAndClosesBothAssignmentViews)
 {
     EditorHost host;
     ASSERT_EQ(host.Open(), 1);
@@ -91,6 +91,9 @@ TEST(ZVBVstEditor, ClosingWhileTrackingEndsTheGesture)
     host.window.Press(kKnobAt.Offset(5, 5), gui::kLButton);
     host.Close();
     EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"begin 0", "end 0"}));
+    // The MIDI-learn view too, which the MIDI thread writes to.
+    EXPECT_EQ(host.editor->keyViewCloses, 1);
+    EXPECT_EQ(host.editor->midiViewCloses, 1);
 }
 
 TEST(ZVBVstEditor, ChangedParametersReachTheirControlsOncePerIdle)
