@@ -162,8 +162,8 @@ CommonResult ZVBPresetHandling::GetIconDataFolder(CommonFileSpec* folder)
         return kCommonErrNoMemory;
     *folder = CommonFileSpec();
     CommonFileSpec documents;
-    if (CommonFailed(CommonFileSpec::FindFolder(zvb::fs::FsDomain::User, zvb::fs::FsFolderKind::Documents, true,
-                                                &documents)) ||
+    if (CommonFailed(CommonFileSpec::FindFolder(zvb::fs::FsDomain::User, zvb::fs::FsFolderKind::Documents,
+                                                true, &documents)) ||
         documents.IsEmpty() || !AppendTo(documents, kIconDataFolderText))
         return kNoSystemFolder;
     *folder = documents;

@@ -203,6 +203,9 @@ public:
     const ZVBToolbarInfo& GetToolbarInfo() const { return m_info; }
     bool HasToolbarInfo() const { return m_hasToolbarInfo; }
     int32_t GetABState() const { return m_abState; }
+    // Whether the A/B button shows the armed state (set when an edit arms A/B, cleared by
+    // Mem and program changes).
+    bool IsABArmed() const { return m_abArmed; }
     bool IsUndoStepPending() const { return m_undoPending; }
     const ZVBUndoRing& GetUndoRing() const { return m_undoRing; }
     ZVBControl* GetToolbarControl(int32_t k) const;
@@ -232,6 +235,7 @@ private:
     CommonFileSpec m_iconDataFolder;
     CommonMemStreamWrapper m_compare[2];
     int32_t m_abState = 0;
+    bool m_abArmed = false;
     ZVBUndoRing m_undoRing;
     bool m_undoPending = false;
     bool m_hasToolbarInfo = false;

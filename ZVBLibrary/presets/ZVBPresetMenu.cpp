@@ -120,11 +120,13 @@ CommonResult ZVBPresetHandling::BuildPresetMenu(ZVBPopupButtonItem* menu)
         menu->DeleteChildren();
         m_folderMenus.Clear();
         menu->AddItemWithListener(kLoadPresetText,
-                                  new DialogHandlingListener(menu, m_context.userFolder, DialogHandlingListener::kModeLoad,
-                                                             &m_context, m_presetFileType));
+                                  new DialogHandlingListener(menu, m_context.userFolder,
+                                                             DialogHandlingListener::kModeLoad, &m_context,
+                                                             m_presetFileType));
         menu->AddItemWithListener(kSavePresetText,
-                                  new DialogHandlingListener(menu, m_context.userFolder, DialogHandlingListener::kModeSave,
-                                                             &m_context, m_presetFileType));
+                                  new DialogHandlingListener(menu, m_context.userFolder,
+                                                             DialogHandlingListener::kModeSave, &m_context,
+                                                             m_presetFileType));
         if (m_layout.word[kLayoutSysExModel] != 0)
             AddSysExItems(menu);
         if (m_presetFiles.empty())
@@ -141,7 +143,8 @@ CommonResult ZVBPresetHandling::BuildPresetMenu(ZVBPopupButtonItem* menu)
             {
                 CommonFileSpec root;
                 const int32_t kind = ClassifyPresetFile(file, &root);
-                ZVBPopupButtonItem* base = kind == kPresetFileUser ? mine : (kind == kPresetFileShared ? menu : nullptr);
+                ZVBPopupButtonItem* base =
+                    kind == kPresetFileUser ? mine : (kind == kPresetFileShared ? menu : nullptr);
                 if (base == nullptr)
                     continue;
                 ZVBPopupButtonItem* target = GetSubMenuForPath(base, RelativeFolder(file, root));
@@ -166,8 +169,9 @@ CommonResult ZVBPresetHandling::BuildPresetMenu(ZVBPopupButtonItem* menu)
 
 // ---- Listeners ----
 
-DialogHandlingListener::DialogHandlingListener(ZVBPopupMenuItem* item, const CommonFileSpec& folder, uint32_t mode,
-                                               ZVBPresetContext* context, CommonFourCC fileType)
+DialogHandlingListener::DialogHandlingListener(ZVBPopupMenuItem* item, const CommonFileSpec& folder,
+                                               uint32_t mode, ZVBPresetContext* context,
+                                               CommonFourCC fileType)
     : ZVBPopupItemListener(item, 0, mode), m_folder(folder), m_fileType(fileType), m_context(context)
 {
 }
