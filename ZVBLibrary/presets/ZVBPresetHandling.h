@@ -236,7 +236,8 @@ protected:
 
 private:
     void ShowFolderError();
-    void ScanFolderInto(const CommonFileSpec& folder);
+    // One step back or forward through the undo ring, the program read back.
+    void ReadUndoStep(bool forwards);
     void SetABParameter(float normalised);
     void SetABViewFlag(bool on);
 
