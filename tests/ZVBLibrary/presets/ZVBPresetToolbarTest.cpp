@@ -402,3 +402,20 @@ TEST_F(ZVBPresetToolbarTest, RedrawIntoAContainerMovesTheControlsWithTheirTips)
     Click(kToolbarAB);
     EXPECT_EQ(Handling().GetABState(), 2);
 }
+
+TEST_F(ZVBPresetToolbarTest, AFolderThatCannotBeHadNeverFailsAHostCallAndIsToldOnce)
+{
+    PresetSandbox::Plant(m_sandbox.Root() + "/blocker");
+    zvb::test::ScopedEnv user("XDG_DATA_HOME", m_sandbox.Root() + "/blocker/data");
+    m_dialogs.PressButton(0);
+    Open();
+    std::vector<unsigned char> chunk = m_hosted.ChunkBytes(true);
+    ASSERT_FALSE(chunk.empty());
+    const auto size = static_cast<intptr_t>(chunk.size());
+    EXPECT_EQ(m_hosted.Dispatch(platform::vst::effSetChunk, 1, size, chunk.data()), size)
+        << "the load answers what it read";
+    m_hosted.Dispatch(platform::vst::effSetProgram, 0, 2);
+    EXPECT_EQ(m_hosted.Dispatch(platform::vst::effGetProgram), 2);
+    Click(kToolbarNext);
+    EXPECT_EQ(m_dialogs.ShownAlerts().size(), 1u);
+}
