@@ -60,11 +60,10 @@ void ZVBParaConnection::UpdateControls()
 {
     ZVBVstPreset* program = m_owner != nullptr ? m_owner->GetCurrentProgram() : nullptr;
     ZVBParameterBase* parameter = program != nullptr ? program->GetParameter(m_parameterId) : nullptr;
-    if (parameter == nullptr || parameter->IsChanged() == 0)
+    // Cleared in one step before the value is read: a change from another thread after it
+    // sets the flag again and is shown at the next idle.
+    if (parameter == nullptr || parameter->TakeChanged() == 0)
         return;
-    // Cleared before the value is read: a change from another thread in between sets the
-    // flag again and is shown at the next idle.
-    parameter->SetChanged(0);
     for (ZVBControl* control : m_controls)
         control->UpdateFromParameter(parameter);
 }
@@ -127,7 +126,7 @@ void ZVBParaConnectionList::UpdateControls(int32_t parameterId)
         if (ZVBParaConnection* connection = FindConnection(parameter->GetID()))
             connection->UpdateControls();
         else
-            parameter->SetChanged(0);
+            parameter->TakeChanged();
     }
     program->ClearChanged();
 }
@@ -150,7 +149,7 @@ ZVBVstPreset* ZVBParaConnectionList::GetCurrentProgram()
 // ---- Construction ----
 
 ZVBVstEditor::ZVBVstEditor(ZVBAudioEffectX* plugin, int32_t backgroundId)
-    : platform::vst::VstEditorBase(plugin), ZVBParaConnectionList(this), m_plugin(plugin),
+    : platform::vst::VstEditorBase(plugin), ZVBParaConnectionList(this), m_plugin(plugin), m_wrapper(this),
       m_backgroundId(backgroundId)
 {
     gui::Bitmap* background = ZVBPictureList::GetBitmap(backgroundId);
@@ -594,6 +593,27 @@ bool ZVBVstEditor::onWheel(float distance)
         return false;
     gui::DrawContext context(window->GetImage(), window);
     return m_frame->OnWheel(context, window->GetPointer(), distance);
+}
+
+void ZVBVstEditor::draw(platform::vst::ERect* rect)
+{
+    gui::Window* window = m_wrapper.GetWindow();
+    if (m_frame == nullptr || window == nullptr)
+        return;
+    const gui::Rect area = rect != nullptr ? gui::Rect(rect->left, rect->top, rect->right, rect->bottom)
+                                           : m_frame->getViewSize();
+    gui::DrawContext context(window->GetImage(), window);
+    m_frame->OnPaint(context, area);
+}
+
+bool ZVBVstEditor::mouse(int32_t x, int32_t y)
+{
+    gui::Window* window = m_wrapper.GetWindow();
+    if (m_frame == nullptr || window == nullptr)
+        return false;
+    gui::DrawContext context(window->GetImage(), window);
+    m_frame->OnMouseDown(context, gui::Point(x, y), window->GetButtons());
+    return true;
 }
 
 // ---- Tool tips ----
