@@ -183,7 +183,8 @@ public:
 
         text = new ZVBTextControl(kTextRect, this, ZVBTestProduct::kDecay, gui::Color(255, 255, 255),
                                   gui::TextAlign::kCenter, gui::kNormalFont,
-                                  ZVBPictureList::GetBitmap(kBackgroundId), kZVBTextBackgroundOffset, true);
+                                  ZVBPictureList::GetBitmap(kBackgroundId),
+                                  kZVBTextTransparent | kZVBTextBackgroundOffset, true);
         AddControl(text);
         version =
             ZVBVersionTextControl::Create(this, kVersionAt.x, kVersionAt.y, 47, 100, 20, kBackgroundId,
