@@ -39,7 +39,7 @@ protected:
     }
     // The page shown at the page control's top-left corner.
     uint32_t PagePixel() const { return host.window.GetPixel(kPagesAt.x + 40, kPagesAt.y + 30); }
-    void Snapshot(const char* name) const { EXPECT_TRUE(host.window.SavePng(std::string(name) + ".png")); }
+    void Snapshot(const char* name) const { EXPECT_TRUE(host.window.SavePng(guitest::SnapshotPath(name))); }
 
     ControlsHost host;
     ZVBMultiPageControl* pages = nullptr;
