@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ZVBLibrary/ZVBParameter.h"
+#include "ZVBLibrary/gui/ZVBControlFactory.h"
 #include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
@@ -263,12 +264,7 @@ ZVBVersionTextControl* ZVBVersionTextControl::Create(ZVBVstEditor* editor, int32
         return nullptr;
     }
     control->SetTextRect(rect);
-    if (editor->AddControl(control) == 0)
-    {
-        delete control;
-        return nullptr;
-    }
-    return control;
+    return ZVBRegisterControl(editor, control);
 }
 
 ZVBVersionTextControl::ZVBVersionTextControl(const gui::Rect& size, ZVBVstEditor* editor, int32_t tag,
@@ -349,11 +345,8 @@ ZVBTextEdit* ZVBTextEdit::Create(ZVBVstEditor* editor, gui::Point origin, int32_
         return nullptr;
     auto* field = new ZVBTextEdit(gui::Rect::FromSize(origin.x, origin.y, size.x, size.y).Normalized(),
                                   editor, tag, bitmap);
-    if (editor->AddControl(field) == 0)
-    {
-        delete field;
+    if (ZVBRegisterControl(editor, field) == nullptr)
         return nullptr;
-    }
     field->SetFontColour(fontColour);
     field->SetBackgroundColour(backgroundColour);
     field->SetAlignment(alignment);
