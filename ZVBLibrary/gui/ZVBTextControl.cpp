@@ -281,6 +281,8 @@ void ZVBVersionTextControl::HideText()
     if (m_hideCount < INT32_MAX)
         ++m_hideCount;
     setDirty(true);
+    // What lies below shows only once the area is painted anew.
+    invalidate();
 }
 
 void ZVBVersionTextControl::ShowText()
@@ -288,7 +290,6 @@ void ZVBVersionTextControl::ShowText()
     if (m_hideCount > 0)
         --m_hideCount;
     setDirty(true);
-    // What lay below shows again only once the area is painted anew.
     invalidate();
 }
 
