@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ZVBLibrary/ZVBParameter.h"
+#include "ZVBLibrary/gui/ZVBControlFactory.h"
 #include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
@@ -211,11 +212,18 @@ void ZVBTextControl::ComposeValueText(char* text, size_t size)
 void ZVBTextControl::DrawWithText(gui::DrawContext& context, const char* text)
 {
     // A drawing reached again from inside this one (a converter or a curve that draws) is
-    // skipped: the guard holds one binding at a time.
-    if (m_guard.GetContext() != nullptr)
+    // skipped: the guard holds one binding at a time, and binding twice would throw out of
+    // the toolkit's drawing.
+    if (!isVisible() || !m_bitmap || m_guard.GetContext() != nullptr)
         return;
     ZVBDrawContext facade(&context);
     GuardScope scope(m_guard, &facade, this);
+    char composed[256];
+    if (text == nullptr)
+    {
+        ComposeValueText(composed, sizeof(composed));
+        text = composed;
+    }
     const gui::Rect& rect = getViewSize();
     m_oldValue = m_value;
     facade.DrawBitmap(m_bitmap.Get(), rect,
@@ -228,11 +236,7 @@ void ZVBTextControl::DrawWithText(gui::DrawContext& context, const char* text)
 void ZVBTextControl::draw(gui::DrawContext& context)
 {
     setDirty(false);
-    if (!isVisible() || !m_bitmap || m_guard.GetContext() != nullptr)
-        return;
-    char text[256];
-    ComposeValueText(text, sizeof(text));
-    DrawWithText(context, text);
+    DrawWithText(context, nullptr);
 }
 
 // ---- ZVBVersionTextControl ----
@@ -260,12 +264,7 @@ ZVBVersionTextControl* ZVBVersionTextControl::Create(ZVBVstEditor* editor, int32
         return nullptr;
     }
     control->SetTextRect(rect);
-    if (editor->AddControl(control) == 0)
-    {
-        delete control;
-        return nullptr;
-    }
-    return control;
+    return ZVBRegisterControl(editor, control);
 }
 
 ZVBVersionTextControl::ZVBVersionTextControl(const gui::Rect& size, ZVBVstEditor* editor, int32_t tag,
@@ -282,6 +281,8 @@ void ZVBVersionTextControl::HideText()
     if (m_hideCount < INT32_MAX)
         ++m_hideCount;
     setDirty(true);
+    // What lies below shows only once the area is painted anew.
+    invalidate();
 }
 
 void ZVBVersionTextControl::ShowText()
@@ -289,7 +290,6 @@ void ZVBVersionTextControl::ShowText()
     if (m_hideCount > 0)
         --m_hideCount;
     setDirty(true);
-    // What lay below shows again only once the area is painted anew.
     invalidate();
 }
 
@@ -304,7 +304,7 @@ void ZVBVersionTextControl::SetText(const char* text)
 void ZVBVersionTextControl::draw(gui::DrawContext& context)
 {
     setDirty(false);
-    if (isVisible() && m_bitmap && m_hideCount == 0)
+    if (m_hideCount == 0)
         DrawWithText(context, m_text.c_str());
 }
 
@@ -346,11 +346,8 @@ ZVBTextEdit* ZVBTextEdit::Create(ZVBVstEditor* editor, gui::Point origin, int32_
         return nullptr;
     auto* field = new ZVBTextEdit(gui::Rect::FromSize(origin.x, origin.y, size.x, size.y).Normalized(),
                                   editor, tag, bitmap);
-    if (editor->AddControl(field) == 0)
-    {
-        delete field;
+    if (ZVBRegisterControl(editor, field) == nullptr)
         return nullptr;
-    }
     field->SetFontColour(fontColour);
     field->SetBackgroundColour(backgroundColour);
     field->SetAlignment(alignment);
