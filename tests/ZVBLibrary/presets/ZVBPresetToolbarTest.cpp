@@ -11,6 +11,7 @@
 #include "ZVBLibrary/gui/ZVBViewContainer.h"
 #include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
 #include "tests/ZVBLibrary/presets/PresetTestSupport.h"
+#include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
 #include "tools/artwork-gen/ArtworkTable.h"
 
@@ -181,7 +182,7 @@ TEST_F(ZVBPresetToolbarTest, ControlsAtTheLayoutsPlacesBoundToTheToolbarParamete
     EXPECT_EQ(Control(kToolbarRedo), nullptr);
     EXPECT_STREQ(static_cast<ZVBTextEdit*>(Control(kToolbarName))->GetText(), ProgramName().c_str());
     m_window.Render();
-    EXPECT_TRUE(m_window.SavePng("preset-toolbar.png"));
+    EXPECT_TRUE(m_window.SavePng(guitest::SnapshotPath("preset-toolbar")));
 
     // Closing forgets the controls with the frame; the undo and redo parameters do nothing.
     ZVBPresetHandling& handling = Handling();
