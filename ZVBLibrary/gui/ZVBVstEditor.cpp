@@ -1,8 +1,10 @@
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
+#include "ZVBLibrary/presets/ZVBPresetHandling.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/ZVBPreset.h"
@@ -271,6 +273,12 @@ CommonResult ZVBVstEditor::CreatePresetHandling(const ZVBPresetLayout* layout, c
     return kCommonOK;
 }
 
+IZVBPresetHandling* ZVBVstEditor::MakePresetHandling(const ZVBPresetLayout* layout,
+                                                     const ZVBToolbarInfo* info)
+{
+    return new (std::nothrow) ZVBPresetHandling(m_plugin, layout, info);
+}
+
 void ZVBVstEditor::RedrawToolbar(uint32_t mask, gui::ViewContainer* container)
 {
     if (m_presetHandling)
@@ -284,7 +292,7 @@ void ZVBVstEditor::TearDownGUI(bool tellEffect)
     tracking.swap(m_tracking);
     if (tellEffect)
         for (ZVBControl* control : tracking)
-            endEdit(control->GetTag());
+            control->EndEdit(); // a control of several values ends every one
     CloseKeyAssignView();
     CloseMidiLearnView();
     RemoveAllConnections();
