@@ -6,6 +6,8 @@
 #include "platform/fs/FsTypeStore.h"
 
 #include <new>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -375,4 +377,57 @@ void CommonFileStreamWrapper::Take(const CommonFileSpec* fileSpec)
     if (CommonFailed(result))
         CommonThrow(result);
     m_file = stream;
+}
+
+CommonResult CommonReplaceFileContent(const CommonFileSpec& target, const void* bytes, uint32_t size,
+                                      CommonFourCC fileType)
+{
+    // The temporary name stays within a name's 255 bytes however long the target's is.
+    constexpr size_t kTempNameRoom = 200;
+    const std::string name(target.GetName().GetCString());
+    CommonFileSpec temp;
+    try
+    {
+        temp.SetPathText((std::string(target.GetFolderPath().GetCString()) + ":." +
+                          name.substr(0, kTempNameRoom) + "." +
+                          std::to_string(static_cast<long>(::getpid())) + ".tmp")
+                             .c_str());
+        temp.SetFileType(fileType, CommonFileSpec::kTypeModeStore);
+    }
+    catch (CommonResult code)
+    {
+        return CommonFailed(code) ? code : kCommonErrInvalidFileSpec;
+    }
+    CommonResult result = kCommonOK;
+    {
+        CommonFileStreamWrapper file(temp);
+        try
+        {
+            result = file.Open(kCommonFileWrite);
+            if (CommonSucceeded(result))
+            {
+                result = file->SetSize(0);
+                if (CommonSucceeded(result) && size > 0)
+                    file.Write(bytes, size);
+            }
+        }
+        catch (CommonResult code)
+        {
+            result = code;
+        }
+        if (file.GetFileStream()->GetOpenMode() != kCommonFileClosed)
+        {
+            const CommonResult closed = file.Close(); // flushes to the disk
+            if (CommonSucceeded(result))
+                result = closed;
+        }
+    }
+    if (CommonSucceeded(result))
+    {
+        zvb::fs::SetItemTypes(temp.GetPosixPath(), fileType.Word(), CommonFileSpec::GetHostCreator().Word());
+        result = zvb::fs::ReplaceFile(temp.GetPosixPath(), target.GetPosixPath());
+    }
+    if (CommonFailed(result))
+        zvb::fs::RemoveFile(temp.GetPosixPath());
+    return result;
 }

@@ -153,3 +153,10 @@ private:
 
     CommonFileStream* m_file = nullptr;
 };
+
+// Writes the bytes to a temporary file beside the target, flushes it and renames it over
+// the target, so the old file stays whole until the new one is complete and nothing of its
+// old content is left behind. The file gets the stored type fileType. 0, or the first
+// failure's code (the temporary file is then removed and the target left as it was).
+CommonResult CommonReplaceFileContent(const CommonFileSpec& target, const void* bytes, uint32_t size,
+                                      CommonFourCC fileType);

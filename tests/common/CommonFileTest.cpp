@@ -160,3 +160,27 @@ TEST(CommonFile, InterfacesAndCopying)
     file->Release();
     EXPECT_EQ(stream->Release(), 0u);
 }
+
+TEST(CommonFile, ReplacingContentLeavesNoOldTailAndFailuresLeaveTheOldFile)
+{
+    TempFolder tmp;
+    zvb::test::WriteBytes(tmp.Sub("Hall.zvb"), "a much longer old content");
+    ASSERT_EQ(CommonReplaceFileContent(SpecOf(tmp.Sub("Hall.zvb")), "new", 3, CommonFourCC("ZVBp")),
+              kCommonOK);
+    EXPECT_EQ(zvb::test::ReadBytes(tmp.Sub("Hall.zvb")), "new");
+    EXPECT_EQ(SpecOf(tmp.Sub("Hall.zvb")).GetFinderType(), CommonFourCC("ZVBp"));
+    // A name of 255 bytes still gets its temporary file.
+    const std::string longName = tmp.Sub(std::string(251, 'n') + ".txt");
+    EXPECT_EQ(CommonReplaceFileContent(SpecOf(longName), "x", 1, CommonFourCC("TEXT")), kCommonOK);
+    EXPECT_EQ(zvb::test::ReadBytes(longName), "x");
+    // A folder in the way of the temporary file's rename: the target stays whole.
+    std::filesystem::create_directory(tmp.Sub("Folder"));
+    std::filesystem::create_directory(tmp.Sub("Folder/Inside"));
+    EXPECT_TRUE(
+        CommonFailed(CommonReplaceFileContent(SpecOf(tmp.Sub("Folder")), "y", 1, CommonFourCC("TEXT"))));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.Sub("Folder/Inside")));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(tmp.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 3u); // no temporary file left
+}
