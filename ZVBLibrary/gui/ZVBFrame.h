@@ -41,8 +41,10 @@ public:
 
 using ZVBSupportMenuFactory = ZVBFrameMenu* (*)(ZVBFrame* frame);
 
-// The factory until there is a support menu: makes none.
+// A factory that makes no menu.
 ZVBFrameMenu* ZVBNoSupportMenu(ZVBFrame* frame);
+// The frame's factory: ZVBSupportMenu::Create (ZVBSupportMenu.h).
+ZVBFrameMenu* ZVBMakeSupportMenu(ZVBFrame* frame);
 
 class ZVBFrame : public gui::Frame
 {
@@ -84,7 +86,7 @@ private:
 
     ZVBFrameOwner* m_editor;
     int32_t m_transparentBackground = 0;
-    ZVBSupportMenuFactory m_menuFactory = ZVBNoSupportMenu;
+    ZVBSupportMenuFactory m_menuFactory = ZVBMakeSupportMenu;
     bool m_disabled = false;
 };
 
