@@ -24,6 +24,11 @@ struct SysExMessage
     uint16_t modelWord = 5; // at data bytes 34/35 ('F') or 112/113 ('Q')
     bool badChecksum = false;
     uint8_t fill = 0x11; // every other data byte
+    // What the test product's ApplySysEx reads: data bytes 40 ("Decay" - 7), 41 ("Pre
+    // Delay") and 42 (0xEE: the product refuses the message).
+    uint8_t decay = 0x11;
+    uint8_t preDelay = 0x11;
+    bool refused = false;
 };
 
 inline Bytes DataOf(const SysExMessage& m)
@@ -35,6 +40,9 @@ inline Bytes DataOf(const SysExMessage& m)
     const size_t at = f ? 34 : 112;
     data[at] = static_cast<uint8_t>(m.modelWord & 0xFF);
     data[at + 1] = static_cast<uint8_t>(m.modelWord >> 8);
+    data[40] = m.decay;
+    data[41] = m.preDelay;
+    data[42] = m.refused ? 0xEE : m.fill;
     return data;
 }
 
