@@ -154,9 +154,9 @@ private:
     CommonFileStream* m_file = nullptr;
 };
 
-// Writes the bytes to a temporary file beside the target, flushes it and renames it over
-// the target, so the old file stays whole until the new one is complete and nothing of its
-// old content is left behind. The file gets the stored type fileType. 0, or the first
-// failure's code (the temporary file is then removed and the target left as it was).
-CommonResult CommonReplaceFileContent(const CommonFileSpec& target, const void* bytes, uint32_t size,
-                                      CommonFourCC fileType);
+// Replaces the file's content as one step: the bytes go to a temporary file beside the
+// target, which is flushed, given the file type (and the host's creator) and renamed over
+// the target. On any failure the target keeps its old content and the temporary file is
+// removed. 0, or the first failure's code (a missing folder, a full disk, a size limit).
+CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes, uint32_t size,
+                                CommonFourCC fileType);

@@ -169,7 +169,7 @@ CommonResult ZVBSupportMenu::WriteWhole(const CommonFileSpec& file, const void* 
     {
         return code;
     }
-    return CommonReplaceFileContent(target, bytes, static_cast<uint32_t>(size), kTextType);
+    return ReplaceFileContent(target, bytes, static_cast<uint32_t>(size), kTextType);
 }
 
 CommonResult ZVBSupportMenu::Export(const CommonFileSpec& file, bool isPreset)

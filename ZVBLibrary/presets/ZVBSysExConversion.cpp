@@ -177,8 +177,8 @@ bool WriteProgramFile(ZVBAudioEffectX& effect, const std::string& path)
     CommonMemStreamWrapper content(true, 2048);
     if (CommonFailed(effect.WritePresetContent(content.Get(), effect.getProgram(), kZVBModeProgram)))
         return false;
-    return CommonSucceeded(CommonReplaceFileContent(file, content.GetBuffer(),
-                                                    static_cast<uint32_t>(content->GetSize()), kPresetType));
+    return CommonSucceeded(ReplaceFileContent(file, content.GetBuffer(),
+                                              static_cast<uint32_t>(content->GetSize()), kPresetType));
 }
 
 // Both passes read the messages alike: each start found, each message read without error.
@@ -325,8 +325,8 @@ int32_t ZVBConvertSysExDump(ZVBAudioEffectX& effect, const CommonFileSpec& dump,
             return 1;
         // Only a finished conversion hides the dump.
         const std::vector<unsigned char> marker = DateBytes(modified);
-        return CommonSucceeded(CommonReplaceFileContent(ZVBSysExMarkerFor(dump), marker.data(),
-                                                        static_cast<uint32_t>(marker.size()), CommonFourCC()))
+        return CommonSucceeded(ReplaceFileContent(ZVBSysExMarkerFor(dump), marker.data(),
+                                                  static_cast<uint32_t>(marker.size()), CommonFourCC()))
                    ? 0
                    : 1;
     }

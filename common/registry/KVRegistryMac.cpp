@@ -124,9 +124,8 @@ CommonResult KVRegistryMac::SaveRootFile(REGHandle root, const char* fileName, i
         CommonMemStreamWrapper content(true, 2048);
         CommonResult result = SaveRoot(root, content.Get(), text != 0);
         if (CommonSucceeded(result))
-            result =
-                CommonReplaceFileContent(fileSpec, content.GetBuffer(),
-                                         static_cast<uint32_t>(content->GetSize()), kPreferencesFileType);
+            result = ReplaceFileContent(fileSpec, content.GetBuffer(),
+                                        static_cast<uint32_t>(content->GetSize()), kPreferencesFileType);
         return result;
     }
     catch (CommonResult code)
