@@ -271,7 +271,7 @@ bool ZVBSysExDumpIsConverted(const CommonFileSpec& dump)
     }
 }
 
-CommonResult ZVBScanSysExFolder(const CommonFileSpec& folder, ZVBFileSpecList& list, bool recurse)
+CommonResult ZVBScanSysExFolder(const CommonFileSpec& folder, std::vector<CommonFileSpec>& list, bool recurse)
 {
     CommonFileTypeList types;
     types.Add(kSysExType);
@@ -294,7 +294,7 @@ CommonResult ZVBScanSysExFolder(const CommonFileSpec& folder, ZVBFileSpecList& l
                 continue;
             }
             if (IsDump(entry) && !ZVBSysExDumpIsConverted(entry))
-                list.AddTail(CommonFileSpec(entry));
+                list.push_back(entry);
         }
         return result == kCommonErrNoMoreEntries ? kCommonOK : result;
     }

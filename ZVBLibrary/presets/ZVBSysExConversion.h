@@ -13,12 +13,12 @@
 //
 // Main thread only (from the preset menu).
 
-#include "ZVBLibrary/presets/ZVBFileDialog.h"
 #include "common/CommonFileSpec.h"
 #include "common/CommonResult.h"
 #include "common/CommonString.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ZVBLibrary
 {
@@ -41,7 +41,8 @@ bool ZVBSysExDumpIsConverted(const CommonFileSpec& dump);
 // are not converted: a file counts as a dump when the type registered for its extension
 // is 'SYSX' or 'Midi'. 0, or the folder iteration's negative code (a sub-folder's failure
 // is passed over).
-CommonResult ZVBScanSysExFolder(const CommonFileSpec& folder, ZVBFileSpecList& list, bool recurse);
+CommonResult ZVBScanSysExFolder(const CommonFileSpec& folder, std::vector<CommonFileSpec>& list,
+                                bool recurse);
 
 // Converts the dump into preset files below outputBase (a colon path without a trailing
 // separator; its last name is made a safe one). 0 done, 1 failed. With two or more

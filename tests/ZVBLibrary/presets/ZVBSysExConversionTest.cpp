@@ -108,11 +108,11 @@ protected:
     }
     std::vector<std::string> Offered() const
     {
-        ZVBFileSpecList list;
+        std::vector<CommonFileSpec> list;
         EXPECT_EQ(ZVBScanSysExFolder(SpecAt(m_folder.Path()), list, true), kCommonOK);
         std::vector<std::string> names;
-        for (int32_t i = 0; i < list.GetCount(); ++i)
-            names.push_back(list.GetAt(i)->Get().GetName().GetCString());
+        for (const CommonFileSpec& file : list)
+            names.push_back(file.GetName().GetCString());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -199,9 +199,9 @@ TEST_F(ZVBSysExConversionTest, TheMarkerHidesAConvertedDumpUntilItIsTouched)
     ASSERT_EQ(Convert("Bank.syx", "Bank"), 0);
     EXPECT_EQ(fs::file_size(At("Bank_reg")), 8u);
     EXPECT_EQ(Offered(), std::vector<std::string>{"Deep.mid"});
-    ZVBFileSpecList top;
+    std::vector<CommonFileSpec> top;
     EXPECT_EQ(ZVBScanSysExFolder(SpecAt(m_folder.Path()), top, false), kCommonOK);
-    EXPECT_EQ(top.GetCount(), 0);
+    EXPECT_TRUE(top.empty());
 
     fs::last_write_time(At("Bank.syx"), fs::last_write_time(At("Bank.syx")) + std::chrono::seconds(5));
     EXPECT_EQ(Offered(), (std::vector<std::string>{"Bank.syx", "Deep.mid"}));
