@@ -151,7 +151,10 @@ CommonResult ZVBSupportMenu::AskForFile(CommonFileSpec& out, const char* title, 
     if (chosen.IsEmpty())
         return kZVBErrFailed; // an open dialog that was cancelled
     CommonFileSpec file(chosen.GetHead()->Get());
-    file.SetFileType(kTextType, CommonFileSpec::kTypeModeExtension);
+    // A file to be written gets the text type's extension; a file chosen to be read is read
+    // where it is (with an extension added it would name a file that is not there).
+    if (save)
+        file.SetFileType(kTextType, CommonFileSpec::kTypeModeExtension);
     out = file;
     return kCommonOK;
 }

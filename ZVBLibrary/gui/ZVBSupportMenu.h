@@ -89,7 +89,8 @@ private:
         std::string m_previous; // "" when 'TEXT' had no extension
     };
 
-    // The file dialog: 0 with the chosen file (type 'TEXT' and its extension) in out.
+    // The file dialog: 0 with the chosen file in out (for a save, with the extension of
+    // the type 'TEXT').
     CommonResult AskForFile(CommonFileSpec& out, const char* title, bool save);
     // The chunk's bytes as the file's content, replaced whole.
     static CommonResult WriteWhole(const CommonFileSpec& file, const void* bytes, size_t size);

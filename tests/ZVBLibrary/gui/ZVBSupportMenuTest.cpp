@@ -16,6 +16,7 @@
 #include "ZVBLibrary/ZVBStaticParameters.h"
 #include "common/registry/KVRegistry.h"
 #include "platform/fs/FsPath.h"
+#include "platform/fs/FsTypeStore.h"
 #include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
 #include "tests/support/TempFolder.h"
@@ -156,6 +157,23 @@ TEST_F(ZVBSupportMenuTest, PresetAndBankExportsAreTheChunksAndImportThemBack)
         EXPECT_EQ(Chunk(c.isPreset), chunk);
     }
     EXPECT_STREQ(CommonFileSpec::GetExtensionForType(CommonFourCC("TEXT")).GetCString(), "txt");
+}
+
+TEST_F(ZVBSupportMenuTest, AChosenFileIsImportedFromWhereItIs)
+{
+    EnableSupportMenu();
+    OpenEditor();
+    std::filesystem::create_directories(Out(""));
+    SetDecay(99.0f);
+    const Bytes preset = Chunk(true);
+    // A text file of the 'TEXT' type whose extension is not the source extension.
+    WriteFile(Out("Kept.txt"), preset);
+    zvb::fs::SetItemTypes(Out("Kept.txt"), CommonFourCC("TEXT").Word(), 0);
+    SetDecay(11.0f);
+    m_dialogs.PickMenu({"Import Preset..."});
+    m_dialogs.ChoosePath(Out("Kept.txt"));
+    ShiftAltClick();
+    EXPECT_FLOAT_EQ(Decay(), 99.0f);
 }
 
 TEST_F(ZVBSupportMenuTest, CancelledDialogsWriteAndReadNothing)
