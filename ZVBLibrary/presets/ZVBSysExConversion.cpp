@@ -112,7 +112,7 @@ bool ChooseOutputFolder(const CommonString& outputBase, std::string& folder)
     }
     for (int32_t suffix = 1; suffix <= kZVBMaxOutputSuffix; ++suffix)
     {
-        char text[8];
+        char text[16];
         std::snprintf(text, sizeof text, "_%02i", static_cast<int>(suffix));
         if (!ExistsAt(base + text))
         {

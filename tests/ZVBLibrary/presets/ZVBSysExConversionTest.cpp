@@ -236,7 +236,7 @@ TEST_F(ZVBSysExConversionTest, FailuresAnswerOneRestoreTheProgramAndLeaveNoMarke
     fs::create_directories(At("Full"));
     for (int i = 1; i <= 50; ++i)
     {
-        char suffix[8];
+        char suffix[16];
         std::snprintf(suffix, sizeof suffix, "_%02i", i);
         fs::create_directories(At(std::string("Full") + suffix));
     }
