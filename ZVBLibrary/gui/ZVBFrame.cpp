@@ -1,6 +1,7 @@
 #include "ZVBLibrary/gui/ZVBFrame.h"
 
 #include <memory>
+#include <new>
 
 #include "common/CommonResult.h"
 
@@ -79,6 +80,9 @@ gui::MouseResult ZVBFrame::mouse(gui::DrawContext& context, gui::Point where, in
         catch (CommonResult)
         {
             // No menu without an editor and its effect: the click is an ordinary one.
+        }
+        catch (const std::bad_alloc&)
+        {
         }
     }
     return BaseMouse(context, where, buttons);

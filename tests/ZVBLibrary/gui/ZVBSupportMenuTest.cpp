@@ -275,3 +275,26 @@ TEST_F(ZVBSupportMenuTest, TheTextTypeHasTheSourceExtensionExactlyWhileAMenuLive
     std::unique_ptr<ZVBFrameMenu> made(ZVBSupportMenu::Create(m_host->editor->GetFrame()));
     EXPECT_NE(made, nullptr);
 }
+
+TEST_F(ZVBSupportMenuTest, AnEmptyChunkIsAFailureAndWritesNothing)
+{
+    struct EmptyChunkPlugin : ZVBTestProduct::Plugin
+    {
+        using Plugin::Plugin;
+        int32_t getChunk(void** data, bool) override
+        {
+            *data = nullptr;
+            return 0;
+        }
+    };
+    EmptyChunkPlugin effect(&ZVBTestProduct::HostCallback);
+    std::filesystem::create_directories(Out(""));
+    WriteFile(Out("kept.cpp"), Bytes{'k'});
+    ZVBSupportMenu menu(&effect, 0);
+    EXPECT_EQ(menu.Export(FileAt(Out("new.cpp")), true), kZVBErrFailed);
+    EXPECT_EQ(menu.Export(FileAt(Out("kept.cpp")), false), kZVBErrFailed);
+    EXPECT_EQ(menu.ExportBankSource(FileAt(Out("source.cpp"))), kZVBErrFailed);
+    EXPECT_FALSE(std::filesystem::exists(Out("new.cpp")));
+    EXPECT_FALSE(std::filesystem::exists(Out("source.cpp")));
+    EXPECT_EQ(ReadFile(Out("kept.cpp")), Bytes{'k'});
+}
