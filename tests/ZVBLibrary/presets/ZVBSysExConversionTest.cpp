@@ -256,3 +256,52 @@ TEST_F(ZVBSysExConversionTest, ADumpNamedOnlyByItsExtensionConvertsIntoAFolderOf
               0);
     EXPECT_EQ(FilesBelow(At("Presets/Preset")), std::vector<std::string>{"0_X.zvb"});
 }
+
+// The current program is only lent to the conversion: without a backup nothing is applied,
+// and a backup that cannot be read back fails the conversion.
+TEST(ZVBSysExConversion, NoBackupNoConversionAndAFailedRestoreFails)
+{
+    struct Plugin : ZVBTestProduct::Plugin
+    {
+        using ZVBTestProduct::Plugin::Plugin;
+        CommonResult WritePresetContent(ICommonStream* stream, int32_t index, int32_t mode) override
+        {
+            return failWrite ? CommonResultCode(0x80000001u)
+                             : ZVBAudioEffectX::WritePresetContent(stream, index, mode);
+        }
+        CommonResult ReadPresetContent(ICommonStream* stream, int32_t index, int32_t mode) override
+        {
+            return failRead ? CommonResultCode(0x80000001u)
+                            : ZVBAudioEffectX::ReadPresetContent(stream, index, mode);
+        }
+        CommonResult ApplySysEx(ZVBSysExPreset* preset) override
+        {
+            ++applied;
+            return ZVBTestProduct::Plugin::ApplySysEx(preset);
+        }
+        bool failWrite = false;
+        bool failRead = false;
+        int applied = 0;
+    };
+    zvb::test::TempFolder folder;
+    ZVBTestProduct::UseConfiguration();
+    Plugin effect(&ZVBTestProduct::HostCallback);
+    ASSERT_EQ(effect.InitPlugin(), kCommonOK);
+    WriteDump(folder.Sub("Bank.syx"), Dump({{.number = 1, .name = "A"}}));
+    const CommonFileSpec dump = SpecAt(folder.Sub("Bank.syx"));
+
+    effect.failWrite = true;
+    EXPECT_EQ(ZVBConvertSysExDump(effect, dump, ColonOf(folder.Sub("One")), kModel), 1);
+    EXPECT_EQ(effect.applied, 0);
+    EXPECT_TRUE(FilesBelow(folder.Sub("One")).empty());
+
+    effect.failWrite = false;
+    effect.failRead = true;
+    EXPECT_EQ(ZVBConvertSysExDump(effect, dump, ColonOf(folder.Sub("Two")), kModel), 1);
+    EXPECT_EQ(effect.applied, 1);
+    EXPECT_FALSE(fs::exists(folder.Sub("Bank_reg")));
+
+    effect.failRead = false;
+    EXPECT_EQ(ZVBConvertSysExDump(effect, dump, ColonOf(folder.Sub("Three")), kModel), 0);
+    EXPECT_TRUE(fs::exists(folder.Sub("Bank_reg")));
+}
