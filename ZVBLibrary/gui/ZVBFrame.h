@@ -41,10 +41,9 @@ public:
 
 using ZVBSupportMenuFactory = ZVBFrameMenu* (*)(ZVBFrame* frame);
 
-// A factory that makes no menu.
+// A factory that makes no menu: a frame's own until its editor gives it the support menu's
+// (ZVBSupportMenu::Create), so a frame alone does not link the effect.
 ZVBFrameMenu* ZVBNoSupportMenu(ZVBFrame* frame);
-// The frame's factory: ZVBSupportMenu::Create (ZVBSupportMenu.h).
-ZVBFrameMenu* ZVBMakeSupportMenu(ZVBFrame* frame);
 
 class ZVBFrame : public gui::Frame
 {
@@ -86,7 +85,7 @@ private:
 
     ZVBFrameOwner* m_editor;
     int32_t m_transparentBackground = 0;
-    ZVBSupportMenuFactory m_menuFactory = ZVBMakeSupportMenu;
+    ZVBSupportMenuFactory m_menuFactory = ZVBNoSupportMenu;
     bool m_disabled = false;
 };
 

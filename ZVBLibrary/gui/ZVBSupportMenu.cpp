@@ -39,11 +39,6 @@ const MenuEntry kEntries[] = {
 
 } // namespace
 
-ZVBFrameMenu* ZVBMakeSupportMenu(ZVBFrame* frame)
-{
-    return ZVBSupportMenu::Create(frame);
-}
-
 // ---- ZVBSupportMenu ----
 
 ZVBFrameMenu* ZVBSupportMenu::Create(ZVBFrame* frame)

@@ -46,8 +46,8 @@ public:
         kValidateHeap = 5,
     };
 
-    // The frame's factory: throws 0x80000003 (as CommonResult) when the frame has no VST
-    // editor or the editor no effect.
+    // The factory the VST editor gives its frame: throws 0x80000003 (as CommonResult) when the frame has no
+    // VST editor or the editor no effect.
     static ZVBFrameMenu* Create(ZVBFrame* frame);
 
     ZVBSupportMenu(ZVBAudioEffectX* effect, ZVBWindowRef window);
