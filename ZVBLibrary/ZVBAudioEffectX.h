@@ -30,6 +30,7 @@ namespace ZVBLibrary
 {
 
 class IZVBEditor;
+class ZVBSysExPreset;
 class ZVBPluginAlgorithm;
 
 // Bits of the status word.
@@ -171,6 +172,9 @@ public:
     virtual CommonResult ReadBankContent(ICommonStream* stream);
     virtual CommonResult ReadPreset(ICommonStream* stream, int32_t index, int32_t mode);
     virtual CommonResult ReadPresetContent(ICommonStream* stream, int32_t index, int32_t mode);
+    // Loads one decoded SysEx preset message into the current program: 0 or a negative
+    // code. A product that converts hardware dumps overrides it; the base changes nothing.
+    virtual CommonResult ApplySysEx(ZVBSysExPreset* preset) { return kCommonOK; }
     virtual CommonResult SkipParameters(ICommonStream* stream, uint32_t count);
     // 0 when the ID is the effect's unique ID, else 0x80000001.
     virtual CommonResult CheckUniqueID(uint32_t id) const;

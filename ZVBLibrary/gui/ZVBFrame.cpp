@@ -1,6 +1,9 @@
 #include "ZVBLibrary/gui/ZVBFrame.h"
 
 #include <memory>
+#include <new>
+
+#include "common/CommonResult.h"
 
 #include "ZVBLibrary/gui/ZVBViewContainer.h"
 
@@ -66,10 +69,20 @@ gui::MouseResult ZVBFrame::mouse(gui::DrawContext& context, gui::Point where, in
     const int32_t current = context.GetWindow() != nullptr ? context.GetMouseButtons() : buttons;
     if ((current & kSupportMenuButtons) == kSupportMenuButtons && m_menuFactory != nullptr)
     {
-        std::unique_ptr<ZVBFrameMenu> menu(m_menuFactory(this));
-        if (menu != nullptr && menu->Run(context, where) == 0)
+        try
         {
-            return gui::MouseResult::kHandled;
+            std::unique_ptr<ZVBFrameMenu> menu(m_menuFactory(this));
+            if (menu != nullptr && menu->Run(context, where) == 0)
+            {
+                return gui::MouseResult::kHandled;
+            }
+        }
+        catch (CommonResult)
+        {
+            // No menu without an editor and its effect: the click is an ordinary one.
+        }
+        catch (const std::bad_alloc&)
+        {
         }
     }
     return BaseMouse(context, where, buttons);

@@ -41,7 +41,8 @@ public:
 
 using ZVBSupportMenuFactory = ZVBFrameMenu* (*)(ZVBFrame* frame);
 
-// The factory until there is a support menu: makes none.
+// A factory that makes no menu: a frame's own until its editor gives it the support menu's
+// (ZVBSupportMenu::Create), so a frame alone does not link the effect.
 ZVBFrameMenu* ZVBNoSupportMenu(ZVBFrame* frame);
 
 class ZVBFrame : public gui::Frame

@@ -9,6 +9,7 @@
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/ZVBPreset.h"
 #include "ZVBLibrary/gui/ZVBControl.h"
+#include "ZVBLibrary/gui/ZVBSupportMenu.h"
 #include "ZVBLibrary/gui/ZVBToolTipView.h"
 #include "platform/gui/GuiDrawContext.h"
 
@@ -239,6 +240,7 @@ CommonResult ZVBVstEditor::CreateGUI(int32_t, int32_t)
     m_frame = new ZVBFrame(size, m_wrapper.GetWindow(), this);
     m_frame->setBackground(m_background.Get());
     m_frame->SetTransparentBackground(m_transparentBackground != 0);
+    m_frame->SetSupportMenuFactory(ZVBSupportMenu::Create);
     if (ZVBVstPreset* program = GetCurrentProgram())
         program->MarkAllChanged();
     if (!m_presetHandling)

@@ -190,6 +190,10 @@ public:
     // 0. Paths with empty, "." or ".." parts never match; nothing is opened.
     virtual int32_t LocateCurrentPresetFile();
 
+    // Appends the dump files in folder (and with recurse its sub-folders) that are not yet
+    // converted (ZVBScanSysExFolder); 0 or the folder iteration's negative code.
+    virtual CommonResult ScanSysExFolder(const CommonFileSpec& folder, ZVBPresetFileList& list, bool recurse);
+
     // ---- The file menu ----
     // Fills menu (the file button's) anew: "Load Preset", "Save Preset", then, when files are
     // listed, a divider, "My Presets" with the user's files and folders, the shared folders
@@ -229,10 +233,16 @@ public:
     const ZVBUndoRing& GetUndoRing() const { return m_undoRing; }
     ZVBControl* GetToolbarControl(int32_t k) const;
     CommonFourCC GetPresetFileType() const { return m_presetFileType; }
+    const ZVBPresetFileList& GetUserSysExFiles() const { return m_userSysExFiles; }
+    const ZVBPresetFileList& GetIconDataSysExFiles() const { return m_iconDataSysExFiles; }
 
 protected:
-    // The SysEx conversion items of the menu (layout word 26 not 0); none here.
-    virtual void AddSysExItems(ZVBPopupButtonItem* menu) {}
+    // The SysEx conversion items of the menu (layout word 26 not 0): when dump files are
+    // found at the top of the user preset folder or anywhere below the icon-data folder, a
+    // divider, "Convert:" (disabled), a sub-menu "Marquell" with the icon-data folder's dumps
+    // (output base: a folder of the dump's name in the user preset folder) and the user
+    // folder's dumps (output base: the dump's path without its extension).
+    virtual void AddSysExItems(ZVBPopupButtonItem* menu);
 
 private:
     void ShowFolderError();

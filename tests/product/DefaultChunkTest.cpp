@@ -6,14 +6,24 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ZVBLibrary/ZVBAudioEffectX.h"
+#include "ZVBLibrary/ZVBBankSource.h"
 #include "ZVBLibrary/ZVBChunkCodec.h"
+#include "ZVBLibrary/ZVBEntry.h"
+#include "ZVBLibrary/gui/ZVBSupportMenu.h"
 #include "common/CommonMemStream.h"
+#include "platform/fs/FsPath.h"
+#include "platform/vst/VstEffectBase.h"
 #include "product/CreateParameters.h"
 #include "product/WetDryLaw.h"
 #include "tests/product/FactoryNames.h"
+#include "tests/support/Shell.h"
+#include "tests/support/TempFolder.h"
+#include "tools/vst-host/VstHost.h"
 
 using namespace ZVBLibrary;
 
@@ -190,4 +200,47 @@ TEST_F(DefaultBank, IsWhatTheChunkWriterWrites)
     ASSERT_EQ(m_codec.WriteChunk(out.Get(), false), 0);
     ASSERT_EQ(out.Get()->GetSize(), 32287);
     EXPECT_EQ(std::memcmp(out.GetMemStream()->GetBuffer(), g_DefaultBankChunk, 32287), 0);
+}
+
+// The built-in bank's source is exactly what the support menu's source export writes, and
+// what that export writes compiles, unchanged, to the bytes of the effect's getChunk.
+TEST(DefaultChunkSource, IsTheSourceExportAndTheExportCompilesToTheEffectsChunk)
+{
+    EXPECT_EQ(ZVBBankSourceText(g_DefaultBankChunk, kDefaultBankChunkSize),
+              zvb::test::ReadBytes(DEFAULT_CHUNK_SOURCE));
+
+    zvb::test::XdgSandbox sandbox;
+    std::string error;
+    auto host = zvb::vsthost::VstHost::Start(&VSTPluginMain, zvb::vsthost::HostIdentity{}, error);
+    ASSERT_NE(host, nullptr) << error;
+    ASSERT_EQ(host->Open(), 0);
+    const std::vector<unsigned char> chunk = host->GetChunk(false);
+    ASSERT_FALSE(chunk.empty());
+    const std::string folder = sandbox.Root().Sub("export");
+    std::filesystem::create_directories(folder);
+    {
+        ZVBSupportMenu menu(
+            static_cast<ZVBAudioEffectX*>(platform::vst::VstEffectBase::FromRecord(host->Effect())), 0);
+        const CommonFileSpec file(CommonString(zvb::fs::PosixToColon(folder + "/DefaultChunk").c_str()));
+        ASSERT_EQ(menu.ExportBankSource(file), kCommonOK);
+    }
+    // A program that includes the exported file as it is and writes out its array.
+    zvb::test::WriteBytes(folder + "/Dump.cpp",
+                          "#include \"DefaultChunk.cpp\"\n"
+                          "#include <cstdio>\n"
+                          "int main(int, char** argv)\n"
+                          "{\n"
+                          "    std::FILE* out = std::fopen(argv[1], \"wb\");\n"
+                          "    if (out == nullptr)\n"
+                          "        return 1;\n"
+                          "    std::fwrite(g_DefaultBankChunk, 1, sizeof g_DefaultBankChunk, out);\n"
+                          "    return std::fclose(out) != 0;\n"
+                          "}\n");
+    const std::string build = std::string("'") + CXX_COMPILER + "' -std=c++20 -I'" + SOURCE_ROOT +
+                              "/ZVBLibrary' -I'" + SOURCE_ROOT + "' '" + folder + "/Dump.cpp' -o '" + folder +
+                              "/dump'";
+    ASSERT_EQ(zvb::test::RunShell(build), 0) << build;
+    ASSERT_EQ(zvb::test::RunShell("'" + folder + "/dump' '" + folder + "/bytes'"), 0);
+    const std::string bytes = zvb::test::ReadBytes(folder + "/bytes");
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.end()), chunk);
 }

@@ -1,6 +1,6 @@
-// Every committed corpus input of the chunk reader, of preset-file loading and of the
-// effect's chunk calls, bank comparison and dispatcher runs through its fuzz target (the replay programs,
-// built without the fuzzing engine) without a crash.
+// Every committed corpus input of the chunk reader, of preset-file loading, of SysEx dump
+// reading and of the effect's chunk calls, bank comparison and dispatcher runs through its
+// fuzz target (the replay programs, built without the fuzzing engine) without a crash.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,5 +14,6 @@ TEST(ZVBFuzzReplay, TheCommittedCorporaRunClean)
     EXPECT_EQ(zvb::test::RunShell(std::string(PRESETFILE_REPLAY_PATH) + " '" + corpus + "/presetfile'"), 0);
     EXPECT_EQ(zvb::test::RunShell(std::string(EFFECTCHUNK_REPLAY_PATH) + " '" + corpus + "/effectchunk'"), 0);
     EXPECT_EQ(zvb::test::RunShell(std::string(CHUNKMATCH_REPLAY_PATH) + " '" + corpus + "/chunkmatch'"), 0);
+    EXPECT_EQ(zvb::test::RunShell(std::string(SYSEX_REPLAY_PATH) + " '" + corpus + "/sysex'"), 0);
     EXPECT_EQ(zvb::test::RunShell(std::string(DISPATCHER_REPLAY_PATH) + " '" + corpus + "/dispatcher'"), 0);
 }

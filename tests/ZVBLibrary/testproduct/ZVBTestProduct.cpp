@@ -6,6 +6,7 @@
 #include "ZVBLibrary/ZVBEmbeddedConfig.h"
 #include "ZVBLibrary/ZVBGuard.h"
 #include "ZVBLibrary/ZVBVexilFloat.h"
+#include "ZVBLibrary/presets/ZVBSysExPreset.h"
 
 using namespace ZVBLibrary;
 using namespace platform::vst;
@@ -60,6 +61,20 @@ CommonResult Plugin::InitPlugin()
     if (CommonFailed(result))
         return result;
     SetBypassSupported(GetOptions().bypassSupported);
+    return kCommonOK;
+}
+
+CommonResult Plugin::ApplySysEx(ZVBSysExPreset* preset)
+{
+    ZVBVstPreset* program = GetCurrentProgram();
+    if (preset == nullptr || program == nullptr)
+        return CommonResultCode(0x80000003u);
+    const bool f = preset->GetHeader()[5] == ZVBSysExPreset::kModelF;
+    const uint8_t* data = f ? preset->GetDataF() : preset->GetDataQ();
+    if (data[42] == kSysExFail)
+        return CommonResultCode(0x80000001u);
+    program->GetParameter(kDecay)->SetValue(7.0f + data[40]);
+    program->GetParameter(kPreDelay)->SetValue(static_cast<float>(data[41] % 101));
     return kCommonOK;
 }
 

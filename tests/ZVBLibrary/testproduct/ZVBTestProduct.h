@@ -70,6 +70,11 @@ class Plugin : public ZVBLibrary::ZVBNativePlugin
 public:
     explicit Plugin(platform::vst::VstHostCallback host) : ZVBNativePlugin(host) {}
     CommonResult InitPlugin() override;
+    // A converted dump message sets "Decay" to 7 + data byte 40 and "Pre Delay" to data
+    // byte 41 (of the message's model); data byte 42 = kSysExFail answers 0x80000001.
+    CommonResult ApplySysEx(ZVBLibrary::ZVBSysExPreset* preset) override;
+
+    static constexpr uint8_t kSysExFail = 0xEE;
 };
 
 // Picks "H6KAlgorithm44100" for 44.1 and 48 kHz and "H6KAlgorithm88200" for 88.2 and 96 kHz
