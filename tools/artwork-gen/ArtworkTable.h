@@ -36,7 +36,7 @@ inline constexpr ArtworkEntry kProductArtwork[] = {
     {2001, 22, 20, true, "previous preset button"},
     {2002, 22, 20, true, "next preset button"},
     {2003, 54, 40, true, "file button"},
-    {2004, 44, 40, true, "memory button"},
+    {2004, 24, 40, true, "memory button"},
     {3000, kKnobSide, kKnobSide * kKnobFrames, false, "knob strip"},
     {3001, 22, 28, true, "kill-dry switch"},
     {3010, 43, 44, true, "kill-dry page, dry killed"},
