@@ -297,7 +297,7 @@ void ZVBVstEditor::idle()
 void ZVBVstEditor::RunIdle()
 {
     if (m_plugin != nullptr && m_plugin->RedrawRequest(0) != 0 && m_frame != nullptr)
-        m_frame->setDirty(true);
+        RedrawWholeFrame();
     try
     {
         ApplyPendingBackground();
@@ -363,6 +363,14 @@ void ZVBVstEditor::WindowDeactivated()
         m_frame->notify(nullptr, "kNotifyWindowInactive");
 }
 
+void ZVBVstEditor::RedrawWholeFrame()
+{
+    // Dirty alone redraws nothing outside the views' own update pass: the window is asked
+    // to repaint all of the frame, background included.
+    m_frame->setDirty(true);
+    m_frame->redrawView(nullptr);
+}
+
 uint64_t ZVBVstEditor::GetTicks() const
 {
     gui::Window* window = m_wrapper.GetWindow();
@@ -395,7 +403,7 @@ void ZVBVstEditor::ApplyPendingBackground()
     {
         m_frame->setBackground(bitmap);
         m_frame->setViewSize(gui::Rect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()));
-        m_frame->setDirty(true);
+        RedrawWholeFrame();
     }
 }
 
@@ -430,7 +438,7 @@ void ZVBVstEditor::RebuildIfNeeded()
         throw;
     }
     if (m_frame != nullptr)
-        m_frame->setDirty(true);
+        RedrawWholeFrame();
 }
 
 // ---- From the GUI to the host ----

@@ -198,6 +198,8 @@ public:
 
 protected:
     virtual void ApplyPendingBackground();
+    // Marks the frame dirty and has its window repaint all of it (the frame must exist).
+    void RedrawWholeFrame();
     virtual void RebuildIfNeeded();
     virtual void RefreshChangedParameters();
     // The idle steps; idle runs them once, never nested, and lets nothing out.
