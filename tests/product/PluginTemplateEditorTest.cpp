@@ -1,0 +1,405 @@
+// The reverb's editor as a host shows it: the effect is started through its entry, driven
+// through the dispatcher of our test host, and its editor opened on a headless window whose
+// pixels the checks read. Pictures of what the checks saw go to snapshots/.
+#include "product/PluginTemplateEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZVBLibrary/ZVBAudioEffectX.h"
+#include "ZVBLibrary/ZVBEntry.h"
+#include "ZVBLibrary/gui/ZVBAnimKnob.h"
+#include "ZVBLibrary/gui/ZVBEditorWrapper.h"
+#include "platform/gui/GuiBitmap.h"
+#include "platform/gui/headless/HeadlessPlatform.h"
+#include "platform/vst/VstEffectBase.h"
+#include "product/InOutMeterIndexIO4.h"
+#include "product/PluginTemplateEditorLayout.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+#include "tools/vst-host/VstHost.h"
+
+using namespace ZVBLibrary;
+using namespace platform::vst;
+namespace gui = platform::gui;
+using gui::headless::HeadlessWindow;
+using zvb::vsthost::VstHost;
+
+namespace
+{
+
+constexpr int32_t kWidth = 300;
+constexpr int32_t kHeight = 450;
+
+gui::BitmapRef Picture(int32_t id)
+{
+    return gui::BitmapRef::Adopt(gui::Bitmap::Load(id));
+}
+
+// Pixels of the window's area that differ from the picture at the same place.
+int32_t DifferingPixels(const HeadlessWindow& window, const gui::Bitmap& picture, const gui::Rect& area)
+{
+    int32_t differing = 0;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        for (int32_t x = area.left; x < area.right; ++x)
+            differing += window.GetPixel(x, y) != picture.GetPixel(x, y) ? 1 : 0;
+    return differing;
+}
+
+// Frame k of a film strip laid over a background, both 0xAARRGGBB with premultiplied
+// colour as cairo keeps them, compared with what the window shows: the summed channel
+// differences.
+int64_t StripFrameDistance(const HeadlessWindow& window, const gui::Bitmap& strip, int32_t frame,
+                           const gui::Bitmap& background, gui::Point at)
+{
+    const int32_t side = strip.GetWidth();
+    int64_t distance = 0;
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x)
+        {
+            const uint32_t s = strip.GetPixel(x, frame * side + y);
+            const uint32_t d = background.GetPixel(at.x + x, at.y + y);
+            const uint32_t w = window.GetPixel(at.x + x, at.y + y);
+            const uint32_t alpha = s >> 24;
+            for (int shift = 0; shift < 24; shift += 8)
+            {
+                const int32_t over =
+                    int32_t((s >> shift) & 255) + int32_t(((d >> shift) & 255) * (255 - alpha) / 255);
+                distance += std::abs(over - int32_t((w >> shift) & 255));
+            }
+        }
+    return distance;
+}
+
+// The strip frame the window shows at the knob's place: the closest of all frames.
+int32_t ShownFrame(const HeadlessWindow& window, int32_t stripId, int32_t backgroundId, gui::Point at)
+{
+    const gui::BitmapRef strip = Picture(stripId);
+    const gui::BitmapRef background = Picture(backgroundId);
+    int32_t best = -1;
+    int64_t bestDistance = std::numeric_limits<int64_t>::max();
+    for (int32_t frame = 0; frame < kKnobFrames; ++frame)
+    {
+        const int64_t distance = StripFrameDistance(window, *strip, frame, *background, at);
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = frame;
+        }
+    }
+    return best;
+}
+
+class ReverbEditor : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZVBEditorWrapper::SetWindowFactory(
+            {[](void* parent) -> gui::Window* { return static_cast<HeadlessWindow*>(parent); }, nullptr});
+        std::string error;
+        m_host = VstHost::Start(&VSTPluginMain, zvb::vsthost::HostIdentity{}, error);
+        ASSERT_NE(m_host, nullptr) << error;
+        ASSERT_EQ(m_host->Open(), 0);
+        m_host->SetBlockSize(64);
+        SetRate(44100.0f);
+    }
+    void TearDown() override
+    {
+        if (m_host != nullptr)
+            m_host->Dispatch(effEditClose);
+    }
+
+    ZVBAudioEffectX& Effect() const
+    {
+        return *static_cast<ZVBAudioEffectX*>(VstEffectBase::FromRecord(m_host->Effect()));
+    }
+    PluginTemplateEditor& Editor() const { return *static_cast<PluginTemplateEditor*>(Effect().getEditor()); }
+    void SetRate(float rateHz)
+    {
+        m_host->Suspend();
+        m_host->SetSampleRate(rateHz);
+        m_host->Resume();
+    }
+    void SetChannels(int32_t inputs, int32_t outputs)
+    {
+        m_host->Suspend();
+        m_host->SetConnectedPins(inputs, outputs);
+        m_host->Resume();
+    }
+    // Opens the editor and paints the whole window, as the window system's first expose.
+    intptr_t OpenEditor()
+    {
+        const intptr_t answer = m_host->Dispatch(effEditOpen, 0, 0, &m_window);
+        m_window.Render();
+        return answer;
+    }
+    // Idles as a host does (the editor redraws what changed), then paints the damage.
+    void Idle(int32_t times = 1)
+    {
+        for (int32_t i = 0; i < times; ++i)
+        {
+            m_window.AdvanceClock(60);
+            m_host->Dispatch(effEditIdle);
+            m_window.Paint();
+        }
+    }
+    void Snapshot(const std::string& name) const
+    {
+        m_window.SavePng(guitest::SnapshotPath("reverb-editor-" + name));
+    }
+    int32_t ViewCount() const
+    {
+        return Editor().GetFrame() != nullptr ? Editor().GetFrame()->getNbViews() : -1;
+    }
+
+    HeadlessWindow m_window{kWidth, kHeight};
+    std::unique_ptr<VstHost> m_host;
+};
+
+TEST(InOutMeterIndexIO4, PositionsAlongTheMeter)
+{
+    struct Case
+    {
+        float db;
+        float position;
+    };
+    const Case cases[] = {
+        {-200.0f, 0.0f}, {-70.0f, 0.0f},        {-69.999f, 0.0142896f}, {-60.0f, 0.05324675f},
+        {-48.0f, 0.1f},  {-24.0f, 0.34285715f}, {-12.0f, 0.6714286f},   {-0.0001f, 0.99999726f},
+        {0.0f, 1.0f},    {6.0f, 1.0f},
+    };
+    const InOutMeterIndexIO4 scale;
+    for (const Case& c : cases)
+        EXPECT_NEAR(scale.DbToPosition(c.db), c.position, 2e-7f) << c.db;
+    EXPECT_EQ(scale.DbToPosition(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_EQ(scale.DbToPosition(-std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_EQ(scale.DbToPosition(std::numeric_limits<float>::infinity()), 1.0f);
+    const std::unique_ptr<InOutMeterIndexIO4> clone(scale.Clone());
+    EXPECT_EQ(clone->DbToPosition(-24.0f), scale.DbToPosition(-24.0f));
+}
+
+// A peak the audio thread leaves as NaN or infinity would pass a plain clamp.
+TEST(PluginTemplateEditorMeters, PeaksThatAreNoNumberCountAsSilence)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float cases[][2] = {{nan, 0.0f},  {inf, 0.0f},  {-inf, 0.0f}, {-1.0f, 0.0f},
+                              {0.5f, 0.5f}, {1.0f, 1.0f}, {3.0f, 1.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PluginTemplateEditor::MeterLevelOf(c[0]), c[1]) << c[0];
+}
+
+TEST_F(ReverbEditor, BackgroundFollowsChannelsAndHaltedState)
+{
+    struct Case
+    {
+        int32_t inputs, outputs, id;
+    };
+    const Case cases[] = {{-1, -1, 1003}, {1, 1, 1005},  {2, 2, 1004}, {1, 2, 1000}, {2, 1, 1000},
+                          {0, 0, 1000},   {-1, 2, 1000}, {3, 8, 1000}, {8, 8, 1000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Editor().GetBackgroundId(c.inputs, c.outputs), c.id)
+            << c.inputs << " in " << c.outputs << " out";
+    SetRate(32000.0f);
+    EXPECT_EQ(Editor().GetBackgroundId(2, 2), 1003);
+    EXPECT_EQ(Editor().GetBackgroundId(1, 1), 1003);
+}
+
+TEST_F(ReverbEditor, HostSeesTheEditorSizeAndOpensItOnItsWindow)
+{
+    ERect* rect = nullptr;
+    ASSERT_EQ(m_host->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_GE(rect->right - rect->left, 294);
+    EXPECT_GE(rect->bottom - rect->top, 445);
+    EXPECT_EQ(OpenEditor(), 1);
+    Idle(3);
+    // The editor stays the size it told the host: every background is that size.
+    m_host->Dispatch(effEditGetRect, 0, 0, &rect);
+    EXPECT_EQ(rect->right, kWidth);
+    EXPECT_EQ(rect->bottom, kHeight);
+    EXPECT_EQ(Editor().GetBackgroundId(), 1004);
+    EXPECT_FALSE(Editor().IsHaltedShown());
+    Snapshot("stereo");
+}
+
+TEST_F(ReverbEditor, EachKnobShowsTheFrameOfItsValueAndFollowsTheHost)
+{
+    struct Knob
+    {
+        int32_t tag;
+        gui::Point at;
+    };
+    const Knob knobs[] = {{kTagPreDelay, {43, 201}}, {kTagDecayTime, {117, 201}}, {kTagColor, {213, 201}}};
+    ASSERT_EQ(OpenEditor(), 1);
+    Idle(2);
+    for (const Knob& knob : knobs)
+    {
+        const float value = m_host->GetParameter(knob.tag);
+        EXPECT_EQ(ShownFrame(m_window, kPictureKnob, 1004, knob.at), int32_t(std::floor(100.0f * value)))
+            << "tag " << knob.tag << " at " << value;
+    }
+    // Values from the host reach the knobs at the next idle.
+    const float values[] = {0.0f, 0.257f, 1.0f};
+    for (size_t i = 0; i < std::size(knobs); ++i)
+        m_host->SetParameter(knobs[i].tag, values[i]);
+    Idle();
+    for (size_t i = 0; i < std::size(knobs); ++i)
+    {
+        const float value = m_host->GetParameter(knobs[i].tag);
+        EXPECT_EQ(ShownFrame(m_window, kPictureKnob, 1004, knobs[i].at), int32_t(std::floor(100.0f * value)))
+            << "tag " << knobs[i].tag << " at " << value;
+    }
+    Snapshot("knobs");
+}
+
+TEST_F(ReverbEditor, UnsupportedRateShowsOnlyTheHaltedPictureAndTheEditorComesBack)
+{
+    ASSERT_EQ(OpenEditor(), 1);
+    Idle(2);
+    const int32_t fullViews = ViewCount();
+    EXPECT_GT(fullViews, 0);
+    SetRate(32000.0f);
+    Idle(2);
+    EXPECT_TRUE(Editor().IsHaltedShown());
+    EXPECT_EQ(ViewCount(), 0);
+    m_window.Render();
+    EXPECT_EQ(DifferingPixels(m_window, *Picture(1003), gui::Rect(0, 0, kWidth, kHeight)), 0);
+    Snapshot("halted");
+    // Idling on in the halted state rebuilds nothing.
+    const ZVBFrame* haltedFrame = Editor().GetFrame();
+    Idle(3);
+    EXPECT_EQ(Editor().GetFrame(), haltedFrame);
+
+    SetRate(44100.0f);
+    Idle(2);
+    EXPECT_FALSE(Editor().IsHaltedShown());
+    EXPECT_EQ(ViewCount(), fullViews);
+    EXPECT_EQ(Editor().GetBackgroundId(), 1004);
+    m_window.Render();
+    EXPECT_EQ(ShownFrame(m_window, kPictureKnob, 1004, {117, 201}),
+              int32_t(std::floor(100.0f * m_host->GetParameter(kTagDecayTime))));
+}
+
+// Each observed change of the halted state rebuilds once; a rate that goes and comes back
+// between two idles rebuilds nothing. A mark left on a knob tells a rebuilt GUI (whose
+// views may reuse the old addresses) from the same one.
+TEST_F(ReverbEditor, HaltedStateTogglingBetweenIdlesRebuildsOncePerChange)
+{
+    constexpr float kMark = -5.0f;
+    const auto mark = [this]
+    { Editor().GetKnob(PluginTemplateEditor::kKnobColor)->SetWheelIncrement(kMark); };
+    const auto marked = [this]
+    {
+        ZVBAnimKnob* knob = Editor().GetKnob(PluginTemplateEditor::kKnobColor);
+        return knob != nullptr && knob->GetWheelIncrement() == kMark;
+    };
+    ASSERT_EQ(OpenEditor(), 1);
+    Idle(2);
+    mark();
+    SetRate(32000.0f);
+    SetRate(48000.0f);
+    Idle(2);
+    EXPECT_TRUE(marked());
+    SetRate(32000.0f);
+    Idle();
+    EXPECT_TRUE(Editor().IsHaltedShown());
+    EXPECT_EQ(ViewCount(), 0);
+    SetRate(96000.0f);
+    Idle();
+    EXPECT_FALSE(Editor().IsHaltedShown());
+    ASSERT_NE(Editor().GetKnob(PluginTemplateEditor::kKnobColor), nullptr);
+    mark();
+    Idle(3);
+    EXPECT_TRUE(marked());
+}
+
+TEST_F(ReverbEditor, MonoShowsItsOwnBackground)
+{
+    SetChannels(1, 1);
+    ASSERT_EQ(OpenEditor(), 1);
+    Idle(2);
+    EXPECT_EQ(Editor().GetBackgroundId(), 1005);
+    m_window.Render();
+    // The badge under the knobs tells mono from stereo; nothing draws over it.
+    EXPECT_EQ(DifferingPixels(m_window, *Picture(1005), gui::Rect(20, 415, 130, 436)), 0);
+    Snapshot("mono");
+    SetChannels(2, 2);
+    Idle(2);
+    EXPECT_EQ(Editor().GetBackgroundId(), 1004);
+}
+
+TEST_F(ReverbEditor, PointerOverTheVersionTextTurnsToolTipsOnAndLeavingTurnsThemOff)
+{
+    ASSERT_EQ(OpenEditor(), 1);
+    m_window.MovePointer({10, 10});
+    Idle(2);
+    EXPECT_FALSE(Editor().AreToolTipsOn());
+    struct Step
+    {
+        gui::Point pointer;
+        bool on;
+    };
+    // Left and top edges are inside, right and bottom outside.
+    const Step steps[] = {{{170, 420}, true},  {{293, 444}, true}, {{294, 430}, false}, {{200, 445}, false},
+                          {{169, 430}, false}, {{250, 430}, true}, {{250, 419}, false}};
+    for (const Step& step : steps)
+    {
+        m_window.MovePointer(step.pointer);
+        Idle();
+        EXPECT_EQ(Editor().AreToolTipsOn(), step.on) << step.pointer.x << ", " << step.pointer.y;
+    }
+}
+
+// The pointer already resting over the version text when the editor opens turns tips on.
+TEST_F(ReverbEditor, PointerRestingOverTheVersionTextAtOpeningTurnsToolTipsOn)
+{
+    m_window.MovePointer({200, 430});
+    ASSERT_EQ(OpenEditor(), 1);
+    Idle();
+    EXPECT_TRUE(Editor().AreToolTipsOn());
+}
+
+TEST_F(ReverbEditor, EditorCallsOutOfOrderChangeNothing)
+{
+    ERect* rect = nullptr;
+    EXPECT_EQ(m_host->Dispatch(effEditIdle), 1);
+    EXPECT_EQ(m_host->Dispatch(effEditClose), 1);
+    EXPECT_EQ(m_host->Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(m_host->Dispatch(effEditOpen, 0, 0, nullptr), 0);
+    EXPECT_EQ(Effect().TestFlag(kZVBFlagEditorOpen), 0);
+    EXPECT_EQ(Editor().GetFrame(), nullptr);
+
+    ASSERT_EQ(OpenEditor(), 1);
+    ASSERT_EQ(OpenEditor(), 1); // a second open rebuilds on the same window
+    Idle(2);
+    EXPECT_GT(ViewCount(), 0);
+    m_host->Dispatch(effEditClose);
+    m_host->Dispatch(effEditClose);
+    EXPECT_EQ(Editor().GetFrame(), nullptr);
+    EXPECT_EQ(Effect().TestFlag(kZVBFlagEditorOpen), 0);
+    EXPECT_EQ(m_host->Dispatch(effEditIdle), 1);
+    EXPECT_EQ(Editor().GetKnob(PluginTemplateEditor::kKnobDecayTime), nullptr);
+}
+
+TEST_F(ReverbEditor, ChannelCountsOutsideTheConfigurationsKeepTheRuleAndTheEditorWorking)
+{
+    ASSERT_EQ(OpenEditor(), 1);
+    for (const auto& [inputs, outputs] : {std::pair{0, 0}, {3, 3}, {8, 8}, {1, 2}, {2, 1}})
+    {
+        SetChannels(inputs, outputs);
+        Idle(2);
+        EXPECT_EQ(Editor().GetBackgroundId(),
+                  Editor().GetBackgroundId(Effect().GetNumInputs(), Effect().GetNumOutputs()))
+            << inputs << " in " << outputs << " out";
+        EXPECT_NE(Editor().GetFrame(), nullptr);
+    }
+}
+
+} // namespace
