@@ -33,10 +33,53 @@ inline constexpr int32_t kBrokenId = 9004;
 inline constexpr gui::Point kKnobAt{20, 20};
 inline constexpr gui::Point kButtonAt{60, 20};
 
+// A preset handling that writes what the editor asks of it into a log.
+class RecordingPresetHandling : public ZVBLibrary::IZVBPresetHandling
+{
+public:
+    explicit RecordingPresetHandling(std::vector<std::string>* log) : m_log(log) {}
+
+    CommonResult CreateToolbarControls(ZVBLibrary::ZVBVstEditor*) override
+    {
+        m_log->push_back("toolbar");
+        if (failToolbar)
+            throw static_cast<long>(0x80000003u);
+        return 0;
+    }
+    CommonResult ClearLayout() override
+    {
+        m_log->push_back("clear");
+        return 0;
+    }
+    void RedrawToolbarControls(uint32_t mask, gui::ViewContainer*) override
+    {
+        m_log->push_back("redraw " + std::to_string(mask));
+    }
+    void OnToolbarParameter(int32_t id, float value) override
+    {
+        m_log->push_back("parameter " + std::to_string(id) + " " + std::to_string(value));
+    }
+    void OnParameterEdited(int32_t id) override { m_log->push_back("edited " + std::to_string(id)); }
+    void UpdateToolbar() override { m_log->push_back("update"); }
+    void RescanPresetFolders() override { m_log->push_back("rescan"); }
+
+    bool failToolbar = false;
+
+private:
+    std::vector<std::string>* m_log;
+};
+
 class TestEditor : public ZVBLibrary::ZVBVstEditor
 {
 public:
     using ZVBVstEditor::ZVBVstEditor;
+
+    ZVBLibrary::IZVBPresetHandling* MakePresetHandling(const ZVBLibrary::ZVBPresetLayout*,
+                                                       const ZVBLibrary::ZVBToolbarInfo*) override
+    {
+        lastHandling = new RecordingPresetHandling(&presetLog);
+        return lastHandling;
+    }
 
     CommonResult CreateGUI(int32_t inputs, int32_t outputs) override
     {
@@ -52,6 +95,15 @@ public:
         ++creates;
         return result;
     }
+    int32_t CanAssignKeys() override { return canAssignKeys ? 1 : 0; }
+    int32_t AssignKeyShortcut(int32_t index) override { return Assigned("key", index); }
+    int32_t AssignMidiController(int32_t index) override { return Assigned("midi", index); }
+    int32_t UnassignMidiController(int32_t index) override { return Assigned("unmidi", index); }
+    int32_t Assigned(const char* what, int32_t index)
+    {
+        assignLog.push_back(std::string(what) + " " + std::to_string(index));
+        return 1;
+    }
     int32_t OnParameterRefreshed(ZVBLibrary::ZVBParameterBase* parameter) override
     {
         ++refreshes[parameter->GetID() & 7];
@@ -62,6 +114,10 @@ public:
 
     ZVBLibrary::ZVBAnimKnob* knob = nullptr;
     ZVBLibrary::ZVBMultiStateButton* button = nullptr;
+    bool canAssignKeys = true;
+    std::vector<std::string> assignLog;
+    std::vector<std::string> presetLog;
+    RecordingPresetHandling* lastHandling = nullptr;
     bool throwInCreate = false;
     int creates = 0;
     int refreshes[8] = {};

@@ -255,5 +255,47 @@ TEST(ZVBVstEditor, ControlsConnectedTwiceAreDisconnectedFully)
     EXPECT_EQ(host.editor->FindConnection(ZVBTestProduct::kDecay)->GetControlCount(), 0);
 }
 
+TEST(ZVBVstEditor, PresetHandlingFollowsTheEditor)
+{
+    EditorHost host;
+    static const int32_t kLayoutWords[27] = {};
+    const auto* layout = reinterpret_cast<const ZVBLibrary::ZVBPresetLayout*>(kLayoutWords);
+    EXPECT_THROW(host.editor->CreatePresetHandling(nullptr, nullptr), long);
+    EXPECT_EQ(host.editor->GetPresetHandling(), nullptr);
+    ASSERT_EQ(host.editor->CreatePresetHandling(layout, nullptr), 0);
+    std::vector<std::string>& calls = host.editor->presetLog;
+
+    ASSERT_EQ(host.Open(), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"toolbar", "update", "rescan"}));
+    calls.clear();
+    host.Idle();
+    host.Log();
+
+    // Every value change from a control reaches the handling after the effect, and the end of
+    // each gesture on an existing parameter, with or without a host gesture.
+    host.Drag(kButtonAt.Offset(2, 2), kButtonAt.Offset(2, 2));
+    EXPECT_TRUE(EditorHost::Log().empty());
+    EXPECT_EQ(calls, (std::vector<std::string>{"parameter 5 1.000000", "edited 5"}));
+    calls.clear();
+    host.editor->ParameterChangedFromGUI(99, 0.5f);
+    host.editor->endEdit(99);
+    host.editor->RedrawToolbar(3, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"parameter 99 0.500000", "redraw 3"}));
+    calls.clear();
+
+    host.hosted.Dispatch(platform::vst::effSetProgram, 0, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"update", "rescan"}));
+    calls.clear();
+    host.Close();
+    EXPECT_EQ(calls, (std::vector<std::string>{"clear"}));
+    calls.clear();
+
+    // A tool-bar that cannot be made fails the opening as a whole.
+    host.editor->lastHandling->failToolbar = true;
+    EXPECT_EQ(host.Open(), 0);
+    EXPECT_EQ(host.editor->GetFrame(), nullptr);
+    EXPECT_EQ(host.hosted.Effect().TestFlag(kZVBFlagEditorOpen), 0);
+}
+
 } // namespace
 } // namespace ZVBTest
