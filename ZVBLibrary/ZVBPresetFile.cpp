@@ -2,6 +2,9 @@
 
 #include "ZVBLibrary/ZVBGuard.h"
 #include "common/CommonFile.h"
+#include "common/CommonMemStream.h"
+
+#include <cstdint>
 
 namespace ZVBLibrary
 {
@@ -9,6 +12,8 @@ namespace
 {
 
 constexpr char kSeparator = ':';
+constexpr CommonFourCC kPresetFileType("ZVBp");
+constexpr uint32_t kContentGrowth = 16384;
 
 } // namespace
 
@@ -60,17 +65,19 @@ CommonResult SavePresetFile(ZVBChunkCodec& codec, const CommonFileSpec& file, co
             if (program == nullptr)
                 return kCommonErrNoMemory;
             program->SetFilePath(RelativePresetPath(file, root).GetText());
-            CommonFileStreamWrapper stream(file);
-            const CommonResult opened = stream.Open(kCommonFileWrite);
-            if (CommonFailed(opened))
-                return opened;
-            CommonResult result = stream->SetSize(0);
-            if (CommonSucceeded(result))
-                result = stream->SetPosition(0);
-            if (CommonSucceeded(result))
-                result = codec.WritePresetContent(stream.Get(), codec.GetCurrentProgram(), kZVBModeProgram);
-            const CommonResult closed = stream.Close();
-            return CommonFailed(result) ? result : (CommonFailed(closed) ? closed : kCommonOK);
+            // The content is made in memory and replaces the file in one step, so a write
+            // that fails (a full disk, a size limit) leaves the old preset whole and no
+            // tail of a longer old file behind.
+            CommonMemStreamWrapper content(true, kContentGrowth);
+            CommonResult result =
+                codec.WritePresetContent(content.Get(), codec.GetCurrentProgram(), kZVBModeProgram);
+            if (CommonFailed(result))
+                return result;
+            const int64_t size = content->GetPosition();
+            if (size < 0 || size > static_cast<int64_t>(UINT32_MAX))
+                return kCommonErrNoMemory;
+            return ReplaceFileContent(file, content.GetBuffer(), static_cast<uint32_t>(size),
+                                      kPresetFileType);
         });
 }
 

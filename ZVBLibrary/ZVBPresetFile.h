@@ -26,7 +26,8 @@ ZVBString RelativePresetPath(const CommonFileSpec& file, const CommonFileSpec& r
 CommonResult LoadPresetFile(ZVBChunkCodec& codec, const CommonFileSpec& file, const CommonFileSpec& root);
 
 // Sets the current program's path relative to root and writes it (mode 0) as the file,
-// replacing what the file held.
+// replacing what the file held in one step (ReplaceFileContent): when the write fails the
+// old file stays whole.
 CommonResult SavePresetFile(ZVBChunkCodec& codec, const CommonFileSpec& file, const CommonFileSpec& root);
 
 } // namespace ZVBLibrary
