@@ -18,6 +18,9 @@ namespace ZVBLibrary
 {
 
 class ZVBAnimKnob;
+class ZVBMeterVertical;
+class ZVBMultiPageControl;
+class ZVBRadioButton;
 
 class PluginTemplateEditor : public ZVBVstEditor
 {
@@ -76,13 +79,18 @@ private:
     void ForgetControls();
     void TrackToolTips();
     void FeedMeters();
+    void MakeMeters();
 
     int32_t m_toolTipsOn = 1;
     int32_t m_haltedShown = 0;
     // Set once CreateGUI has built the full editor; cleared by CloseGUI. Nothing is fed to
     // the meters unless it is set, so a rebuild that failed half-way feeds no freed view.
     bool m_controlsBuilt = false;
+    ZVBMultiPageControl* m_powerPage = nullptr;
+    ZVBMultiPageControl* m_killDryPage = nullptr;
+    ZVBMeterVertical* m_meters[kMeterCount] = {};
     ZVBAnimKnob* m_knobs[kKnobCount] = {};
+    ZVBRadioButton* m_killDrySwitch = nullptr;
 };
 
 } // namespace ZVBLibrary

@@ -180,7 +180,8 @@ TEST(InOutMeterIndexIO4, PositionsAlongTheMeter)
     EXPECT_EQ(scale.DbToPosition(std::numeric_limits<float>::quiet_NaN()), 0.0f);
     EXPECT_EQ(scale.DbToPosition(-std::numeric_limits<float>::infinity()), 0.0f);
     EXPECT_EQ(scale.DbToPosition(std::numeric_limits<float>::infinity()), 1.0f);
-    const std::unique_ptr<InOutMeterIndexIO4> clone(scale.Clone());
+    const std::unique_ptr<ZVBMeterIndex> clone(scale.Clone());
+    EXPECT_NE(dynamic_cast<InOutMeterIndexIO4*>(clone.get()), nullptr);
     EXPECT_EQ(clone->DbToPosition(-24.0f), scale.DbToPosition(-24.0f));
 }
 
