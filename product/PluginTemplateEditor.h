@@ -73,6 +73,14 @@ public:
     {
         return knob >= 0 && knob < kKnobCount ? m_knobs[knob] : nullptr;
     }
+    // The meter fed with that channel's peaks, or null when the channel does not exist.
+    ZVBMeterVertical* GetMeter(int32_t meter) const
+    {
+        return meter >= 0 && meter < kMeterCount ? m_meters[meter] : nullptr;
+    }
+    ZVBMultiPageControl* GetPowerPage() const { return m_powerPage; }
+    ZVBMultiPageControl* GetKillDryPage() const { return m_killDryPage; }
+    ZVBRadioButton* GetKillDrySwitch() const { return m_killDrySwitch; }
 
 private:
     // Forgets every control pointer (the views themselves belong to the frame).

@@ -51,11 +51,19 @@ int32_t DifferingPixels(const HeadlessWindow& window, const gui::Bitmap& picture
     return differing;
 }
 
-// Frame k of a film strip laid over a background, both 0xAARRGGBB with premultiplied
-// colour as cairo keeps them, compared with what the window shows: the summed channel
-// differences.
+// What lies under a knob: the pixel of a picture placed with its top-left corner at a
+// point of the frame.
+struct Ground
+{
+    const gui::Bitmap* picture;
+    gui::Point origin;
+    uint32_t At(int32_t x, int32_t y) const { return picture->GetPixel(x - origin.x, y - origin.y); }
+};
+
+// Frame k of a film strip laid over its ground, both 0xAARRGGBB with premultiplied colour as
+// cairo keeps them, compared with what the window shows: the summed channel differences.
 int64_t StripFrameDistance(const HeadlessWindow& window, const gui::Bitmap& strip, int32_t frame,
-                           const gui::Bitmap& background, gui::Point at)
+                           const Ground& ground, gui::Point at)
 {
     const int32_t side = strip.GetWidth();
     int64_t distance = 0;
@@ -63,7 +71,7 @@ int64_t StripFrameDistance(const HeadlessWindow& window, const gui::Bitmap& stri
         for (int32_t x = 0; x < side; ++x)
         {
             const uint32_t s = strip.GetPixel(x, frame * side + y);
-            const uint32_t d = background.GetPixel(at.x + x, at.y + y);
+            const uint32_t d = ground.At(at.x + x, at.y + y);
             const uint32_t w = window.GetPixel(at.x + x, at.y + y);
             const uint32_t alpha = s >> 24;
             for (int shift = 0; shift < 24; shift += 8)
@@ -76,23 +84,53 @@ int64_t StripFrameDistance(const HeadlessWindow& window, const gui::Bitmap& stri
     return distance;
 }
 
-// The strip frame the window shows at the knob's place: the closest of all frames.
-int32_t ShownFrame(const HeadlessWindow& window, int32_t stripId, int32_t backgroundId, gui::Point at)
+struct Shown
+{
+    int32_t frame = -1;
+    int64_t distance = std::numeric_limits<int64_t>::max();
+};
+
+// The strip frame the window shows at the knob's place: the closest of all frames, and how
+// far off it is (rounding of the blend only, when the strip is the one drawn).
+Shown ShownFrameOf(const HeadlessWindow& window, int32_t stripId, const Ground& ground, gui::Point at)
 {
     const gui::BitmapRef strip = Picture(stripId);
-    const gui::BitmapRef background = Picture(backgroundId);
-    int32_t best = -1;
-    int64_t bestDistance = std::numeric_limits<int64_t>::max();
+    Shown best;
     for (int32_t frame = 0; frame < kKnobFrames; ++frame)
     {
-        const int64_t distance = StripFrameDistance(window, *strip, frame, *background, at);
-        if (distance < bestDistance)
-        {
-            bestDistance = distance;
-            best = frame;
-        }
+        const int64_t distance = StripFrameDistance(window, *strip, frame, ground, at);
+        if (distance < best.distance)
+            best = {frame, distance};
     }
     return best;
+}
+
+int32_t ShownFrame(const HeadlessWindow& window, int32_t stripId, int32_t backgroundId, gui::Point at)
+{
+    const gui::BitmapRef background = Picture(backgroundId);
+    return ShownFrameOf(window, stripId, {background.Get(), {0, 0}}, at).frame;
+}
+
+// How high a meter column is lit, in rows from its bottom: the top of the run of rows whose
+// middle pixel shows the lit picture, where lit and unlit rows can be told apart (the gaps
+// between segments look alike in both).
+int32_t LitRows(const HeadlessWindow& window, int32_t x)
+{
+    const gui::BitmapRef lit = Picture(kPictureMeterLit);
+    const gui::BitmapRef unlit = Picture(1004);
+    const int32_t length = lit->GetHeight();
+    int32_t height = 0;
+    for (int32_t row = 0; row < length; ++row)
+    {
+        const int32_t y = length - 1 - row;
+        const uint32_t litPixel = lit->GetPixel(3, y);
+        if (litPixel == unlit->GetPixel(x + 3, 33 + y))
+            continue;
+        if (window.GetPixel(x + 3, 33 + y) != litPixel)
+            break;
+        height = row + 1;
+    }
+    return height;
 }
 
 class ReverbEditor : public testing::Test
@@ -149,6 +187,26 @@ protected:
             m_window.Paint();
         }
     }
+    // Idles while the host plays a sine of the amplitude into every input (0: silence).
+    void IdlePlaying(float amplitude, int32_t idles)
+    {
+        std::vector<float> l(64), r(64), ol(64), orr(64);
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {ol.data(), orr.data()};
+        for (int32_t i = 0; i < idles; ++i)
+        {
+            for (int32_t block = 0; block < 40; ++block)
+            {
+                for (int32_t n = 0; n < 64; ++n)
+                {
+                    l[n] = r[n] =
+                        amplitude * std::sin(2.0f * 3.14159265f * 441.0f * float(m_frames++) / 44100.0f);
+                }
+                m_host->ProcessReplacing(in, out, 64);
+            }
+            Idle();
+        }
+    }
     void Snapshot(const std::string& name) const
     {
         m_window.SavePng(guitest::SnapshotPath("reverb-editor-" + name));
@@ -160,6 +218,7 @@ protected:
 
     HeadlessWindow m_window{kWidth, kHeight};
     std::unique_ptr<VstHost> m_host;
+    int64_t m_frames = 0;
 };
 
 TEST(InOutMeterIndexIO4, PositionsAlongTheMeter)
@@ -258,6 +317,68 @@ TEST_F(ReverbEditor, EachKnobShowsTheFrameOfItsValueAndFollowsTheHost)
             << "tag " << knobs[i].tag << " at " << value;
     }
     Snapshot("knobs");
+}
+
+TEST_F(ReverbEditor, MixKnobTakesTheLookOfKillDry)
+{
+    ASSERT_EQ(OpenEditor(), 1);
+    const gui::Point mix{213, 286};
+    for (const float killDry : {1.0f, 0.0f, 1.0f})
+    {
+        m_host->SetParameter(kTagKillDry, killDry);
+        m_host->SetParameter(kTagWetDryMix, 0.42f);
+        Idle(2);
+        const int32_t page = killDry >= 0.5f ? kPictureKillDryOn : kPictureKillDryOff;
+        const gui::BitmapRef ground = Picture(page);
+        const float value = m_host->GetParameter(kTagWetDryMix);
+        const Shown killed = ShownFrameOf(m_window, kPictureMixKnobKilled, {ground.Get(), {212, 285}}, mix);
+        const Shown normal = ShownFrameOf(m_window, kPictureKnob, {ground.Get(), {212, 285}}, mix);
+        const Shown& shown = killDry >= 0.5f ? killed : normal;
+        const Shown& other = killDry >= 0.5f ? normal : killed;
+        EXPECT_EQ(shown.frame, int32_t(std::floor(100.0f * value))) << "Kill Dry " << killDry;
+        EXPECT_LT(shown.distance * 4, other.distance) << "Kill Dry " << killDry;
+    }
+    Snapshot("kill-dry");
+}
+
+TEST_F(ReverbEditor, SineLightsTheMetersAndSilenceKeepsThemDark)
+{
+    ASSERT_EQ(OpenEditor(), 1);
+    IdlePlaying(0.0f, 4);
+    const gui::BitmapRef stereo = Picture(1004);
+    for (const int32_t x : {40, 47, 262, 269})
+        EXPECT_EQ(DifferingPixels(m_window, *stereo, gui::Rect::FromSize(x, 33, 7, 150)), 0) << x;
+
+    // -6 dBFS: the input meters stand at the scale's position of -6 dB.
+    IdlePlaying(0.5f, 8);
+    m_window.Render();
+    Snapshot("sine");
+    const int32_t expected = int32_t(150 * InOutMeterPosition(20.0f * std::log10(0.5f)));
+    for (const int32_t x : {40, 47})
+        EXPECT_NEAR(LitRows(m_window, x), expected, 2) << x;
+    for (const int32_t x : {262, 269})
+        EXPECT_GT(LitRows(m_window, x), 30) << x;
+
+    // Silence: the meters fall back to dark.
+    IdlePlaying(0.0f, 60);
+    for (const int32_t x : {40, 47, 262, 269})
+        EXPECT_EQ(LitRows(m_window, x), 0) << x;
+}
+
+TEST_F(ReverbEditor, MonoLeavesTheRightMetersUnlit)
+{
+    SetChannels(1, 1);
+    ASSERT_EQ(OpenEditor(), 1);
+    IdlePlaying(0.5f, 8);
+    m_window.Render();
+    Snapshot("mono-sine");
+    EXPECT_EQ(Editor().GetMeter(PluginTemplateEditor::kInputRight), nullptr);
+    EXPECT_EQ(Editor().GetMeter(PluginTemplateEditor::kOutputRight), nullptr);
+    const gui::BitmapRef mono = Picture(1005);
+    for (const int32_t x : {47, 269})
+        EXPECT_EQ(DifferingPixels(m_window, *mono, gui::Rect::FromSize(x, 33, 7, 150)), 0) << x;
+    EXPECT_GT(LitRows(m_window, 40), 100);
+    EXPECT_GT(LitRows(m_window, 262), 30);
 }
 
 TEST_F(ReverbEditor, UnsupportedRateShowsOnlyTheHaltedPictureAndTheEditorComesBack)
