@@ -148,7 +148,7 @@ ZVBVstPreset* ZVBParaConnectionList::GetCurrentProgram()
 // ---- Construction ----
 
 ZVBVstEditor::ZVBVstEditor(ZVBAudioEffectX* plugin, int32_t backgroundId)
-    : platform::vst::VstEditorBase(plugin), ZVBParaConnectionList(this), m_plugin(plugin),
+    : platform::vst::VstEditorBase(plugin), ZVBParaConnectionList(this), m_plugin(plugin), m_wrapper(this),
       m_backgroundId(backgroundId)
 {
     gui::Bitmap* background = ZVBPictureList::GetBitmap(backgroundId);
@@ -594,6 +594,27 @@ bool ZVBVstEditor::onWheel(float distance)
         return false;
     gui::DrawContext context(window->GetImage(), window);
     return m_frame->OnWheel(context, window->GetPointer(), distance);
+}
+
+void ZVBVstEditor::draw(platform::vst::ERect* rect)
+{
+    gui::Window* window = m_wrapper.GetWindow();
+    if (m_frame == nullptr || window == nullptr)
+        return;
+    const gui::Rect area = rect != nullptr ? gui::Rect(rect->left, rect->top, rect->right, rect->bottom)
+                                           : m_frame->getViewSize();
+    gui::DrawContext context(window->GetImage(), window);
+    m_frame->OnPaint(context, area);
+}
+
+bool ZVBVstEditor::mouse(int32_t x, int32_t y)
+{
+    gui::Window* window = m_wrapper.GetWindow();
+    if (m_frame == nullptr || window == nullptr)
+        return false;
+    gui::DrawContext context(window->GetImage(), window);
+    m_frame->OnMouseDown(context, gui::Point(x, y), window->GetButtons());
+    return true;
 }
 
 // ---- Tool tips ----

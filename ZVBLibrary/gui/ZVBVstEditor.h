@@ -115,6 +115,10 @@ public:
     bool onKeyDown(platform::vst::VstKeyCode& key) override;
     bool onKeyUp(platform::vst::VstKeyCode& key) override;
     bool onWheel(float distance) override;
+    // The host's drawing and click requests: paint the area, press at the point with the
+    // window's buttons (editor coordinates).
+    void draw(platform::vst::ERect* rect) override;
+    bool mouse(int32_t x, int32_t y) override;
     // The host's knob mode (2 = linear drags, anything else circular).
     bool setKnobMode(int32_t mode) override
     {

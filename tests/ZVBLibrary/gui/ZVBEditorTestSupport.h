@@ -95,6 +95,16 @@ public:
         ++creates;
         return result;
     }
+    void idle() override
+    {
+        ++idles;
+        ZVBVstEditor::idle();
+    }
+    bool onKeyDown(platform::vst::VstKeyCode& key) override
+    {
+        keys.push_back(key);
+        return true;
+    }
     int32_t CanAssignKeys() override { return canAssignKeys ? 1 : 0; }
     int32_t AssignKeyShortcut(int32_t index) override { return Assigned("key", index); }
     int32_t AssignMidiController(int32_t index) override { return Assigned("midi", index); }
@@ -114,6 +124,8 @@ public:
 
     ZVBLibrary::ZVBAnimKnob* knob = nullptr;
     ZVBLibrary::ZVBMultiStateButton* button = nullptr;
+    int idles = 0;
+    std::vector<platform::vst::VstKeyCode> keys;
     bool canAssignKeys = true;
     std::vector<std::string> assignLog;
     std::vector<std::string> presetLog;
@@ -134,7 +146,8 @@ inline void UseHeadlessWindows()
 class EditorHost
 {
 public:
-    EditorHost() : window(300, 450)
+    // selfTimed: the window times the editor's idle itself (the editor is embedded).
+    explicit EditorHost(bool selfTimed = false) : window(300, 450, selfTimed)
     {
         artwork::RegisterTestArtwork();
         UseHeadlessWindows();
