@@ -211,11 +211,18 @@ void ZVBTextControl::ComposeValueText(char* text, size_t size)
 void ZVBTextControl::DrawWithText(gui::DrawContext& context, const char* text)
 {
     // A drawing reached again from inside this one (a converter or a curve that draws) is
-    // skipped: the guard holds one binding at a time.
-    if (m_guard.GetContext() != nullptr)
+    // skipped: the guard holds one binding at a time, and binding twice would throw out of
+    // the toolkit's drawing.
+    if (!isVisible() || !m_bitmap || m_guard.GetContext() != nullptr)
         return;
     ZVBDrawContext facade(&context);
     GuardScope scope(m_guard, &facade, this);
+    char composed[256];
+    if (text == nullptr)
+    {
+        ComposeValueText(composed, sizeof(composed));
+        text = composed;
+    }
     const gui::Rect& rect = getViewSize();
     m_oldValue = m_value;
     facade.DrawBitmap(m_bitmap.Get(), rect,
@@ -228,11 +235,7 @@ void ZVBTextControl::DrawWithText(gui::DrawContext& context, const char* text)
 void ZVBTextControl::draw(gui::DrawContext& context)
 {
     setDirty(false);
-    if (!isVisible() || !m_bitmap || m_guard.GetContext() != nullptr)
-        return;
-    char text[256];
-    ComposeValueText(text, sizeof(text));
-    DrawWithText(context, text);
+    DrawWithText(context, nullptr);
 }
 
 // ---- ZVBVersionTextControl ----
@@ -304,7 +307,7 @@ void ZVBVersionTextControl::SetText(const char* text)
 void ZVBVersionTextControl::draw(gui::DrawContext& context)
 {
     setDirty(false);
-    if (isVisible() && m_bitmap && m_hideCount == 0)
+    if (m_hideCount == 0)
         DrawWithText(context, m_text.c_str());
 }
 

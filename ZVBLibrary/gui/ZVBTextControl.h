@@ -90,8 +90,8 @@ public:
     float StartPosition();
 
 protected:
-    // Draws the background and text through the draw-context guard; a nested call while a
-    // drawing is under way is skipped.
+    // Draws the background and text (null: the value text) through the draw-context guard;
+    // a nested call while a drawing is under way is skipped.
     void DrawWithText(platform::gui::DrawContext& context, const char* text);
     // The value text, followed by the unit when asked for, into text (size bytes).
     void ComposeValueText(char* text, size_t size);
