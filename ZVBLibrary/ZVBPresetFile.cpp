@@ -17,9 +17,13 @@ constexpr uint32_t kContentGrowth = 16384;
 
 } // namespace
 
-ZVBString RelativePresetPath(const CommonFileSpec& file, const CommonFileSpec& root)
+namespace
 {
-    const ZVBString full(file.GetFullPath().GetCString());
+
+// The length of root's full path without its trailing separators when the file lies below
+// it, else 0.
+int32_t PrefixLength(const ZVBString& full, const CommonFileSpec& root)
+{
     ZVBString prefix(root.GetFullPath().GetCString());
     // A root given with its trailing separator matches as one without.
     while (prefix.GetLength() > 0 && prefix.GetText()[prefix.GetLength() - 1] == kSeparator)
@@ -27,6 +31,22 @@ ZVBString RelativePresetPath(const CommonFileSpec& file, const CommonFileSpec& r
     const int32_t n = prefix.GetLength();
     if (n == 0 || full.GetLength() <= n || full.GetText()[n] != kSeparator ||
         full.CompareNoCaseN(prefix, n) != 0)
+        return 0;
+    return n;
+}
+
+} // namespace
+
+bool PresetPathLiesIn(const CommonFileSpec& file, const CommonFileSpec& root)
+{
+    return PrefixLength(ZVBString(file.GetFullPath().GetCString()), root) > 0;
+}
+
+ZVBString RelativePresetPath(const CommonFileSpec& file, const CommonFileSpec& root)
+{
+    const ZVBString full(file.GetFullPath().GetCString());
+    const int32_t n = PrefixLength(full, root);
+    if (n == 0)
         return full;
     ZVBString relative;
     relative.Mid(full, n, full.GetLength() - n);

@@ -15,6 +15,10 @@
 namespace ZVBLibrary
 {
 
+// Whether the file lies below root: root's full path (a trailing separator aside) is the
+// front of the file's, letter case aside, and a separator follows it.
+bool PresetPathLiesIn(const CommonFileSpec& file, const CommonFileSpec& root);
+
 // The file's path relative to root: the file's full path with root's full path taken
 // off its front; the whole path when the file does not lie under root.
 ZVBString RelativePresetPath(const CommonFileSpec& file, const CommonFileSpec& root);

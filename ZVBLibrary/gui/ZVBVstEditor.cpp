@@ -1,8 +1,10 @@
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
+#include "ZVBLibrary/presets/ZVBPresetHandling.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/ZVBPreset.h"
@@ -272,6 +274,12 @@ CommonResult ZVBVstEditor::CreatePresetHandling(const ZVBPresetLayout* layout, c
         throw static_cast<long>(kCommonErrNoMemory);
     m_presetHandling.reset(handling);
     return kCommonOK;
+}
+
+IZVBPresetHandling* ZVBVstEditor::MakePresetHandling(const ZVBPresetLayout* layout,
+                                                     const ZVBToolbarInfo* info)
+{
+    return new (std::nothrow) ZVBPresetHandling(m_plugin, layout, info);
 }
 
 void ZVBVstEditor::RedrawToolbar(uint32_t mask, gui::ViewContainer* container)
