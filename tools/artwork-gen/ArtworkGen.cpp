@@ -422,7 +422,7 @@ void LabelButton(cairo_t* cr, int w, int frameH, const std::vector<std::pair<con
     {
         const double y = double(k) * frameH;
         const bool lit = frames[k].second;
-        ButtonFace(cr, y, w, frameH, k > 0 && !lit, lit);
+        ButtonFace(cr, y, w, frameH, false, lit);
         Text(cr, frames[k].first, w / 2.0, y + frameH / 2.0 + textSize * 0.39, textSize, true, Align::kCenter,
              lit ? kAccent : kLabel);
     }
@@ -552,9 +552,11 @@ std::map<int32_t, cairo_surface_t*> ProductPictures()
                           [](cairo_t* cr) { KnobStrip(cr, kRed); });
     pictures[3001] = Draw(22, 28, SwitchStrip);
     pictures[4001] = Draw(7, artwork::kMeterLength, [](cairo_t* cr) { Meter(cr, 0, 0, true); });
+    // The A/B button draws its frames in reverse (value 1 shows frame 0): B active, A
+    // active, off.
     pictures[2000] = Draw(44, 60,
                           [](cairo_t* cr) {
-                              LabelButton(cr, 44, 20, {{"A/B", false}, {"A", true}, {"B", true}});
+                              LabelButton(cr, 44, 20, {{"B", true}, {"A", true}, {"A/B", false}});
                           });
     // The memory button sits between the A/B button and the previous/next column: 24 wide.
     pictures[2004] = Draw(24, 40,

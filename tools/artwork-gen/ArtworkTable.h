@@ -32,7 +32,7 @@ inline constexpr ArtworkEntry kProductArtwork[] = {
     {1003, 300, 450, true, "background, halted"},
     {1004, 300, 450, true, "background, stereo"},
     {1005, 300, 450, true, "background, mono"},
-    {2000, 44, 60, true, "A/B button, 3 states"},
+    {2000, 44, 60, true, "A/B button, 3 states, B first"},
     {2001, 22, 20, true, "previous preset button"},
     {2002, 22, 20, true, "next preset button"},
     {2003, 54, 40, true, "file button"},
