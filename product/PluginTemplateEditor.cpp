@@ -145,6 +145,8 @@ CommonResult PluginTemplateEditor::CreateGUI(int32_t inputs, int32_t outputs)
     SetBackground(GetBackgroundId(inputs, outputs));
     m_transparentBackground = 0;
     const bool halted = m_plugin != nullptr && m_plugin->TestFlag(kZVBFlagHalted) != 0;
+    if (!halted)
+        CreatePresetHandling(&kPluginTemplatePresetLayout, nullptr);
     const CommonResult base = ZVBVstEditor::CreateGUI(inputs, outputs);
     if (CommonFailed(base))
         throw static_cast<long>(base);
@@ -159,6 +161,8 @@ CommonResult PluginTemplateEditor::CreateGUI(int32_t inputs, int32_t outputs)
     const int32_t powerPages[] = {kPicturePowerOn, kPicturePowerOff};
     m_powerPage = ZVBMultiPageControl::Create(this, gui::Point(62, 33), kTagPowerOff, gui::Point(167, 69),
                                               static_cast<int32_t>(ZVBPageMode::kPageBitmaps), powerPages, 2);
+    // The tool-bar was made in the frame; it moves onto page 0, or the page control would
+    // draw over it and take its presses.
     if (m_powerPage != nullptr)
         RedrawToolbar(kToolbarControls, m_powerPage->GetPage(0));
 

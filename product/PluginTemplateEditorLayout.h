@@ -3,9 +3,11 @@
 // area over the version text in which the pointer switches tool tips on. Frame
 // coordinates in pixels. Product data; read on the main thread.
 
+#include <bit>
 #include <cstdint>
 
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
+#include "ZVBLibrary/presets/ZVBPresetLayout.h"
 #include "platform/gui/GuiGeometry.h"
 
 namespace ZVBLibrary
@@ -47,6 +49,40 @@ inline constexpr int32_t kKnobFrames = 101;
 inline constexpr int32_t kVersionToolTipTag = 0x1000008;
 // The version text's rectangle, which is also where the pointer turns tool tips on.
 inline constexpr platform::gui::Rect kToolTipArea{170, 420, 294, 445};
+
+// A colour word of the layout record: its bytes red, green, blue and a fourth as they lie in
+// memory.
+constexpr int32_t LayoutColour(uint8_t red, uint8_t green, uint8_t blue, uint8_t fourth)
+{
+    const uint32_t word =
+        std::endian::native == std::endian::little
+            ? uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16 | uint32_t(fourth) << 24
+            : uint32_t(red) << 24 | uint32_t(green) << 16 | uint32_t(blue) << 8 | uint32_t(fourth);
+    return static_cast<int32_t>(word);
+}
+
+// The preset tool-bar on page 0 of the "Power Off" page control: file button, A/B and Mem
+// in a row, next above previous at the right, the preset name below; the name field takes
+// its background from the main picture at its own place. No SysEx conversion and no undo
+// buttons.
+// clang-format off
+inline constexpr ZVBPresetLayout kPluginTemplatePresetLayout = {
+    "Kvendal",
+    {
+        0,
+        131, 41,  // A/B
+        178, 41,  // Mem
+        202, 72,  // previous
+        202, 62,  // next
+        2000, 2004, 2001, 2002,
+        73, 41, 2003, // file button
+        LayoutColour(38, 182, 239, 0),
+        77, 65, 125, 13, // name field
+        3, 1, kPictureBackground, 0, 0,
+        0,
+    },
+};
+// clang-format on
 
 // Tag-to-text pairs of the tool-bar and the version text, ended by a pair without text.
 inline constexpr ZVBToolTipEntry kPluginTemplateToolTips[] = {

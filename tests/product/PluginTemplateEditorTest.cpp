@@ -14,6 +14,7 @@
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/ZVBEntry.h"
+#include "ZVBLibrary/ZVBPreset.h"
 #include "ZVBLibrary/gui/ZVBAnimKnob.h"
 #include "ZVBLibrary/gui/ZVBEditorWrapper.h"
 #include "platform/gui/GuiBitmap.h"
@@ -22,6 +23,7 @@
 #include "product/InOutMeterIndexIO4.h"
 #include "product/PluginTemplateEditorLayout.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tools/vst-host/VstHost.h"
 
 using namespace ZVBLibrary;
@@ -211,11 +213,23 @@ protected:
     {
         m_window.SavePng(guitest::SnapshotPath("reverb-editor-" + name));
     }
+    float ABValue() const
+    {
+        return Effect().GetCurrentProgram()->GetParameter(Effect().GetToolbarParameterID(0))->GetNormalized();
+    }
+    void Click(gui::Point where)
+    {
+        m_window.Press(where, gui::kLButton);
+        Idle();
+        m_window.Release();
+        Idle();
+    }
     int32_t ViewCount() const
     {
         return Editor().GetFrame() != nullptr ? Editor().GetFrame()->getNbViews() : -1;
     }
 
+    zvb::test::XdgSandbox m_sandbox; // preferences and preset folders
     HeadlessWindow m_window{kWidth, kHeight};
     std::unique_ptr<VstHost> m_host;
     int64_t m_frames = 0;
@@ -379,6 +393,44 @@ TEST_F(ReverbEditor, MonoLeavesTheRightMetersUnlit)
         EXPECT_EQ(DifferingPixels(m_window, *mono, gui::Rect::FromSize(x, 33, 7, 150)), 0) << x;
     EXPECT_GT(LitRows(m_window, 40), 100);
     EXPECT_GT(LitRows(m_window, 262), 30);
+}
+
+// The tool-bar lives on page 0 of the "Power Off" page control: left in the frame under the
+// page control, it would be drawn over and its presses taken.
+TEST_F(ReverbEditor, ToolbarSitsOnThePowerPageAndTakesItsPresses)
+{
+    ASSERT_EQ(OpenEditor(), 1);
+    Idle(2);
+    ASSERT_NE(Editor().GetPowerPage(), nullptr);
+    EXPECT_EQ(ABValue(), 0.0f);
+    // A turn of the decay knob arms A; a press on A/B then switches to B.
+    m_window.Press({138, 205}, gui::kLButton);
+    Idle();
+    m_window.MovePointer({138, 160});
+    Idle();
+    m_window.Release();
+    Idle();
+    EXPECT_EQ(ABValue(), 0.5f);
+    Click({131 + 20, 41 + 10});
+    EXPECT_EQ(ABValue(), 1.0f);
+    // Mem puts the setting into both memories and switches A/B off.
+    Click({178 + 12, 41 + 10});
+    EXPECT_EQ(ABValue(), 0.0f);
+    Snapshot("toolbar");
+}
+
+TEST_F(ReverbEditor, NameFieldShowsTheProgramNameInItsColour)
+{
+    m_host->Dispatch(effSetProgram, 0, 14);
+    ASSERT_EQ(OpenEditor(), 1);
+    Idle(2);
+    m_window.Render();
+    int32_t named = 0;
+    for (int32_t y = 65; y < 78; ++y)
+        for (int32_t x = 77; x < 202; ++x)
+            named += m_window.GetPixel(x, y) == 0xFF26B6EFu ? 1 : 0;
+    EXPECT_GT(named, 20);
+    Snapshot("hall-1");
 }
 
 TEST_F(ReverbEditor, UnsupportedRateShowsOnlyTheHaltedPictureAndTheEditorComesBack)
