@@ -188,7 +188,7 @@ bool ZVBVstEditor::open(void* parentWindow)
         return false;
     if (isOpen())
         close();
-    if (!m_wrapper.Attach(parentWindow))
+    if (!m_wrapper.Attach(parentWindow, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top))
         return false;
     m_systemWindow = parentWindow;
     try
@@ -330,7 +330,12 @@ void ZVBVstEditor::idle()
     m_wrapper.SetInIdle(true);
     try
     {
-        RunIdle();
+        // A window that takes the window system's events delivers them first, and shows
+        // what the idle drew at its end.
+        m_wrapper.PumpEvents();
+        if (m_frame != nullptr)
+            RunIdle();
+        m_wrapper.Present();
     }
     catch (...)
     {
@@ -445,6 +450,9 @@ void ZVBVstEditor::ApplyPendingBackground()
     m_rect = {0, 0, Clamp16(bitmap->GetHeight()), Clamp16(bitmap->GetWidth())};
     if (m_plugin != nullptr)
         m_plugin->sizeWindow(bitmap->GetWidth(), bitmap->GetHeight());
+    // The child window follows once the host was asked to make room.
+    if (gui::Window* window = m_wrapper.GetWindow())
+        window->SetSize(bitmap->GetWidth(), bitmap->GetHeight());
     if (m_frame != nullptr)
     {
         m_frame->setBackground(bitmap);
