@@ -60,11 +60,10 @@ void ZVBParaConnection::UpdateControls()
 {
     ZVBVstPreset* program = m_owner != nullptr ? m_owner->GetCurrentProgram() : nullptr;
     ZVBParameterBase* parameter = program != nullptr ? program->GetParameter(m_parameterId) : nullptr;
-    if (parameter == nullptr || parameter->IsChanged() == 0)
+    // Cleared in one step before the value is read: a change from another thread after it
+    // sets the flag again and is shown at the next idle.
+    if (parameter == nullptr || parameter->TakeChanged() == 0)
         return;
-    // Cleared before the value is read: a change from another thread in between sets the
-    // flag again and is shown at the next idle.
-    parameter->SetChanged(0);
     for (ZVBControl* control : m_controls)
         control->UpdateFromParameter(parameter);
 }
@@ -127,7 +126,7 @@ void ZVBParaConnectionList::UpdateControls(int32_t parameterId)
         if (ZVBParaConnection* connection = FindConnection(parameter->GetID()))
             connection->UpdateControls();
         else
-            parameter->SetChanged(0);
+            parameter->TakeChanged();
     }
     program->ClearChanged();
 }
