@@ -207,16 +207,14 @@ public:
     std::vector<float> menuValues;
 };
 
-// A loaded effect whose editor is a ControlsEditor, the extra parameters in every program.
-class ControlsHost
+// A loaded effect whose editor is a ControlsEditor (in place of the TestEditor), the extra
+// parameters in every program.
+class ControlsHost : public EditorHost
 {
 public:
-    ControlsHost() : window(300, 450)
+    ControlsHost()
     {
-        artwork::RegisterTestArtwork();
         RegisterPagePictures();
-        UseHeadlessWindows();
-        ZVBTestProduct::GetHost().TakeLog();
         ZVBTestProduct::Plugin& effect = hosted.Effect();
         struct Extra
         {
@@ -238,21 +236,15 @@ public:
         platform::vst::VstEditorBase* old = effect.getEditor();
         editor = new ControlsEditor(&effect, kBackgroundId); // attaches itself; the effect deletes it
         delete old;
+        EditorHost::editor = nullptr;
     }
 
-    ZVBLibrary::ZVBParameterBase* Parameter(int32_t id) const
-    {
-        return hosted.Effect().GetCurrentProgram()->GetParameter(id);
-    }
     // A change as host automation makes it: the value and the changed flag.
     void Set(int32_t id, float plain) const
     {
         Parameter(id)->SetValue(plain);
         Parameter(id)->SetChanged(1);
     }
-    intptr_t Open() { return hosted.Dispatch(platform::vst::effEditOpen, 0, 0, &window); }
-    void Idle() const { hosted.Dispatch(platform::vst::effEditIdle); }
-    void Close() const { hosted.Dispatch(platform::vst::effEditClose); }
     void Click(gui::Point where, int32_t buttons = gui::kLButton)
     {
         window.Press(where, buttons);
@@ -260,10 +252,7 @@ public:
         window.Release();
         Idle();
     }
-    static std::vector<std::string> Log() { return ZVBTestProduct::GetHost().TakeLog(); }
 
-    HeadlessWindow window;
-    HostedEffect hosted;
     ControlsEditor* editor = nullptr;
 };
 
