@@ -140,8 +140,9 @@ class ReverbEditor : public testing::Test
 protected:
     void SetUp() override
     {
-        ZVBEditorWrapper::SetWindowFactory(
-            {[](void* parent) -> gui::Window* { return static_cast<HeadlessWindow*>(parent); }, nullptr});
+        ZVBEditorWrapper::SetWindowFactory({[](void* parent, int32_t, int32_t) -> gui::Window*
+                                            { return static_cast<HeadlessWindow*>(parent); },
+                                            nullptr});
         std::string error;
         m_host = VstHost::Start(&VSTPluginMain, zvb::vsthost::HostIdentity{}, error);
         ASSERT_NE(m_host, nullptr) << error;

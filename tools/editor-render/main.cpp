@@ -137,7 +137,8 @@ int main(int argc, char** argv)
     }
     // The host's parent handle is the headless window itself.
     ZVBLibrary::ZVBEditorWrapper::SetWindowFactory(
-        {[](void* parent) -> platform::gui::Window* { return static_cast<HeadlessWindow*>(parent); },
+        {[](void* parent, int32_t, int32_t) -> platform::gui::Window*
+         { return static_cast<HeadlessWindow*>(parent); },
          nullptr});
     auto host = zvb::vsthost::VstHost::Start(&VSTPluginMain, zvb::vsthost::HostIdentity{}, error);
     if (host == nullptr)

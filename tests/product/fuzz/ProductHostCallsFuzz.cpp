@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         ::setenv(name, folder, 1);
     std::atexit([] { std::filesystem::remove_all(folder); });
     ZVBLibrary::ZVBEditorWrapper::SetWindowFactory(
-        {[](void* parent) -> platform::gui::Window* { return static_cast<platform::gui::Window*>(parent); },
+        {[](void* parent, int32_t, int32_t) -> platform::gui::Window*
+         { return static_cast<platform::gui::Window*>(parent); },
          nullptr});
     return 0;
 }
