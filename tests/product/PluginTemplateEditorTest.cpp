@@ -560,7 +560,15 @@ TEST_F(ReverbEditor, EditorCallsOutOfOrderChangeNothing)
     EXPECT_EQ(Editor().GetFrame(), nullptr);
     EXPECT_EQ(Effect().TestFlag(kZVBFlagEditorOpen), 0);
     EXPECT_EQ(m_host->Dispatch(effEditIdle), 1);
+    // Closing forgets every control and the preset handling: nothing is fed or scanned
+    // while the editor is closed, and a program change finds nothing to update.
     EXPECT_EQ(Editor().GetKnob(PluginTemplateEditor::kKnobDecayTime), nullptr);
+    EXPECT_EQ(Editor().GetMeter(PluginTemplateEditor::kInputLeft), nullptr);
+    EXPECT_EQ(Editor().GetPowerPage(), nullptr);
+    EXPECT_EQ(Editor().GetPresetHandling(), nullptr);
+    m_host->Dispatch(effSetProgram, 0, 3);
+    EXPECT_EQ(m_host->Dispatch(effEditIdle), 1);
+    EXPECT_EQ(Editor().GetPresetHandling(), nullptr);
 }
 
 TEST_F(ReverbEditor, ChannelCountsOutsideTheConfigurationsKeepTheRuleAndTheEditorWorking)
