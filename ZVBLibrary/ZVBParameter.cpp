@@ -555,9 +555,13 @@ int32_t ZVBStdParameter<float>::SetFromText(const char* text)
 
 void ZVBStdParameter<float>::GetKeyAssignText(char* text, size_t size) const
 {
+    ZVBFormatKeyAssignText(GetKeyAssignment(), text, size);
+}
+
+void ZVBFormatKeyAssignText(const VstKeyCode& key, char* text, size_t size)
+{
     if (text == nullptr || size == 0)
         return;
-    const VstKeyCode& key = GetKeyAssignment();
     std::string out;
     static const struct
     {
