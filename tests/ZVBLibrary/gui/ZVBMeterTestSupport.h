@@ -86,7 +86,8 @@ public:
 
     // Rows of the vertical meter at kVerticalAt showing the lit picture (rows where the lit
     // and the unlit pictures differ), top row 0.
-    std::vector<int32_t> LitRows() const
+    std::vector<int32_t> LitRows() const { return LitRows(window); }
+    static std::vector<int32_t> LitRows(const HeadlessWindow& window)
     {
         std::vector<int32_t> rows;
         for (int32_t row = 0; row < artwork::kMeterLength; ++row)
