@@ -9,21 +9,16 @@
 namespace ZVBLibrary
 {
 
-int32_t ZVBContextListener::UpdateItem(IZVBControl*, ZVBDrawContext*)
-{
-    return 0;
-}
-
 int32_t ZVBContextListener::Execute(IZVBControl* control, ZVBDrawContext*)
 {
     if (auto* owner = dynamic_cast<ZVBControl*>(control))
-        owner->OnContextMenuItem(m_id);
+        owner->OnContextMenuItem(GetID());
     return 0;
 }
 
 int32_t ZVBKeyUnassignListener::UpdateItem(IZVBControl* control, ZVBDrawContext*)
 {
-    std::string text = "Unassign current shortcut";
+    std::string text = kText;
     ZVBParameterBase* parameter = control != nullptr ? control->GetParameter(-1) : nullptr;
     if (parameter != nullptr)
     {
@@ -32,8 +27,8 @@ int32_t ZVBKeyUnassignListener::UpdateItem(IZVBControl* control, ZVBDrawContext*
         if (shortcut[0] != '\0')
             text += std::string(" (") + shortcut + ")";
     }
-    if (m_item != nullptr)
-        m_item->SetName(text.c_str()); // cut at 255 bytes
+    if (ZVBPopupMenuItem* item = GetItem())
+        item->SetName(text.c_str());
     return 0;
 }
 

@@ -1,10 +1,8 @@
 #pragma once
-// Listeners of a control's context menu. ZVBContextListener hands its command to the
-// control's context-menu handler (assign or unassign a shortcut or a MIDI controller);
-// ZVBKeyUnassignListener also names the shortcut that would go, as
-// "Unassign current shortcut (Shift+F1)". Main thread only.
-
-#include <cstdint>
+// The item listeners of a control's assignment menu (keyboard shortcut, MIDI controller).
+// Choosing an item hands its number (the listener's ID, 0..7) to the control that opened
+// the menu; the unassign items show the current shortcut in their text when the menu opens.
+// Main thread only.
 
 #include "ZVBLibrary/gui/ZVBPopupItemListener.h"
 
@@ -14,10 +12,12 @@ namespace ZVBLibrary
 class ZVBContextListener : public ZVBPopupItemListener
 {
 public:
-    using ZVBPopupItemListener::ZVBPopupItemListener;
-
-    int32_t UpdateItem(IZVBControl* control, ZVBDrawContext* context) override;
-    // The control's OnContextMenuItem with the listener's ID; answers 0.
+    ZVBContextListener(ZVBPopupMenuItem* item, int32_t itemNumber, uint32_t data = 0)
+        : ZVBPopupItemListener(item, itemNumber, data)
+    {
+    }
+    // The control's OnContextMenuItem with the item number; 0 (also for a control that is
+    // not a framework control).
     int32_t Execute(IZVBControl* control, ZVBDrawContext* context) override;
 };
 
@@ -25,8 +25,11 @@ class ZVBKeyUnassignListener : public ZVBContextListener
 {
 public:
     using ZVBContextListener::ZVBContextListener;
-
+    // "Unassign current shortcut", followed by " (<shortcut>)" when the control's parameter
+    // has one; 0.
     int32_t UpdateItem(IZVBControl* control, ZVBDrawContext* context) override;
+
+    static constexpr const char* kText = "Unassign current shortcut";
 };
 
 } // namespace ZVBLibrary

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ZVBLibrary/IZVBEditor.h"
@@ -18,6 +19,7 @@
 #include "ZVBLibrary/gui/ZVBFrame.h"
 #include "ZVBLibrary/gui/ZVBKeyAssignView.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
+#include "ZVBLibrary/presets/IZVBPresetHandling.h"
 #include "platform/gui/GuiBitmap.h"
 #include "platform/vst/VstEditorBase.h"
 
@@ -114,6 +116,10 @@ public:
     bool onKeyDown(platform::vst::VstKeyCode& key) override;
     bool onKeyUp(platform::vst::VstKeyCode& key) override;
     bool onWheel(float distance) override;
+    // The host's drawing and click requests: paint the area, press at the point with the
+    // window's buttons (editor coordinates).
+    void draw(platform::vst::ERect* rect) override;
+    bool mouse(int32_t x, int32_t y) override;
     // The host's knob mode (2 = linear drags, anything else circular).
     bool setKnobMode(int32_t mode) override
     {
@@ -133,6 +139,8 @@ public:
 
     // The framework's operations.
     virtual int32_t AddControl(ZVBControl* control);
+    // The preset handling's RedrawToolbarControls; nothing without preset handling.
+    virtual void RedrawToolbar(uint32_t mask, platform::gui::ViewContainer* container);
     virtual void CloseKeyAssignView();
     virtual void CloseMidiLearnView();
     virtual CommonResult CreateGUI(int32_t inputs, int32_t outputs);
@@ -176,7 +184,12 @@ public:
     void OnMidiLearnEvent(int32_t status, int32_t controller) override;
     // Any thread: the learning parameter's index while the MIDI panel is open, else -1.
     int32_t GetMidiLearnParameter() override;
-    void OnProgramChanged() override {}
+    // The preset handling's UpdateToolbar, then its RescanPresetFolders.
+    void OnProgramChanged() override;
+    // Replaces the preset handling by one made for the layout (info may be null). Throws
+    // long 0x80000003 for a null layout or when none can be made; the earlier handling
+    // stays then. Answers 0.
+    virtual CommonResult CreatePresetHandling(const ZVBPresetLayout* layout, const ZVBToolbarInfo* info);
     virtual void ExtraHookA() {}
     virtual int32_t ExtraHookB() { return 1; }
     virtual void WindowActivated();
@@ -187,6 +200,7 @@ public:
 
     ZVBAudioEffectX* GetPlugin() const { return m_plugin; }
     ZVBFrame* GetFrame() const { return m_frame; }
+    IZVBPresetHandling* GetPresetHandling() const { return m_presetHandling.get(); }
     ZVBEditorWrapper& GetWrapper() { return m_wrapper; }
     platform::gui::Window* GetWindow() const { return m_wrapper.GetWindow(); }
     int32_t GetBackgroundId() const { return m_backgroundId; }
@@ -211,6 +225,12 @@ public:
     void SetTrackingControl(ZVBControl* control, bool tracking);
 
 protected:
+    // Makes the preset handling CreatePresetHandling installs; null when it cannot. The
+    // framework's preset handling is made here; a derived editor may make its own.
+    virtual IZVBPresetHandling* MakePresetHandling(const ZVBPresetLayout* layout, const ZVBToolbarInfo* info)
+    {
+        return nullptr;
+    }
     virtual void ApplyPendingBackground();
     virtual void RebuildIfNeeded();
     virtual void RefreshChangedParameters();
@@ -254,6 +274,7 @@ protected:
     // bits 8..15, controller in bits 0..7, the index + 1 above; 0 = nothing posted.
     std::atomic<int32_t> m_midiLearnIndex{-1};
     std::atomic<uint64_t> m_midiLearnMail{0};
+    std::unique_ptr<IZVBPresetHandling> m_presetHandling;
 };
 
 } // namespace ZVBLibrary

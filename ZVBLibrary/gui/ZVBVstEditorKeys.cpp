@@ -5,6 +5,7 @@
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/ZVBPreset.h"
 #include "ZVBLibrary/gui/ZVBKeyAssignView.h"
+#include "ZVBLibrary/gui/ZVBModifierRoles.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
 
 namespace ZVBLibrary
@@ -15,11 +16,8 @@ using platform::vst::VstKeyCode;
 namespace
 {
 
-// Key-state bits of the editor (1 Shift, 2 Alt, 4 Ctrl, 8 Apple) and the host's modifier
-// byte, which carries the same bits: X Control arrives with bit 4.
-constexpr uint32_t kShiftBit = 1;
-constexpr uint32_t kAltBit = 2;
-constexpr uint32_t kCtrlBit = 4;
+// Key-state bits of the editor: 1 Shift, 2 Alt, 4 Ctrl, 8 Apple; the host's modifier byte
+// carries the same bits.
 constexpr uint32_t kModifierMask = 0x0F;
 
 constexpr int32_t kLastVirtualKey = 56;
@@ -44,21 +42,27 @@ constexpr bool kShortcutKeys[kLastVirtualKey + 1] = {
 };
 // clang-format on
 
-// The state bit a modifier key stands for, 0 for other keys. Control takes the bit its own
-// event carries, so pressing it alone reads "Ctrl".
+// The state bit a modifier key stands for, 0 for other keys: the bit its role carries in
+// the one table of modifier roles, so that a modifier pressed alone and the keys pressed
+// with it agree (X Control, in the Command role, is bit 8 both ways).
 uint32_t ModifierKeyBit(unsigned char virtualKey)
 {
+    uint32_t x11Mask = 0;
     switch (virtualKey)
     {
     case 54:
-        return kShiftBit;
+        x11Mask = kX11ShiftMask;
+        break;
     case 55:
-        return kCtrlBit;
+        x11Mask = kX11ControlMask;
+        break;
     case 56:
-        return kAltBit;
+        x11Mask = kX11Mod1Mask;
+        break;
     default:
         return 0;
     }
+    return ZVBKeyModifiersFromX11(x11Mask);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <cairo.h>
 
 #include "ZVBLibrary/gui/ZVBKeyAssignView.h"
-#include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
+#include "tests/ZVBLibrary/gui/ZVBKeysTestSupport.h"
 
 namespace ZVBTest
 {
@@ -15,7 +15,7 @@ using ZVBLibrary::ZVBAssignLayout;
 using ZVBLibrary::ZVBKeyAssignView;
 using ZVBLibrary::ZVBMidiAssignView;
 
-constexpr ZVBAssignLayout kPanel{10, 20, 280, 110, 0x202830, 0xE0E0E0, 0, 3, 0};
+constexpr ZVBAssignLayout kViewPanel{10, 20, 280, 110, 0x202830, 0xE0E0E0, 0, 3, 0};
 constexpr gui::Color kFrame = gui::Color::FromArgb(0x202830);
 
 // Pixels of a band of rows inside the panel that are not the fill colour.
@@ -35,7 +35,7 @@ int32_t InkIn(const gui::OffscreenContext& picture, int32_t top, int32_t bottom)
     return ink;
 }
 
-class ViewHost : public EditorHost
+class ViewHost : public KeysHost
 {
 public:
     ViewHost() { EXPECT_EQ(Open(), 1); }
@@ -60,7 +60,7 @@ TEST(ZVBKeyAssignView, FactoriesNeedASizeOrABitmap)
         int32_t width;
         int32_t height;
     } cases[] = {
-        {kPanel, true, 280, 110},
+        {kViewPanel, true, 280, 110},
         {{10, 20, 0, 110, 0, 0, 0, 3, 0}, false, 0, 0},
         {{10, 20, 280, -4, 0, 0, 0, 3, 0}, false, 0, 0},
         {{10, 20, 280, 110, 0, 0, 4242, 3, 0}, false, 0, 0},
@@ -78,8 +78,8 @@ TEST(ZVBKeyAssignView, FactoriesNeedASizeOrABitmap)
         }
     }
     EXPECT_EQ(ZVBKeyAssignView::Create(host.editor, nullptr), nullptr);
-    EXPECT_EQ(ZVBKeyAssignView::Create(nullptr, &kPanel), nullptr);
-    ZVBAssignLayout oddFont = kPanel;
+    EXPECT_EQ(ZVBKeyAssignView::Create(nullptr, &kViewPanel), nullptr);
+    ZVBAssignLayout oddFont = kViewPanel;
     oddFont.font = 99;
     std::unique_ptr<ZVBKeyAssignView> view(ZVBKeyAssignView::Create(host.editor, &oddFont));
     EXPECT_EQ(view->GetFont(), gui::kNormalFont);
@@ -88,7 +88,7 @@ TEST(ZVBKeyAssignView, FactoriesNeedASizeOrABitmap)
 TEST(ZVBKeyAssignView, TextsMarkThePanelDirtyOnlyWhenTheyChange)
 {
     ViewHost host;
-    std::unique_ptr<ZVBKeyAssignView> view(ZVBKeyAssignView::Create(host.editor, &kPanel));
+    std::unique_ptr<ZVBKeyAssignView> view(ZVBKeyAssignView::Create(host.editor, &kViewPanel));
     auto picture = host.Draw(*view);
     view->update(*picture);
     EXPECT_FALSE(view->isDirty());
@@ -106,7 +106,7 @@ TEST(ZVBKeyAssignView, TextsMarkThePanelDirtyOnlyWhenTheyChange)
 TEST(ZVBKeyAssignView, DrawsTheFixedLinesAndTheAssignment)
 {
     ViewHost host;
-    std::unique_ptr<ZVBKeyAssignView> view(ZVBKeyAssignView::Create(host.editor, &kPanel));
+    std::unique_ptr<ZVBKeyAssignView> view(ZVBKeyAssignView::Create(host.editor, &kViewPanel));
     auto empty = host.Draw(*view);
     EXPECT_GT(InkIn(*empty, 4, 28), 0);
     EXPECT_GT(InkIn(*empty, 36, 52), 0);
@@ -123,7 +123,7 @@ TEST(ZVBKeyAssignView, DrawsTheFixedLinesAndTheAssignment)
     EXPECT_GT(InkIn(*shown, 84, 100), current);
     EXPECT_EQ(cairo_surface_write_to_png(shown->GetImage(), "key_assign_view.png"), CAIRO_STATUS_SUCCESS);
 
-    std::unique_ptr<ZVBMidiAssignView> midi(ZVBMidiAssignView::Create(host.editor, &kPanel));
+    std::unique_ptr<ZVBMidiAssignView> midi(ZVBMidiAssignView::Create(host.editor, &kViewPanel));
     midi->SetParameterName("Decay");
     midi->SetNewText("CC 74");
     EXPECT_EQ(cairo_surface_write_to_png(host.Draw(*midi)->GetImage(), "midi_assign_view.png"),
@@ -133,8 +133,8 @@ TEST(ZVBKeyAssignView, DrawsTheFixedLinesAndTheAssignment)
 TEST(ZVBKeyAssignView, AClickAnywhereClosesThePanel)
 {
     ViewHost host;
-    host.editor->SetKeyAssignLayout(&kPanel);
-    host.editor->SetMidiLearnLayout(&kPanel);
+    host.editor->SetKeyAssignLayout(&kViewPanel);
+    host.editor->SetMidiLearnLayout(&kViewPanel);
     ASSERT_EQ(host.editor->AssignKeyShortcut(ZVBTestProduct::kDecay), 1);
     host.window.Press(gui::Point(20, 110), gui::kLButton); // on the assignment text
     host.window.Release();

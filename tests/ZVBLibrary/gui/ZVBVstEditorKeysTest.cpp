@@ -2,7 +2,7 @@
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/gui/ZVBKeyAssignView.h"
-#include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
+#include "tests/ZVBLibrary/gui/ZVBKeysTestSupport.h"
 
 namespace ZVBTest
 {
@@ -14,7 +14,6 @@ using platform::vst::effEditKeyUp;
 using platform::vst::VstKeyCode;
 using ZVBLibrary::ZVBAssignLayout;
 
-constexpr ZVBAssignLayout kPanel{20, 200, 260, 110, 0x202830, 0xE0E0E0, 0, 3, 0};
 constexpr unsigned char kShift = 1;
 constexpr int32_t kEscape = 6;
 constexpr int32_t kF1 = 40;
@@ -28,13 +27,11 @@ VstKeyCode Key(int32_t character, int32_t virt = 0, int32_t modifier = 0)
     return key;
 }
 
-class KeysHost : public EditorHost
+class OpenKeysHost : public KeysHost
 {
 public:
-    KeysHost()
+    OpenKeysHost()
     {
-        editor->SetKeyAssignLayout(&kPanel);
-        editor->SetMidiLearnLayout(&kPanel);
         EXPECT_EQ(Open(), 1);
         Idle();
     }
@@ -58,7 +55,7 @@ public:
 
 TEST(ZVBVstEditorKeys, ShortcutKeys)
 {
-    KeysHost host;
+    OpenKeysHost host;
     const struct
     {
         VstKeyCode key;
@@ -77,7 +74,7 @@ TEST(ZVBVstEditorKeys, ShortcutKeys)
 
 TEST(ZVBVstEditorKeys, AShortcutTogglesItsParameterAndOthersPassToTheHost)
 {
-    KeysHost host;
+    OpenKeysHost host;
     host.Parameter(ZVBTestProduct::kLink)->SetKeyAssignment(Key(0, kF1, kShift));
     host.Parameter(ZVBTestProduct::kLink)->SetNormalized(0.0f);
     EXPECT_EQ(host.Down(0, 54), 1); // Shift alone is handled
@@ -95,7 +92,7 @@ TEST(ZVBVstEditorKeys, AShortcutTogglesItsParameterAndOthersPassToTheHost)
 
 TEST(ZVBVstEditorKeys, ToolbarShortcutsPressTheirButtonsAndAbOnlyFlipsOneAndTwo)
 {
-    KeysHost host;
+    OpenKeysHost host;
     ZVBLibrary::ZVBAudioEffectX& effect = host.hosted.Effect();
     ZVBLibrary::ZVBParameterBase* ab = host.Parameter(effect.GetToolbarParameterID(0));
     ZVBLibrary::ZVBParameterBase* next = host.Parameter(effect.GetToolbarParameterID(3));
@@ -113,14 +110,13 @@ TEST(ZVBVstEditorKeys, ToolbarShortcutsPressTheirButtonsAndAbOnlyFlipsOneAndTwo)
         host.editor->ExecuteShortcut(ab, Key('x'));
         EXPECT_EQ(ab->GetValueInt(), c.after) << c.before;
     }
-    host.Log();
     host.editor->ExecuteShortcut(next, Key('x'));
     EXPECT_EQ(next->GetValueInt(), 0); // pressed and released
 }
 
 TEST(ZVBVstEditorKeys, AssigningShowsTheKeyMovesItAndSwallowsKeysForASecond)
 {
-    KeysHost host;
+    OpenKeysHost host;
     const VstKeyCode shiftEscape = Key(0, kEscape, kShift);
     host.Parameter(ZVBTestProduct::kLink)->SetKeyAssignment(shiftEscape);
 
@@ -158,7 +154,7 @@ TEST(ZVBVstEditorKeys, AssigningShowsTheKeyMovesItAndSwallowsKeysForASecond)
 
 TEST(ZVBVstEditorKeys, EscapeCancelsAndAssignmentNeedsAParameterAndALayout)
 {
-    KeysHost host;
+    OpenKeysHost host;
     ASSERT_EQ(host.editor->AssignKeyShortcut(ZVBTestProduct::kDecay), 1);
     EXPECT_EQ(host.Down(0, kEscape), 1);
     EXPECT_EQ(host.editor->GetKeyAssignView(), nullptr);
@@ -178,9 +174,11 @@ TEST(ZVBVstEditorKeys, EscapeCancelsAndAssignmentNeedsAParameterAndALayout)
 
 TEST(ZVBVstEditorKeys, ModifiersClearWhenTheWindowIsLeft)
 {
-    KeysHost host;
-    EXPECT_EQ(host.Down(0, 55, 4), 1); // X Control arrives with the Control bit
-    EXPECT_EQ(host.editor->GetModifierState(), 4u);
+    OpenKeysHost host;
+    EXPECT_EQ(host.Down(0, 55), 1); // X Control takes the Command role: bit 8
+    EXPECT_EQ(host.editor->GetModifierState(), 8u);
+    EXPECT_EQ(host.Down(0, 56, 8), 1);
+    EXPECT_EQ(host.editor->GetModifierState(), 8u | 2u);
     host.window.SetHighlighted(false); // the key-up goes to another window
     host.Idle();
     EXPECT_EQ(host.editor->GetModifierState(), 0u);
@@ -188,7 +186,7 @@ TEST(ZVBVstEditorKeys, ModifiersClearWhenTheWindowIsLeft)
 
 TEST(ZVBVstEditorKeys, MidiLearnShowsTheCurrentAndTheLearnedController)
 {
-    KeysHost host;
+    OpenKeysHost host;
     host.Parameter(ZVBTestProduct::kDecay)->SetMidiAssignment(7);
     ASSERT_EQ(host.editor->knob->OnContextMenuItem(6), 1);
     ZVBLibrary::ZVBKeyAssignView* view = host.editor->GetMidiLearnView();
@@ -228,7 +226,7 @@ TEST(ZVBVstEditorKeys, MidiLearnShowsTheCurrentAndTheLearnedController)
 
 TEST(ZVBVstEditorKeys, UnassignGoesThroughTheEffect)
 {
-    KeysHost host;
+    OpenKeysHost host;
     ASSERT_EQ(host.hosted.Effect().AssignMidiController(ZVBTestProduct::kDecay, 0xB0, 9), kCommonOK);
     EXPECT_EQ(host.hosted.Effect().GetMidiAssignment(9, 0), ZVBTestProduct::kDecay);
     EXPECT_EQ(host.editor->knob->OnContextMenuItem(7), 1);

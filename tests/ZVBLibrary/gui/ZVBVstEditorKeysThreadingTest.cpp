@@ -10,7 +10,7 @@
 #include "ZVBLibrary/ZVBMidiAssignments.h"
 #include "ZVBLibrary/gui/ZVBKeyAssignView.h"
 #include "tests/ZVBLibrary/ZVBAudioBuffers.h"
-#include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
+#include "tests/ZVBLibrary/gui/ZVBKeysTestSupport.h"
 
 namespace ZVBTest
 {
@@ -22,8 +22,6 @@ using platform::vst::kVstMidiType;
 using platform::vst::VstEvent;
 using platform::vst::VstEvents;
 using platform::vst::VstMidiEvent;
-
-constexpr ZVBLibrary::ZVBAssignLayout kPanel{20, 200, 260, 110, 0x202830, 0xE0E0E0, 0, 3, 0};
 
 // One controller message as a host's event list.
 struct ControllerEvents
@@ -46,9 +44,8 @@ struct ControllerEvents
 
 TEST(ZVBVstEditorKeysThreading, LearnsControllersFromTheAudioThread)
 {
-    EditorHost host;
+    KeysHost host;
     host.hosted.Start();
-    host.editor->SetMidiLearnLayout(&kPanel);
     ASSERT_EQ(host.Open(), 1);
     ZVBLibrary::ZVBAudioEffectX& effect = host.hosted.Effect();
 
