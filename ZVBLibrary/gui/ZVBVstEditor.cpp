@@ -286,7 +286,7 @@ void ZVBVstEditor::TearDownGUI(bool tellEffect)
     tracking.swap(m_tracking);
     if (tellEffect)
         for (ZVBControl* control : tracking)
-            endEdit(control->GetTag());
+            control->EndEdit(); // a control of several values ends every one
     CloseKeyAssignView();
     CloseMidiLearnView();
     RemoveAllConnections();
