@@ -10,24 +10,11 @@
 #include <cairo.h>
 #include <dlfcn.h>
 
-#include <cstdint>
-
 #include "ZVBLibrary/gui/ZVBEditorWrapper.h"
 #include "platform/gui/x11/X11Window.h"
 
 namespace
 {
-
-platform::gui::Window* CreateX11Window(void* parent, int32_t width, int32_t height)
-{
-    // The host hands the parent's X11 window id in the pointer.
-    return platform::gui::x11::X11Window::Create(reinterpret_cast<std::uintptr_t>(parent), width, height);
-}
-
-void DestroyX11Window(platform::gui::Window* window)
-{
-    delete window;
-}
 
 void PinCairo()
 {
@@ -42,7 +29,8 @@ void PinCairo()
 const bool g_installed = []
 {
     PinCairo();
-    ZVBLibrary::ZVBEditorWrapper::SetWindowFactory({&CreateX11Window, &DestroyX11Window});
+    ZVBLibrary::ZVBEditorWrapper::SetWindowFactory(
+        {&platform::gui::x11::CreateEditorWindow, &platform::gui::x11::DestroyEditorWindow});
     return true;
 }();
 
