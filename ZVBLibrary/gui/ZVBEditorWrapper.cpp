@@ -60,6 +60,9 @@ bool ZVBEditorWrapper::Attach(void* parent, int32_t width, int32_t height)
     m_window = g_factory.create(parent, width, height);
     if (m_window == nullptr)
         return false;
+    // The window goes back to the factory that made it, even when another has been
+    // installed since.
+    m_destroy = g_factory.destroy;
     m_parent = parent;
     m_embedded = m_window->IsSelfTimed();
     if (m_embedded)
@@ -79,9 +82,10 @@ bool ZVBEditorWrapper::Detach()
     m_forwarding = false;
     if (m_window != nullptr && m_window->TakesSystemEvents())
         m_window->SetEventSink(nullptr);
-    if (m_window != nullptr && g_factory.destroy != nullptr)
-        g_factory.destroy(m_window);
+    if (m_window != nullptr && m_destroy != nullptr)
+        m_destroy(m_window);
     m_window = nullptr;
+    m_destroy = nullptr;
     m_parent = nullptr;
     return embedded;
 }
