@@ -94,7 +94,7 @@ ZVBWindowRef ZVBControl::GetWindow()
 {
     if (m_editor == nullptr || m_editor->GetWindow() == nullptr)
         return 0;
-    return reinterpret_cast<ZVBWindowRef>(m_editor->GetWindow());
+    return m_editor->GetWindow()->GetSystemHandle();
 }
 
 bool ZVBControl::GetViewRect(ZVBViewRect* rect)

@@ -188,7 +188,7 @@ bool ZVBVstEditor::open(void* parentWindow)
         return false;
     if (isOpen())
         close();
-    if (!m_wrapper.Attach(parentWindow))
+    if (!m_wrapper.Attach(parentWindow, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top))
         return false;
     m_systemWindow = parentWindow;
     try
@@ -333,7 +333,12 @@ void ZVBVstEditor::idle()
     m_wrapper.SetInIdle(true);
     try
     {
-        RunIdle();
+        // A window that takes the window system's events delivers them first, and shows
+        // what the idle drew at its end.
+        m_wrapper.PumpEvents();
+        if (m_frame != nullptr)
+            RunIdle();
+        m_wrapper.Present();
     }
     catch (...)
     {
@@ -346,7 +351,7 @@ void ZVBVstEditor::idle()
 void ZVBVstEditor::RunIdle()
 {
     if (m_plugin != nullptr && m_plugin->RedrawRequest(0) != 0 && m_frame != nullptr)
-        m_frame->setDirty(true);
+        RedrawWholeFrame();
     try
     {
         ApplyPendingBackground();
@@ -367,6 +372,7 @@ void ZVBVstEditor::RunIdle()
     else if (!highlighted && m_windowActive != 0)
         WindowDeactivated();
     RefreshChangedParameters();
+    ApplyMidiLearnMail();
     if (window != nullptr && m_frame != nullptr)
     {
         m_wrapper.FocusBegin();
@@ -408,8 +414,18 @@ void ZVBVstEditor::WindowActivated()
 void ZVBVstEditor::WindowDeactivated()
 {
     m_windowActive = 0;
+    // A key released over another window never reaches us: modifiers start afresh.
+    m_modifierState = 0;
     if (m_frame != nullptr)
         m_frame->notify(nullptr, "kNotifyWindowInactive");
+}
+
+void ZVBVstEditor::RedrawWholeFrame()
+{
+    // Dirty alone redraws nothing outside the views' own update pass: the window is asked
+    // to repaint all of the frame, background included.
+    m_frame->setDirty(true);
+    m_frame->redrawView(nullptr);
 }
 
 uint64_t ZVBVstEditor::GetTicks() const
@@ -440,11 +456,14 @@ void ZVBVstEditor::ApplyPendingBackground()
     m_rect = {0, 0, Clamp16(bitmap->GetHeight()), Clamp16(bitmap->GetWidth())};
     if (m_plugin != nullptr)
         m_plugin->sizeWindow(bitmap->GetWidth(), bitmap->GetHeight());
+    // The child window follows once the host was asked to make room.
+    if (gui::Window* window = m_wrapper.GetWindow())
+        window->SetSize(bitmap->GetWidth(), bitmap->GetHeight());
     if (m_frame != nullptr)
     {
         m_frame->setBackground(bitmap);
         m_frame->setViewSize(gui::Rect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()));
-        m_frame->setDirty(true);
+        RedrawWholeFrame();
     }
 }
 
@@ -479,7 +498,7 @@ void ZVBVstEditor::RebuildIfNeeded()
         throw;
     }
     if (m_frame != nullptr)
-        m_frame->setDirty(true);
+        RedrawWholeFrame();
 }
 
 // ---- From the GUI to the host ----
@@ -578,16 +597,6 @@ void ZVBVstEditor::RegisterWithEffect(void* value, uint32_t flags)
 {
     if (m_plugin != nullptr)
         m_plugin->RegisterHandler(value, flags);
-}
-
-bool ZVBVstEditor::onKeyDown(platform::vst::VstKeyCode&)
-{
-    return false;
-}
-
-bool ZVBVstEditor::onKeyUp(platform::vst::VstKeyCode&)
-{
-    return false;
 }
 
 bool ZVBVstEditor::onWheel(float distance)
