@@ -56,6 +56,8 @@ struct Options
     bool noAlgorithm = false;
     // The product declares bypass support.
     bool bypassSupported = true;
+    // Makes the editor in place of the recording one (a test plug-in with a real GUI).
+    ZVBLibrary::IZVBEditor* (*makeEditor)(ZVBLibrary::ZVBAudioEffectX* effect) = nullptr;
 };
 Options& GetOptions();
 

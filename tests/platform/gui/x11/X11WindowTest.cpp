@@ -99,25 +99,6 @@ void* AsParent(::Window window)
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
 }
 
-// What the headless backend shows for the same editor after open and one idle.
-cairo_surface_t* HeadlessImage(const std::function<void(ZVBTest::EditorHost&)>& change = {})
-{
-    ZVBTest::EditorHost host;
-    EXPECT_EQ(host.Open(), 1);
-    host.Idle();
-    if (change)
-        change(host);
-    host.Idle();
-    host.window.Render();
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_source_surface(cr, host.window.GetImage(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    host.Close();
-    return copy;
-}
-
 class X11Editor : public ::testing::Test
 {
 protected:
@@ -153,14 +134,14 @@ TEST_F(X11Editor, BadParentsAndNoDisplayOpenNothing)
 
 TEST_F(X11Editor, TheChildShowsExactlyTheHeadlessPixels)
 {
-    cairo_surface_t* expected = HeadlessImage();
+    cairo_surface_t* expected = x11test::HeadlessEditorImage();
     const ::Window parent = server.MakeParent(kWidth, kHeight);
     Editor editor;
     ASSERT_EQ(editor.Open(AsParent(parent)), 1);
     editor.Idle(3);
     X11Window* window = editor.Window();
     ASSERT_NE(window, nullptr);
-    cairo_surface_t* grabbed = server.Grab(window->GetId(), kWidth, kHeight);
+    cairo_surface_t* grabbed = server.Grab(window->GetId());
     EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-open"));
     // A repaint after the parent was covered and uncovered shows the same.
     XClearArea(server.display, parent, 0, 0, 0, 0, True);
@@ -170,7 +151,7 @@ TEST_F(X11Editor, TheChildShowsExactlyTheHeadlessPixels)
     x11test::Pause(50);
     editor.Idle(2);
     cairo_surface_destroy(grabbed);
-    grabbed = server.Grab(window->GetId(), kWidth, kHeight);
+    grabbed = server.Grab(window->GetId());
     EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-exposed"));
     cairo_surface_destroy(grabbed);
     cairo_surface_destroy(expected);
@@ -209,9 +190,9 @@ TEST_F(X11Editor, AnXTestDragOnTheKnobIsOneGestureAndTheNewFrameShows)
         editor.hosted.Effect().GetCurrentProgram()->GetParameter(ZVBTestProduct::kDecay)->GetNormalized();
 
     // The window shows what the headless backend shows for that value.
-    cairo_surface_t* expected = HeadlessImage(
+    cairo_surface_t* expected = x11test::HeadlessEditorImage(
         [&](ZVBTest::EditorHost& host) { host.hosted.Effect().setParameter(ZVBTestProduct::kDecay, value); });
-    cairo_surface_t* grabbed = server.Grab(child, kWidth, kHeight);
+    cairo_surface_t* grabbed = server.Grab(child);
     EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-dragged"));
     cairo_surface_destroy(grabbed);
     cairo_surface_destroy(expected);
@@ -279,7 +260,7 @@ TEST_F(X11Editor, TheTipShowsAtPointerPlusSixteenOnAManualClock)
     EXPECT_EQ(attributes.y, 80 + kKnobAt.y + 6 + 16);
     EXPECT_TRUE(attributes.override_redirect);
     EXPECT_EQ(attributes.map_state, IsViewable);
-    cairo_surface_t* grabbed = server.Grab(tip, attributes.width, attributes.height);
+    cairo_surface_t* grabbed = server.Grab(tip);
     cairo_surface_write_to_png(grabbed, guitest::SnapshotPath("editor-tip-x11").c_str());
     cairo_surface_destroy(grabbed);
 
@@ -362,7 +343,7 @@ TEST_F(X11Editor, CloseWorksAfterTheHostDestroyedTheParent)
 
 TEST_F(X11Editor, TwoInstancesOpenTogether)
 {
-    cairo_surface_t* expected = HeadlessImage();
+    cairo_surface_t* expected = x11test::HeadlessEditorImage();
     const ::Window parentA = server.MakeParent(kWidth, kHeight, 10, 10);
     const ::Window parentB = server.MakeParent(kWidth, kHeight, 400, 10);
     Editor a;
@@ -374,7 +355,7 @@ TEST_F(X11Editor, TwoInstancesOpenTogether)
     b.Idle(2);
     for (Editor* editor : {&a, &b})
     {
-        cairo_surface_t* grabbed = server.Grab(editor->Window()->GetId(), kWidth, kHeight);
+        cairo_surface_t* grabbed = server.Grab(editor->Window()->GetId());
         EXPECT_TRUE(x11test::SameImage(grabbed, expected, editor == &a ? "editor-a" : "editor-b"));
         cairo_surface_destroy(grabbed);
     }
