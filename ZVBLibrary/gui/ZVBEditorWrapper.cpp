@@ -60,6 +60,8 @@ bool ZVBEditorWrapper::Attach(void* parent, int32_t width, int32_t height)
     m_window = g_factory.create(parent, width, height);
     if (m_window == nullptr)
         return false;
+    // The window goes the way it came, whatever factory is installed by then.
+    m_destroy = g_factory.destroy;
     m_parent = parent;
     m_embedded = m_window->IsSelfTimed();
     if (m_embedded)
@@ -79,8 +81,9 @@ bool ZVBEditorWrapper::Detach()
     m_forwarding = false;
     if (m_window != nullptr && m_window->TakesSystemEvents())
         m_window->SetEventSink(nullptr);
-    if (m_window != nullptr && g_factory.destroy != nullptr)
-        g_factory.destroy(m_window);
+    if (m_window != nullptr && m_destroy != nullptr)
+        m_destroy(m_window);
+    m_destroy = nullptr;
     m_window = nullptr;
     m_parent = nullptr;
     return embedded;

@@ -110,6 +110,7 @@ private:
 
     platform::vst::VstEditorBase* m_editor;
     platform::gui::Window* m_window = nullptr;
+    void (*m_destroy)(platform::gui::Window* window) = nullptr;
     void* m_parent = nullptr;
     bool m_embedded = false;
     bool m_forwarding = false;

@@ -26,7 +26,9 @@ bool ParseWhole(const std::string& text, double low, double high, int& value)
 const char* HostUsageText()
 {
     return "usage: vst-host PLUGIN.so [--in FILE] [--signal impulse|noise|sweep] [--seconds S] [--rate HZ]\n"
-           "                [--block N] [--program P] [--param NAME=VALUE ...] OUT.wav\n";
+           "                [--block N] [--program P] [--param NAME=VALUE ...] OUT.wav\n"
+           "       vst-host PLUGIN.so --editor-png OUT.png [--editor-seconds S] [--program P]\n"
+           "                [--param NAME=VALUE ...]\n";
 }
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error)
@@ -124,6 +126,23 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             }
             options.parameters.emplace_back(v.substr(0, eq), number);
         }
+        else if (arg == "--editor-png")
+        {
+            if (!value())
+                return false;
+            options.editorPngPath = v;
+        }
+        else if (arg == "--editor-seconds")
+        {
+            if (!value())
+                return false;
+            if (!ParseNumber(v, options.editorSeconds) || !(options.editorSeconds >= 0.0) ||
+                options.editorSeconds > 600.0)
+            {
+                error = "--editor-seconds wants a time from 0 to 600: " + v;
+                return false;
+            }
+        }
         else if (arg.size() > 1 && arg[0] == '-')
         {
             error = "unknown option: " + arg;
@@ -131,6 +150,16 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         }
         else
             files.push_back(arg);
+    }
+    if (!options.editorPngPath.empty())
+    {
+        if (files.size() != 1)
+        {
+            error = files.empty() ? "a plug-in is needed" : "--editor-png writes no WAV";
+            return false;
+        }
+        options.pluginPath = files[0];
+        return true;
     }
     if (files.size() != 2)
     {

@@ -6,9 +6,41 @@
 #include "tools/reverb-render/Render.h"
 #include "tools/reverb-render/TestSignals.h"
 #include "tools/reverb-render/WavFiles.h"
+#include "tools/vst-host/VstEditorX11.h"
 #include "tools/vst-host/VstHost.h"
 #include "tools/vst-host/VstHostOptions.h"
 #include "tools/vst-host/VstRenderTarget.h"
+
+namespace
+{
+
+// The editor in a window of ours, idled for a while, written as a PNG.
+int ShowEditor(zvb::vsthost::VstHost& host, const zvb::vsthost::HostOptions& options)
+{
+    using namespace zvb::vsthost;
+    std::string error;
+    X11EditorSession session(host, error);
+    if (!session.IsOpen())
+    {
+        std::fprintf(stderr, "vst-host: %s\n", error.c_str());
+        return 1;
+    }
+    session.IdleFor(static_cast<int>(options.editorSeconds * 1000.0));
+    session.Idle();
+    const bool saved = session.SavePng(options.editorPngPath);
+    session.Close();
+    if (!saved)
+    {
+        std::fprintf(stderr, "vst-host: the editor's window could not be written to %s\n",
+                     options.editorPngPath.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "vst-host: the editor (%d x %d) written to %s\n", session.GetWidth(),
+                 session.GetHeight(), options.editorPngPath.c_str());
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -65,6 +97,8 @@ int main(int argc, char** argv)
         }
         for (const auto& [name, value] : options.parameters)
             target.SetInput(name, value);
+        if (!options.editorPngPath.empty())
+            return ShowEditor(*host, options);
         target.Start();
         result = RenderThrough(target, input.left, input.right, options.blockFrames);
         target.Stop();

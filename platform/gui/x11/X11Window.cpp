@@ -158,7 +158,14 @@ void X11Window::Release()
         X11ErrorTrap trap(m_display);
         DestroyToolTip();
         if (m_target != nullptr)
+        {
+            // cairo keeps per-connection state in the surface's device: finish it while the
+            // connection is still open.
+            cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(m_target));
             cairo_surface_destroy(m_target);
+            cairo_device_finish(device);
+            cairo_device_destroy(device);
+        }
         m_target = nullptr;
         // The host may have destroyed the parent, and the child with it, a moment ago.
         XSync(m_display, False);

@@ -391,6 +391,69 @@ TEST_F(X11Editor, HighlightedFollowsTheActiveWindowWhenOneIsAnnounced)
     editor.Close();
 }
 
+TEST_F(X11Editor, OddEventsAreClippedOrIgnored)
+{
+    cairo_surface_t* expected = x11test::HeadlessEditorImage();
+    const ::Window parent = server.MakeParent(kWidth, kHeight);
+    const ::Window elsewhere = server.MakeParent(20, 20, 600, 600);
+    Editor editor;
+    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
+    editor.Idle();
+    const ::Window child = editor.Window()->GetId();
+    ZVBTest::EditorHost::Log();
+    const auto send = [&](XEvent event)
+    {
+        event.xany.window = child;
+        XSendEvent(server.display, child, False, 0, &event);
+    };
+    XEvent event{};
+    event.type = Expose;
+    for (const Rect& area : {Rect::FromSize(0, 0, 0, 0), Rect::FromSize(-20, -20, 40000, 40000),
+                             Rect::FromSize(kWidth + 10, 5, 100, 100)})
+    {
+        event.xexpose.x = area.left;
+        event.xexpose.y = area.top;
+        event.xexpose.width = area.Width();
+        event.xexpose.height = area.Height();
+        send(event);
+    }
+    event = XEvent{};
+    event.type = ConfigureNotify;
+    event.xconfigure.event = child;
+    event.xconfigure.x = -32000;
+    event.xconfigure.y = 32000;
+    event.xconfigure.width = 0;
+    event.xconfigure.height = 0;
+    send(event);
+    for (const unsigned button : {6u, 7u, 9u}) // tilt and extra buttons
+    {
+        event = XEvent{};
+        event.type = ButtonPress;
+        event.xbutton.button = button;
+        event.xbutton.x = kKnobAt.x + 5;
+        event.xbutton.y = kKnobAt.y + 5;
+        send(event);
+    }
+    event = XEvent{};
+    event.type = KeyPress;
+    event.xkey.keycode = 255; // no symbol in the map
+    send(event);
+    event = XEvent{};
+    event.type = FocusIn;
+    event.xfocus.window = elsewhere;
+    XSendEvent(server.display, child, False, 0, &event); // for another window
+    XSync(server.display, False);
+    editor.Idle(2);
+
+    EXPECT_TRUE(ZVBTest::EditorHost::Log().empty());
+    EXPECT_TRUE(editor.editor->keys.empty());
+    cairo_surface_t* grabbed = server.Grab(child);
+    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-odd-events"));
+    cairo_surface_destroy(grabbed);
+    cairo_surface_destroy(expected);
+    editor.Close();
+}
+
 int g_otherErrors = 0;
 int CountOtherError(Display*, XErrorEvent*)
 {
