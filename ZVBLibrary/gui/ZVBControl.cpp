@@ -350,9 +350,7 @@ void ZVBControl::InvalidateRect(const gui::Rect& rect)
     gui::Window* window = m_editor != nullptr ? m_editor->GetWindow() : nullptr;
     if (window == nullptr)
         return;
-    auto clamp16 = [](int32_t value) { return std::clamp<int32_t>(value, INT16_MIN, INT16_MAX); };
-    window->Invalidate(
-        gui::Rect(clamp16(rect.left), clamp16(rect.top), clamp16(rect.right), clamp16(rect.bottom)));
+    window->Invalidate(rect.Clamped16());
 }
 
 // ---- Texts ----
@@ -423,7 +421,11 @@ uint64_t ZVBControl::GetTicks()
 
 float ZVBControl::TextToValue(const char* text)
 {
-    ZVBParameterBase* parameter = GetParameter(-1);
+    return TextToValueOf(GetParameter(-1), text);
+}
+
+float ZVBControl::TextToValueOf(ZVBParameterBase* parameter, const char* text)
+{
     if (parameter == nullptr || text == nullptr)
         return 0.0f;
     float value = 0.0f;

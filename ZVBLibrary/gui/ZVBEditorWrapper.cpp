@@ -123,14 +123,9 @@ void ZVBEditorWrapper::Draw(const gui::Rect& area)
 {
     if (!m_forwarding || m_editor == nullptr)
         return;
-    platform::vst::ERect rect{};
-    auto clamp16 = [](int32_t value) {
-        return static_cast<int16_t>(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
-    };
-    rect.top = clamp16(area.top);
-    rect.left = clamp16(area.left);
-    rect.bottom = clamp16(area.bottom);
-    rect.right = clamp16(area.right);
+    const gui::Rect edges = area.Clamped16();
+    platform::vst::ERect rect{static_cast<int16_t>(edges.top), static_cast<int16_t>(edges.left),
+                              static_cast<int16_t>(edges.bottom), static_cast<int16_t>(edges.right)};
     FocusBegin();
     m_editor->draw(&rect);
     FocusEnd();

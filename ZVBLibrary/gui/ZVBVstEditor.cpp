@@ -58,11 +58,10 @@ void ZVBParaConnection::UpdateControls()
 {
     ZVBVstPreset* program = m_owner != nullptr ? m_owner->GetCurrentProgram() : nullptr;
     ZVBParameterBase* parameter = program != nullptr ? program->GetParameter(m_parameterId) : nullptr;
-    if (parameter == nullptr || parameter->IsChanged() == 0)
+    // Cleared in one step before the value is read: a change from another thread after it
+    // sets the flag again and is shown at the next idle.
+    if (parameter == nullptr || parameter->TakeChanged() == 0)
         return;
-    // Cleared before the value is read: a change from another thread in between sets the
-    // flag again and is shown at the next idle.
-    parameter->SetChanged(0);
     for (ZVBControl* control : m_controls)
         control->UpdateFromParameter(parameter);
 }
@@ -125,7 +124,7 @@ void ZVBParaConnectionList::UpdateControls(int32_t parameterId)
         if (ZVBParaConnection* connection = FindConnection(parameter->GetID()))
             connection->UpdateControls();
         else
-            parameter->SetChanged(0);
+            parameter->TakeChanged();
     }
     program->ClearChanged();
 }
@@ -287,7 +286,7 @@ void ZVBVstEditor::TearDownGUI(bool tellEffect)
     tracking.swap(m_tracking);
     if (tellEffect)
         for (ZVBControl* control : tracking)
-            endEdit(control->GetTag());
+            control->EndEdit(); // a control of several values ends every one
     CloseKeyAssignView();
     CloseMidiLearnView();
     RemoveAllConnections();

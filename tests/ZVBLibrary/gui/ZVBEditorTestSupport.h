@@ -32,6 +32,10 @@ inline constexpr int32_t kButtonId = 9003;     // 2 frames of 8 x 4
 inline constexpr int32_t kBrokenId = 9004;
 inline constexpr gui::Point kKnobAt{20, 20};
 inline constexpr gui::Point kButtonAt{60, 20};
+// With ZVBTestProduct::Options::editorParameters: a four-state button (8 x 2) on "Mode" and a
+// knob on "Fixed" (empty range).
+inline constexpr gui::Point kModeAt{100, 20};
+inline constexpr gui::Point kFixedAt{140, 20};
 
 // A preset handling that writes what the editor asks of it into a log.
 class RecordingPresetHandling : public ZVBLibrary::IZVBPresetHandling
@@ -92,6 +96,13 @@ public:
                                                artwork::kKnobFrames, 0.0f, 360.0f, 0, 0, 0);
         button = ZVBLibrary::ZVBMultiStateButton::Create(this, kButtonAt.x, kButtonAt.y,
                                                          ZVBTestProduct::kLink, kButtonId, 2, 0, 0, 0);
+        if (ZVBTestProduct::GetOptions().editorParameters)
+        {
+            mode = ZVBLibrary::ZVBMultiStateButton::Create(this, kModeAt.x, kModeAt.y, ZVBTestProduct::kMode,
+                                                           kButtonId, 4, 0, 0, 0);
+            fixed = ZVBLibrary::ZVBAnimKnob::Create(this, kFixedAt.x, kFixedAt.y, ZVBTestProduct::kFixed,
+                                                    kStripId, artwork::kKnobFrames, 0.0f, 360.0f, 0, 0, 0);
+        }
         ++creates;
         return result;
     }
@@ -124,6 +135,8 @@ public:
 
     ZVBLibrary::ZVBAnimKnob* knob = nullptr;
     ZVBLibrary::ZVBMultiStateButton* button = nullptr;
+    ZVBLibrary::ZVBMultiStateButton* mode = nullptr;
+    ZVBLibrary::ZVBAnimKnob* fixed = nullptr;
     int idles = 0;
     std::vector<platform::vst::VstKeyCode> keys;
     bool canAssignKeys = true;
