@@ -31,6 +31,9 @@ constexpr int32_t kMaxSize = 8192;
 constexpr int32_t kTipPadding = 4;
 constexpr int32_t kTipFont = 3;
 
+// Window ids and the host's parent pointer never pass through 32 bits.
+static_assert(sizeof(X11Window::XId) == sizeof(::Window) && sizeof(std::uintptr_t) == sizeof(void*));
+
 X11Window::Clock g_testClock = nullptr;
 
 // The open windows, newest last: the dialog set in use is the newest one's, and the set

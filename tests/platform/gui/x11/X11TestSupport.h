@@ -173,4 +173,15 @@ inline ::testing::AssertionResult SameImage(cairo_surface_t* actual, cairo_surfa
                                          << first.y << "); see " << guitest::SnapshotPath(name + "-diff");
 }
 
+// Whether the window shows exactly the expected image (see SameImage).
+inline ::testing::AssertionResult Shows(Display* display, unsigned long window, cairo_surface_t* expected,
+                                        const std::string& name)
+{
+    cairo_surface_t* grabbed = zvb::vsthost::GrabX11Window(display, window);
+    ::testing::AssertionResult same = SameImage(grabbed, expected, name);
+    if (grabbed != nullptr)
+        cairo_surface_destroy(grabbed);
+    return same;
+}
+
 } // namespace x11test

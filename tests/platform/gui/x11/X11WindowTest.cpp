@@ -109,6 +109,15 @@ protected:
     }
     void TearDown() override { X11Window::SetClockForTests(nullptr); }
 
+    // A parent window at (x, y) with the editor opened in it and idled once; the parent.
+    ::Window OpenIn(Editor& editor, int x = 40, int y = 40)
+    {
+        const ::Window parent = server.MakeParent(kWidth, kHeight, x, y);
+        EXPECT_EQ(editor.Open(AsParent(parent)), 1);
+        editor.Idle();
+        return parent;
+    }
+
     x11test::Server server;
 };
 
@@ -141,8 +150,7 @@ TEST_F(X11Editor, TheChildShowsExactlyTheHeadlessPixels)
     editor.Idle(3);
     X11Window* window = editor.Window();
     ASSERT_NE(window, nullptr);
-    cairo_surface_t* grabbed = server.Grab(window->GetId());
-    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-open"));
+    EXPECT_TRUE(x11test::Shows(server.display, window->GetId(), expected, "editor-open"));
     // A repaint after the parent was covered and uncovered shows the same.
     XClearArea(server.display, parent, 0, 0, 0, 0, True);
     XUnmapWindow(server.display, parent);
@@ -150,10 +158,7 @@ TEST_F(X11Editor, TheChildShowsExactlyTheHeadlessPixels)
     XSync(server.display, False);
     x11test::Pause(50);
     editor.Idle(2);
-    cairo_surface_destroy(grabbed);
-    grabbed = server.Grab(window->GetId());
-    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-exposed"));
-    cairo_surface_destroy(grabbed);
+    EXPECT_TRUE(x11test::Shows(server.display, window->GetId(), expected, "editor-exposed"));
     cairo_surface_destroy(expected);
     editor.Close();
 }
@@ -192,19 +197,16 @@ TEST_F(X11Editor, AnXTestDragOnTheKnobIsOneGestureAndTheNewFrameShows)
     // The window shows what the headless backend shows for that value.
     cairo_surface_t* expected = x11test::HeadlessEditorImage(
         [&](ZVBTest::EditorHost& host) { host.hosted.Effect().setParameter(ZVBTestProduct::kDecay, value); });
-    cairo_surface_t* grabbed = server.Grab(child);
-    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-dragged"));
-    cairo_surface_destroy(grabbed);
+    EXPECT_TRUE(x11test::Shows(server.display, child, expected, "editor-dragged"));
     cairo_surface_destroy(expected);
     editor.Close();
 }
 
 TEST_F(X11Editor, KeysArriveAsTheEditorsKeyCodes)
 {
-    const ::Window parent = server.MakeParent(kWidth, kHeight);
     Editor editor;
-    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
-    editor.Idle();
+    OpenIn(editor);
+    ASSERT_NE(editor.Window(), nullptr);
     const ::Window child = editor.Window()->GetId();
     // A click gives the window the focus.
     server.MoveTo(child, Point(150, 400));
@@ -272,10 +274,9 @@ TEST_F(X11Editor, TheTipShowsAtPointerPlusSixteenOnAManualClock)
 
 TEST_F(X11Editor, ARightClickMenuOpensAndAnXTestClickPicksAnItem)
 {
-    const ::Window parent = server.MakeParent(kWidth, kHeight);
     Editor editor;
-    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
-    editor.Idle();
+    OpenIn(editor);
+    ASSERT_NE(editor.Window(), nullptr);
     const ::Window child = editor.Window()->GetId();
     server.MoveTo(child, kKnobAt.Offset(5, 5));
     server.Button(3, true);
@@ -324,10 +325,9 @@ TEST_F(X11Editor, ARightClickMenuOpensAndAnXTestClickPicksAnItem)
 
 TEST_F(X11Editor, CloseWorksAfterTheHostDestroyedTheParent)
 {
-    const ::Window parent = server.MakeParent(kWidth, kHeight);
     Editor editor;
-    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
-    editor.Idle();
+    const ::Window parent = OpenIn(editor);
+    ASSERT_NE(editor.Window(), nullptr);
     server.Destroy(parent);
     editor.Close(); // Xlib's default handler would end the process on a BadWindow
     editor.Idle();  // after close: touches nothing
@@ -355,9 +355,8 @@ TEST_F(X11Editor, TwoInstancesOpenTogether)
     b.Idle(2);
     for (Editor* editor : {&a, &b})
     {
-        cairo_surface_t* grabbed = server.Grab(editor->Window()->GetId());
-        EXPECT_TRUE(x11test::SameImage(grabbed, expected, editor == &a ? "editor-a" : "editor-b"));
-        cairo_surface_destroy(grabbed);
+        EXPECT_TRUE(x11test::Shows(server.display, editor->Window()->GetId(), expected,
+                                   editor == &a ? "editor-a" : "editor-b"));
     }
     a.Close();
     b.Idle();
@@ -388,6 +387,21 @@ TEST_F(X11Editor, HighlightedFollowsTheActiveWindowWhenOneIsAnnounced)
     EXPECT_TRUE(editor.Window()->IsHighlighted());
     XDeleteProperty(server.display, DefaultRootWindow(server.display), active);
     XSync(server.display, False);
+    editor.Close();
+}
+
+TEST_F(X11Editor, ANewBackgroundResizesTheChildAfterTheHostsSizeRequest)
+{
+    Editor editor;
+    OpenIn(editor);
+    ASSERT_NE(editor.Window(), nullptr);
+    editor.editor->SetBackground(ZVBTest::kButtonId); // 8 x 8
+    editor.Idle(2);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(server.display, editor.Window()->GetId(), &attributes), 0);
+    EXPECT_EQ(attributes.width, editor.Window()->GetWidth());
+    EXPECT_EQ(attributes.height, editor.Window()->GetHeight());
+    EXPECT_NE(attributes.width, kWidth);
     editor.Close();
 }
 
@@ -447,9 +461,7 @@ TEST_F(X11Editor, OddEventsAreClippedOrIgnored)
 
     EXPECT_TRUE(ZVBTest::EditorHost::Log().empty());
     EXPECT_TRUE(editor.editor->keys.empty());
-    cairo_surface_t* grabbed = server.Grab(child);
-    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-odd-events"));
-    cairo_surface_destroy(grabbed);
+    EXPECT_TRUE(x11test::Shows(server.display, child, expected, "editor-odd-events"));
     cairo_surface_destroy(expected);
     editor.Close();
 }
