@@ -235,6 +235,11 @@ void X11Window::DispatchEvents()
 
 void X11Window::Handle(const XEvent& event)
 {
+    if (m_tipWindow != 0 && event.xany.window == m_tipWindow && event.type == Expose)
+    {
+        PaintToolTip();
+        return;
+    }
     if (event.xany.window != m_window)
         return;
     switch (event.type)
@@ -480,9 +485,9 @@ void X11Window::ShowToolTip(Point screenTopLeft, const char* text)
         measure.SetFont(kTipFont);
         width = std::min(measure.GetStringWidth(text) + 2 * kTipPadding + 2, kMaxSize);
     }
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    m_tipImage = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     {
-        DrawContext context(image, nullptr);
+        DrawContext context(m_tipImage, nullptr);
         context.SetFont(kTipFont);
         context.SetFillColor(dialog_colors::kField);
         context.FillRect(Rect(0, 0, width, height));
@@ -493,29 +498,41 @@ void X11Window::ShowToolTip(Point screenTopLeft, const char* text)
                            TextAlign::kLeft);
     }
     X11ErrorTrap trap(m_display);
-    const int screen = DefaultScreen(m_display);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.save_under = True;
     attributes.background_pixmap = None;
-    m_tipWindow = XCreateWindow(m_display, RootWindow(m_display, screen), screenTopLeft.x, screenTopLeft.y,
-                                static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                CopyFromParent, InputOutput, CopyFromParent,
-                                CWOverrideRedirect | CWSaveUnder | CWBackPixmap, &attributes);
+    attributes.event_mask = ExposureMask;
+    m_tipWindow =
+        XCreateWindow(m_display, m_root, screenTopLeft.x, screenTopLeft.y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWEventMask, &attributes);
     XMapRaised(m_display, m_tipWindow);
+    PaintToolTip();
+    if (trap.Failed())
+        DestroyToolTip();
+}
+
+void X11Window::PaintToolTip()
+{
+    if (m_tipWindow == 0 || m_tipImage == nullptr)
+        return;
+    X11ErrorTrap trap(m_display);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(m_display, m_tipWindow, &attributes) == 0)
+        return;
+    const int width = cairo_image_surface_get_width(m_tipImage);
+    const int height = cairo_image_surface_get_height(m_tipImage);
     cairo_surface_t* target =
-        cairo_xlib_surface_create(m_display, m_tipWindow, DefaultVisual(m_display, screen), width, height);
+        cairo_xlib_surface_create(m_display, m_tipWindow, attributes.visual, width, height);
     cairo_t* cr = cairo_create(target);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_set_source_surface(cr, m_tipImage, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(target);
     cairo_surface_destroy(target);
-    cairo_surface_destroy(image);
     XFlush(m_display);
-    if (trap.Failed())
-        DestroyToolTip();
 }
 
 void X11Window::HideToolTip()
@@ -531,6 +548,9 @@ void X11Window::DestroyToolTip()
     if (m_tipWindow != 0)
         XDestroyWindow(m_display, m_tipWindow);
     m_tipWindow = 0;
+    if (m_tipImage != nullptr)
+        cairo_surface_destroy(m_tipImage);
+    m_tipImage = nullptr;
 }
 
 // ---- Factory ----
