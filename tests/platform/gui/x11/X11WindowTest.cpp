@@ -150,6 +150,8 @@ TEST_F(X11Editor, TheChildShowsExactlyTheHeadlessPixels)
     editor.Idle(3);
     X11Window* window = editor.Window();
     ASSERT_NE(window, nullptr);
+    // Host-driven: the host's idle requests keep reaching every editor of the process.
+    EXPECT_FALSE(ZVBLibrary::ZVBEditorWrapper::IsEmbedded());
     EXPECT_TRUE(x11test::Shows(server.display, window->GetId(), expected, "editor-open"));
     // A repaint after the parent was covered and uncovered shows the same.
     XClearArea(server.display, parent, 0, 0, 0, 0, True);
