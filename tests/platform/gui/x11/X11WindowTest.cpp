@@ -285,8 +285,9 @@ TEST_F(X11Editor, ARightClickMenuOpensAndAnXTestClickPicksAnItem)
     server.Button(3, false);
 
     // The user: waits for the menu on a connection of its own, picks its first item.
+    Point menuAt(-1, -1);
     std::thread user(
-        []
+        [&menuAt]
         {
             x11test::Server mine;
             for (int i = 0; i < 150; ++i)
@@ -302,7 +303,10 @@ TEST_F(X11Editor, ARightClickMenuOpensAndAnXTestClickPicksAnItem)
                     XWindowAttributes a{};
                     if (XGetWindowAttributes(mine.display, children[c], &a) != 0 && a.override_redirect &&
                         a.map_state == IsViewable)
+                    {
                         menu = children[c];
+                        menuAt = Point(a.x, a.y);
+                    }
                 }
                 if (children != nullptr)
                     XFree(children);
@@ -322,6 +326,10 @@ TEST_F(X11Editor, ARightClickMenuOpensAndAnXTestClickPicksAnItem)
     user.join();
     editor.Idle();
     EXPECT_EQ(editor.editor->assignLog, (std::vector<std::string>{"key 0"}));
+    // At the click in the editor's window (the parent lies at (40, 40) on the screen): the
+    // menu's parent is the X11 window, not some other handle of it.
+    EXPECT_EQ(menuAt.x, 40 + kKnobAt.x + 5 - 2);
+    EXPECT_EQ(menuAt.y, 40 + kKnobAt.y + 5 - 2);
     editor.Close();
 }
 
