@@ -4,6 +4,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/gui/x11/X11ErrorTrap.h"
+
 #include <cairo.h>
 
 #include <X11/Xlib.h>
@@ -32,7 +34,7 @@ X11EditorSession::X11EditorSession(VstHost& host, std::string& error, int x, int
         error = "the editor's size is empty";
         return;
     }
-    m_display = XOpenDisplay(nullptr);
+    m_display = platform::gui::x11::OpenDisplayConnection();
     if (m_display == nullptr)
     {
         error = "no X display (is DISPLAY set?)";

@@ -74,7 +74,7 @@ X11Window* X11Window::Create(std::uintptr_t parent, int32_t width, int32_t heigh
 {
     if (parent == 0 || width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize)
         return nullptr;
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    std::unique_ptr<Display, DisplayCloser> display(OpenDisplayConnection());
     if (display == nullptr)
         return nullptr;
     std::unique_ptr<X11Window> window(

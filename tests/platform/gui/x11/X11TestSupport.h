@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/gui/GuiGeometry.h"
+#include "platform/gui/x11/X11ErrorTrap.h"
 #include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 #include "tools/vst-host/VstEditorX11.h"
@@ -40,7 +41,7 @@ inline void Pause(int milliseconds)
 class Server
 {
 public:
-    Server() : display(XOpenDisplay(nullptr)) {}
+    Server() : display(platform::gui::x11::OpenDisplayConnection()) {}
     ~Server()
     {
         if (display != nullptr)

@@ -486,7 +486,7 @@ int CountOtherError(Display*, XErrorEvent*)
 TEST_F(X11Editor, ATrapTakesOnlyItsOwnConnectionsErrorsAndPutsTheHandlerBack)
 {
     const auto previous = XSetErrorHandler(&CountOtherError);
-    Display* ours = XOpenDisplay(nullptr);
+    Display* ours = platform::gui::x11::OpenDisplayConnection();
     ASSERT_NE(ours, nullptr);
     {
         platform::gui::x11::X11ErrorTrap trap(ours);
