@@ -1,6 +1,9 @@
 #include "platform/gui/x11/X11ErrorTrap.h"
 
 #include <X11/Xlib.h>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace platform::gui::x11
 {
@@ -30,6 +33,21 @@ int HandleError(Display* display, XErrorEvent* error)
 }
 
 } // namespace
+
+Display* OpenDisplayConnection()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        return nullptr;
+    for (int attempt = 0;; ++attempt)
+    {
+        if (Display* display = XOpenDisplay(nullptr))
+            return display;
+        if (attempt >= 25)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : m_display(display), m_outer(g_innermost)
 {

@@ -12,6 +12,11 @@ typedef struct _XDisplay Display;
 namespace platform::gui::x11
 {
 
+// A connection to the display DISPLAY names, or null (at once without DISPLAY). A server
+// busy with connections that were just closed refuses new ones for a moment (its socket
+// answers EAGAIN): the attempt is repeated for up to half a second.
+Display* OpenDisplayConnection();
+
 class X11ErrorTrap
 {
 public:

@@ -31,6 +31,9 @@ constexpr int32_t kMaxSize = 8192;
 constexpr int32_t kTipPadding = 4;
 constexpr int32_t kTipFont = 3;
 
+// Window ids and the host's parent pointer never pass through 32 bits.
+static_assert(sizeof(X11Window::XId) == sizeof(::Window) && sizeof(std::uintptr_t) == sizeof(void*));
+
 X11Window::Clock g_testClock = nullptr;
 
 // The open windows, newest last: the dialog set in use is the newest one's, and the set
@@ -71,7 +74,7 @@ X11Window* X11Window::Create(std::uintptr_t parent, int32_t width, int32_t heigh
 {
     if (parent == 0 || width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize)
         return nullptr;
-    std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    std::unique_ptr<Display, DisplayCloser> display(OpenDisplayConnection());
     if (display == nullptr)
         return nullptr;
     std::unique_ptr<X11Window> window(
@@ -158,7 +161,14 @@ void X11Window::Release()
         X11ErrorTrap trap(m_display);
         DestroyToolTip();
         if (m_target != nullptr)
+        {
+            // cairo keeps per-connection state in the surface's device: finish it while the
+            // connection is still open.
+            cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(m_target));
             cairo_surface_destroy(m_target);
+            cairo_device_finish(device);
+            cairo_device_destroy(device);
+        }
         m_target = nullptr;
         // The host may have destroyed the parent, and the child with it, a moment ago.
         XSync(m_display, False);
@@ -225,6 +235,11 @@ void X11Window::DispatchEvents()
 
 void X11Window::Handle(const XEvent& event)
 {
+    if (m_tipWindow != 0 && event.xany.window == m_tipWindow && event.type == Expose)
+    {
+        PaintToolTip();
+        return;
+    }
     if (event.xany.window != m_window)
         return;
     switch (event.type)
@@ -470,9 +485,9 @@ void X11Window::ShowToolTip(Point screenTopLeft, const char* text)
         measure.SetFont(kTipFont);
         width = std::min(measure.GetStringWidth(text) + 2 * kTipPadding + 2, kMaxSize);
     }
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    m_tipImage = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     {
-        DrawContext context(image, nullptr);
+        DrawContext context(m_tipImage, nullptr);
         context.SetFont(kTipFont);
         context.SetFillColor(dialog_colors::kField);
         context.FillRect(Rect(0, 0, width, height));
@@ -483,29 +498,41 @@ void X11Window::ShowToolTip(Point screenTopLeft, const char* text)
                            TextAlign::kLeft);
     }
     X11ErrorTrap trap(m_display);
-    const int screen = DefaultScreen(m_display);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.save_under = True;
     attributes.background_pixmap = None;
-    m_tipWindow = XCreateWindow(m_display, RootWindow(m_display, screen), screenTopLeft.x, screenTopLeft.y,
-                                static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                CopyFromParent, InputOutput, CopyFromParent,
-                                CWOverrideRedirect | CWSaveUnder | CWBackPixmap, &attributes);
+    attributes.event_mask = ExposureMask;
+    m_tipWindow =
+        XCreateWindow(m_display, m_root, screenTopLeft.x, screenTopLeft.y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWEventMask, &attributes);
     XMapRaised(m_display, m_tipWindow);
+    PaintToolTip();
+    if (trap.Failed())
+        DestroyToolTip();
+}
+
+void X11Window::PaintToolTip()
+{
+    if (m_tipWindow == 0 || m_tipImage == nullptr)
+        return;
+    X11ErrorTrap trap(m_display);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(m_display, m_tipWindow, &attributes) == 0)
+        return;
+    const int width = cairo_image_surface_get_width(m_tipImage);
+    const int height = cairo_image_surface_get_height(m_tipImage);
     cairo_surface_t* target =
-        cairo_xlib_surface_create(m_display, m_tipWindow, DefaultVisual(m_display, screen), width, height);
+        cairo_xlib_surface_create(m_display, m_tipWindow, attributes.visual, width, height);
     cairo_t* cr = cairo_create(target);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_set_source_surface(cr, m_tipImage, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(target);
     cairo_surface_destroy(target);
-    cairo_surface_destroy(image);
     XFlush(m_display);
-    if (trap.Failed())
-        DestroyToolTip();
 }
 
 void X11Window::HideToolTip()
@@ -521,6 +548,9 @@ void X11Window::DestroyToolTip()
     if (m_tipWindow != 0)
         XDestroyWindow(m_display, m_tipWindow);
     m_tipWindow = 0;
+    if (m_tipImage != nullptr)
+        cairo_surface_destroy(m_tipImage);
+    m_tipImage = nullptr;
 }
 
 // ---- Factory ----

@@ -86,6 +86,7 @@ private:
     void Copy(const Rect& area);
     void MakeImage();
     void DestroyToolTip();
+    void PaintToolTip();
     void Release();
 
     Display* m_display;
@@ -111,6 +112,7 @@ private:
     Point m_screenOrigin;
     Point m_offset;
     XId m_tipWindow = 0;
+    cairo_surface_t* m_tipImage = nullptr; // the tag's pixels, shown again after exposure
     std::unique_ptr<X11DialogServices> m_dialogs;
 };
 

@@ -151,6 +151,8 @@ ZVBNativePlugin* Creator::CreatePlugin(VstHostCallback host, void* reserved)
 
 IZVBEditor* Creator::CreateEditor(ZVBAudioEffectX* effect, void* reserved)
 {
+    if (GetOptions().makeEditor != nullptr)
+        return GetOptions().makeEditor(effect);
     return new Editor(effect);
 }
 

@@ -57,6 +57,8 @@ struct Options
     bool noAlgorithm = false;
     // The product declares bypass support.
     bool bypassSupported = true;
+    // Makes the editor in place of the recording one (a test plug-in with a real GUI).
+    ZVBLibrary::IZVBEditor* (*makeEditor)(ZVBLibrary::ZVBAudioEffectX* effect) = nullptr;
     // Two more plain parameters for editor tests: 6 "Mode" (0..3, never reset to its
     // default, flag 256) and 7 "Fixed" (4..4, an empty range).
     bool editorParameters = false;

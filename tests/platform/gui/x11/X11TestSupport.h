@@ -10,11 +10,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "platform/gui/GuiGeometry.h"
+#include "platform/gui/x11/X11ErrorTrap.h"
+#include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tools/vst-host/VstEditorX11.h"
 
 #include <cairo.h>
 
@@ -37,7 +41,7 @@ inline void Pause(int milliseconds)
 class Server
 {
 public:
-    Server() : display(XOpenDisplay(nullptr)) {}
+    Server() : display(platform::gui::x11::OpenDisplayConnection()) {}
     ~Server()
     {
         if (display != nullptr)
@@ -93,31 +97,33 @@ public:
         Key(symbol, false);
     }
 
-    // The window's pixels as an ARGB32 image (opaque), or null.
-    cairo_surface_t* Grab(::Window window, int width, int height)
-    {
-        XSync(display, False);
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return nullptr;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        unsigned char* data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const uint32_t pixel =
-                    0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
-                std::memcpy(data + y * stride + x * 4, &pixel, 4);
-            }
-        cairo_surface_mark_dirty(surface);
-        XDestroyImage(image);
-        return surface;
-    }
+    // The window's pixels as an opaque ARGB32 image, or null.
+    cairo_surface_t* Grab(::Window window) { return zvb::vsthost::GrabX11Window(display, window); }
 
     Display* display;
 };
+
+// What the headless backend shows for the test editor after open, one idle, the change and
+// another idle (the caller destroys the image).
+inline cairo_surface_t* HeadlessEditorImage(const std::function<void(ZVBTest::EditorHost&)>& change = {})
+{
+    ZVBTest::EditorHost host;
+    EXPECT_EQ(host.Open(), 1);
+    host.Idle();
+    if (change)
+        change(host);
+    host.Idle();
+    host.window.Render();
+    const int width = host.window.GetWidth();
+    const int height = host.window.GetHeight();
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, host.window.GetImage(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    host.Close();
+    return copy;
+}
 
 // Equal RGB everywhere (the window shows the image laid over black, as the editor's opaque
 // background is).
@@ -166,6 +172,17 @@ inline ::testing::AssertionResult SameImage(cairo_surface_t* actual, cairo_surfa
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << different << " pixels differ, the first at (" << first.x << ", "
                                          << first.y << "); see " << guitest::SnapshotPath(name + "-diff");
+}
+
+// Whether the window shows exactly the expected image (see SameImage).
+inline ::testing::AssertionResult Shows(Display* display, unsigned long window, cairo_surface_t* expected,
+                                        const std::string& name)
+{
+    cairo_surface_t* grabbed = zvb::vsthost::GrabX11Window(display, window);
+    ::testing::AssertionResult same = SameImage(grabbed, expected, name);
+    if (grabbed != nullptr)
+        cairo_surface_destroy(grabbed);
+    return same;
 }
 
 } // namespace x11test

@@ -99,25 +99,6 @@ void* AsParent(::Window window)
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
 }
 
-// What the headless backend shows for the same editor after open and one idle.
-cairo_surface_t* HeadlessImage(const std::function<void(ZVBTest::EditorHost&)>& change = {})
-{
-    ZVBTest::EditorHost host;
-    EXPECT_EQ(host.Open(), 1);
-    host.Idle();
-    if (change)
-        change(host);
-    host.Idle();
-    host.window.Render();
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_source_surface(cr, host.window.GetImage(), 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    host.Close();
-    return copy;
-}
-
 class X11Editor : public ::testing::Test
 {
 protected:
@@ -127,6 +108,15 @@ protected:
         UseX11Windows();
     }
     void TearDown() override { X11Window::SetClockForTests(nullptr); }
+
+    // A parent window at (x, y) with the editor opened in it and idled once; the parent.
+    ::Window OpenIn(Editor& editor, int x = 40, int y = 40)
+    {
+        const ::Window parent = server.MakeParent(kWidth, kHeight, x, y);
+        EXPECT_EQ(editor.Open(AsParent(parent)), 1);
+        editor.Idle();
+        return parent;
+    }
 
     x11test::Server server;
 };
@@ -153,15 +143,16 @@ TEST_F(X11Editor, BadParentsAndNoDisplayOpenNothing)
 
 TEST_F(X11Editor, TheChildShowsExactlyTheHeadlessPixels)
 {
-    cairo_surface_t* expected = HeadlessImage();
+    cairo_surface_t* expected = x11test::HeadlessEditorImage();
     const ::Window parent = server.MakeParent(kWidth, kHeight);
     Editor editor;
     ASSERT_EQ(editor.Open(AsParent(parent)), 1);
     editor.Idle(3);
     X11Window* window = editor.Window();
     ASSERT_NE(window, nullptr);
-    cairo_surface_t* grabbed = server.Grab(window->GetId(), kWidth, kHeight);
-    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-open"));
+    // Host-driven: the host's idle requests keep reaching every editor of the process.
+    EXPECT_FALSE(ZVBLibrary::ZVBEditorWrapper::IsEmbedded());
+    EXPECT_TRUE(x11test::Shows(server.display, window->GetId(), expected, "editor-open"));
     // A repaint after the parent was covered and uncovered shows the same.
     XClearArea(server.display, parent, 0, 0, 0, 0, True);
     XUnmapWindow(server.display, parent);
@@ -169,10 +160,7 @@ TEST_F(X11Editor, TheChildShowsExactlyTheHeadlessPixels)
     XSync(server.display, False);
     x11test::Pause(50);
     editor.Idle(2);
-    cairo_surface_destroy(grabbed);
-    grabbed = server.Grab(window->GetId(), kWidth, kHeight);
-    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-exposed"));
-    cairo_surface_destroy(grabbed);
+    EXPECT_TRUE(x11test::Shows(server.display, window->GetId(), expected, "editor-exposed"));
     cairo_surface_destroy(expected);
     editor.Close();
 }
@@ -209,21 +197,18 @@ TEST_F(X11Editor, AnXTestDragOnTheKnobIsOneGestureAndTheNewFrameShows)
         editor.hosted.Effect().GetCurrentProgram()->GetParameter(ZVBTestProduct::kDecay)->GetNormalized();
 
     // The window shows what the headless backend shows for that value.
-    cairo_surface_t* expected = HeadlessImage(
+    cairo_surface_t* expected = x11test::HeadlessEditorImage(
         [&](ZVBTest::EditorHost& host) { host.hosted.Effect().setParameter(ZVBTestProduct::kDecay, value); });
-    cairo_surface_t* grabbed = server.Grab(child, kWidth, kHeight);
-    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-dragged"));
-    cairo_surface_destroy(grabbed);
+    EXPECT_TRUE(x11test::Shows(server.display, child, expected, "editor-dragged"));
     cairo_surface_destroy(expected);
     editor.Close();
 }
 
 TEST_F(X11Editor, KeysArriveAsTheEditorsKeyCodes)
 {
-    const ::Window parent = server.MakeParent(kWidth, kHeight);
     Editor editor;
-    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
-    editor.Idle();
+    OpenIn(editor);
+    ASSERT_NE(editor.Window(), nullptr);
     const ::Window child = editor.Window()->GetId();
     // A click gives the window the focus.
     server.MoveTo(child, Point(150, 400));
@@ -279,7 +264,7 @@ TEST_F(X11Editor, TheTipShowsAtPointerPlusSixteenOnAManualClock)
     EXPECT_EQ(attributes.y, 80 + kKnobAt.y + 6 + 16);
     EXPECT_TRUE(attributes.override_redirect);
     EXPECT_EQ(attributes.map_state, IsViewable);
-    cairo_surface_t* grabbed = server.Grab(tip, attributes.width, attributes.height);
+    cairo_surface_t* grabbed = server.Grab(tip);
     cairo_surface_write_to_png(grabbed, guitest::SnapshotPath("editor-tip-x11").c_str());
     cairo_surface_destroy(grabbed);
 
@@ -291,18 +276,18 @@ TEST_F(X11Editor, TheTipShowsAtPointerPlusSixteenOnAManualClock)
 
 TEST_F(X11Editor, ARightClickMenuOpensAndAnXTestClickPicksAnItem)
 {
-    const ::Window parent = server.MakeParent(kWidth, kHeight);
     Editor editor;
-    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
-    editor.Idle();
+    OpenIn(editor);
+    ASSERT_NE(editor.Window(), nullptr);
     const ::Window child = editor.Window()->GetId();
     server.MoveTo(child, kKnobAt.Offset(5, 5));
     server.Button(3, true);
     server.Button(3, false);
 
     // The user: waits for the menu on a connection of its own, picks its first item.
+    Point menuAt(-1, -1);
     std::thread user(
-        []
+        [&menuAt]
         {
             x11test::Server mine;
             for (int i = 0; i < 150; ++i)
@@ -318,7 +303,10 @@ TEST_F(X11Editor, ARightClickMenuOpensAndAnXTestClickPicksAnItem)
                     XWindowAttributes a{};
                     if (XGetWindowAttributes(mine.display, children[c], &a) != 0 && a.override_redirect &&
                         a.map_state == IsViewable)
+                    {
                         menu = children[c];
+                        menuAt = Point(a.x, a.y);
+                    }
                 }
                 if (children != nullptr)
                     XFree(children);
@@ -338,15 +326,18 @@ TEST_F(X11Editor, ARightClickMenuOpensAndAnXTestClickPicksAnItem)
     user.join();
     editor.Idle();
     EXPECT_EQ(editor.editor->assignLog, (std::vector<std::string>{"key 0"}));
+    // At the click in the editor's window (the parent lies at (40, 40) on the screen): the
+    // menu's parent is the X11 window, not some other handle of it.
+    EXPECT_EQ(menuAt.x, 40 + kKnobAt.x + 5 - 2);
+    EXPECT_EQ(menuAt.y, 40 + kKnobAt.y + 5 - 2);
     editor.Close();
 }
 
 TEST_F(X11Editor, CloseWorksAfterTheHostDestroyedTheParent)
 {
-    const ::Window parent = server.MakeParent(kWidth, kHeight);
     Editor editor;
-    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
-    editor.Idle();
+    const ::Window parent = OpenIn(editor);
+    ASSERT_NE(editor.Window(), nullptr);
     server.Destroy(parent);
     editor.Close(); // Xlib's default handler would end the process on a BadWindow
     editor.Idle();  // after close: touches nothing
@@ -362,7 +353,7 @@ TEST_F(X11Editor, CloseWorksAfterTheHostDestroyedTheParent)
 
 TEST_F(X11Editor, TwoInstancesOpenTogether)
 {
-    cairo_surface_t* expected = HeadlessImage();
+    cairo_surface_t* expected = x11test::HeadlessEditorImage();
     const ::Window parentA = server.MakeParent(kWidth, kHeight, 10, 10);
     const ::Window parentB = server.MakeParent(kWidth, kHeight, 400, 10);
     Editor a;
@@ -374,9 +365,8 @@ TEST_F(X11Editor, TwoInstancesOpenTogether)
     b.Idle(2);
     for (Editor* editor : {&a, &b})
     {
-        cairo_surface_t* grabbed = server.Grab(editor->Window()->GetId(), kWidth, kHeight);
-        EXPECT_TRUE(x11test::SameImage(grabbed, expected, editor == &a ? "editor-a" : "editor-b"));
-        cairo_surface_destroy(grabbed);
+        EXPECT_TRUE(x11test::Shows(server.display, editor->Window()->GetId(), expected,
+                                   editor == &a ? "editor-a" : "editor-b"));
     }
     a.Close();
     b.Idle();
@@ -410,6 +400,82 @@ TEST_F(X11Editor, HighlightedFollowsTheActiveWindowWhenOneIsAnnounced)
     editor.Close();
 }
 
+TEST_F(X11Editor, ANewBackgroundResizesTheChildAfterTheHostsSizeRequest)
+{
+    Editor editor;
+    OpenIn(editor);
+    ASSERT_NE(editor.Window(), nullptr);
+    editor.editor->SetBackground(ZVBTest::kButtonId); // 8 x 8
+    editor.Idle(2);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(server.display, editor.Window()->GetId(), &attributes), 0);
+    EXPECT_EQ(attributes.width, editor.Window()->GetWidth());
+    EXPECT_EQ(attributes.height, editor.Window()->GetHeight());
+    EXPECT_NE(attributes.width, kWidth);
+    editor.Close();
+}
+
+TEST_F(X11Editor, OddEventsAreClippedOrIgnored)
+{
+    cairo_surface_t* expected = x11test::HeadlessEditorImage();
+    const ::Window parent = server.MakeParent(kWidth, kHeight);
+    const ::Window elsewhere = server.MakeParent(20, 20, 600, 600);
+    Editor editor;
+    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
+    editor.Idle();
+    const ::Window child = editor.Window()->GetId();
+    ZVBTest::EditorHost::Log();
+    const auto send = [&](XEvent event)
+    {
+        event.xany.window = child;
+        XSendEvent(server.display, child, False, 0, &event);
+    };
+    XEvent event{};
+    event.type = Expose;
+    for (const Rect& area : {Rect::FromSize(0, 0, 0, 0), Rect::FromSize(-20, -20, 40000, 40000),
+                             Rect::FromSize(kWidth + 10, 5, 100, 100)})
+    {
+        event.xexpose.x = area.left;
+        event.xexpose.y = area.top;
+        event.xexpose.width = area.Width();
+        event.xexpose.height = area.Height();
+        send(event);
+    }
+    event = XEvent{};
+    event.type = ConfigureNotify;
+    event.xconfigure.event = child;
+    event.xconfigure.x = -32000;
+    event.xconfigure.y = 32000;
+    event.xconfigure.width = 0;
+    event.xconfigure.height = 0;
+    send(event);
+    for (const unsigned button : {6u, 7u, 9u}) // tilt and extra buttons
+    {
+        event = XEvent{};
+        event.type = ButtonPress;
+        event.xbutton.button = button;
+        event.xbutton.x = kKnobAt.x + 5;
+        event.xbutton.y = kKnobAt.y + 5;
+        send(event);
+    }
+    event = XEvent{};
+    event.type = KeyPress;
+    event.xkey.keycode = 255; // no symbol in the map
+    send(event);
+    event = XEvent{};
+    event.type = FocusIn;
+    event.xfocus.window = elsewhere;
+    XSendEvent(server.display, child, False, 0, &event); // for another window
+    XSync(server.display, False);
+    editor.Idle(2);
+
+    EXPECT_TRUE(ZVBTest::EditorHost::Log().empty());
+    EXPECT_TRUE(editor.editor->keys.empty());
+    EXPECT_TRUE(x11test::Shows(server.display, child, expected, "editor-odd-events"));
+    cairo_surface_destroy(expected);
+    editor.Close();
+}
+
 int g_otherErrors = 0;
 int CountOtherError(Display*, XErrorEvent*)
 {
@@ -420,7 +486,7 @@ int CountOtherError(Display*, XErrorEvent*)
 TEST_F(X11Editor, ATrapTakesOnlyItsOwnConnectionsErrorsAndPutsTheHandlerBack)
 {
     const auto previous = XSetErrorHandler(&CountOtherError);
-    Display* ours = XOpenDisplay(nullptr);
+    Display* ours = platform::gui::x11::OpenDisplayConnection();
     ASSERT_NE(ours, nullptr);
     {
         platform::gui::x11::X11ErrorTrap trap(ours);

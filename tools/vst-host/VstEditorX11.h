@@ -1,0 +1,60 @@
+#pragma once
+// The host's side of a plug-in editor on X11, as a VST 2.x host on Linux gives it: asks
+// the editor's size (effEditGetRect), makes a top-level window of that size on a
+// connection of its own, opens the editor in it (effEditOpen with the window's id), drives
+// it with effEditIdle (every 15 ms while IdleFor runs), reads the editor's child window
+// back with XGetImage, and closes it (effEditClose) before the window goes. Main thread
+// only (the host's editor thread).
+
+#include <cstdint>
+#include <string>
+
+#include "tools/vst-host/VstHost.h"
+
+typedef struct _XDisplay Display;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace zvb::vsthost
+{
+
+// A window's pixels as an opaque ARGB32 image (the caller destroys it), or null.
+cairo_surface_t* GrabX11Window(Display* display, unsigned long window);
+
+class X11EditorSession
+{
+public:
+    // Opens the editor at (x, y) on the screen; IsOpen() false with error set when there
+    // is no display, the plug-in has no editor or refuses to open.
+    X11EditorSession(VstHost& host, std::string& error, int x = 40, int y = 40);
+    // Closes the editor (unless closed), then destroys the window.
+    ~X11EditorSession();
+    X11EditorSession(const X11EditorSession&) = delete;
+    X11EditorSession& operator=(const X11EditorSession&) = delete;
+
+    bool IsOpen() const { return m_open; }
+    Display* GetDisplay() const { return m_display; }
+    unsigned long GetParent() const { return m_parent; }
+    // The editor's window: the parent's first child, 0 for none.
+    unsigned long GetChild() const;
+    int GetWidth() const { return m_width; }
+    int GetHeight() const { return m_height; }
+
+    void Idle(int times = 1);
+    // effEditIdle every 15 ms for the time given.
+    void IdleFor(int milliseconds);
+    // The editor window's pixels as an opaque ARGB32 image (the caller destroys it), or null.
+    cairo_surface_t* Grab() const;
+    bool SavePng(const std::string& path) const;
+    // effEditClose; the window stays until the session goes.
+    void Close();
+
+private:
+    VstHost& m_host;
+    Display* m_display = nullptr;
+    unsigned long m_parent = 0;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_open = false;
+};
+
+} // namespace zvb::vsthost
