@@ -1,14 +1,13 @@
 #include "ZVBLibrary/gui/ZVBAnimKnob.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/gui/ZVBMultiStateButton.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
+#include "common/CommonTime.h"
 #include "platform/gui/GuiDrawContext.h"
 
 namespace ZVBLibrary
@@ -313,7 +312,7 @@ int32_t ZVBMultiStateButton::OnMouseButtonKnob(gui::DrawContext& context, gui::P
         draw(context);
         if (HasFlags(kZVBKnobPressBriefly))
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            CommonTiming::DelayMilliseconds(100.0);
             m_showingPressed = false;
             draw(context);
         }
