@@ -4,6 +4,7 @@
 
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/gui/ZVBControl.h"
+#include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "ZVBLibrary/gui/ZVBModifierRoles.h"
 #include "ZVBLibrary/gui/ZVBPopupMenu.h"
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
@@ -293,6 +294,45 @@ TEST_F(ControlMenuTest, ARightClickPopsTheMenuAndItsItemsReachTheEditor)
     Decay()->GetKeyAssignText(text, sizeof(text));
     EXPECT_STREQ(text, "");
     EXPECT_EQ(knob->OnContextMenuItem(8), 0); // past the last item
+}
+
+TEST_F(ControlMenuTest, ADoubleClickTypesAValueInOneGesture)
+{
+    const gui::Point at = kKnobAt.Offset(5, 5);
+    const auto doubleClick = [&]
+    {
+        host.window.AdvanceClock(1000);
+        Click(at, gui::kLButton);
+        host.Log(); // the first click's own gesture
+        host.window.AdvanceClock(50);
+        Click(at, gui::kLButton);
+    };
+    Decay()->SetValue(100.0f);
+    char shown[256];
+    Decay()->GetDisplay(shown, sizeof(shown));
+    dialogs.TypeKeys("150\r");
+    doubleClick();
+    EXPECT_FLOAT_EQ(Decay()->GetValue(), 150.0f);
+    EXPECT_FLOAT_EQ(knob->GetValue(), Decay()->GetNormalized());
+    EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"begin 0", "automate 0", "end 0"}));
+    EXPECT_FALSE(knob->IsTracking());
+    // The box opens on the value's text, centred on the click and sized for "888.888".
+    ASSERT_EQ(dialogs.ShownEntries().size(), 1u);
+    const gui::ScriptedDialogs::ShownEntry& entry = dialogs.ShownEntries()[0];
+    EXPECT_EQ(entry.text, shown);
+    EXPECT_EQ(entry.parent, reinterpret_cast<uintptr_t>(host.editor->GetWindow()));
+    const ZVBLibrary::ZVBViewRect box = ZVBLibrary::StEditDialogServices::BoxAround(
+        at.x, at.y, dialogs.Measure(ZVBLibrary::kZVBEntrySampleText, 0), 1.0f);
+    EXPECT_EQ(entry.rect.left, box.left);
+    EXPECT_EQ(entry.rect.top, box.top);
+    EXPECT_EQ(entry.rect.right, box.right);
+    EXPECT_EQ(entry.rect.bottom, box.bottom);
+
+    // Escape leaves the value alone and tells the host nothing.
+    dialogs.TypeKeys("99\x1b");
+    doubleClick();
+    EXPECT_FLOAT_EQ(Decay()->GetValue(), 150.0f);
+    EXPECT_TRUE(EditorHost::Log().empty());
 }
 
 TEST(ZVBModifierRoles, CtrlTakesTheCommandRoleAndSuperTheControlRole)
