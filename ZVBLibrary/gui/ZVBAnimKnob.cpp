@@ -238,7 +238,7 @@ bool ZVBAnimKnob::onWheel(gui::DrawContext& context, gui::Point where, float dis
     if (m_wheelSteps <= 0.0f)
         return ZVBControl::onWheel(context, where, distance);
     ZVBParameterBase* parameter = GetParameter(-1);
-    if (!getMouseEnabled() || parameter == nullptr || !std::isfinite(distance))
+    if (!getMouseEnabled() || parameter == nullptr || !(std::fabs(distance) <= kZVBMaxWheelDistance))
         return false;
     gui::Window* window = GetEditor() != nullptr ? GetEditor()->GetWindow() : nullptr;
     const bool command = window != nullptr && (window->GetButtons() & gui::kControl) != 0;

@@ -1,6 +1,8 @@
 #include "ZVBEditorTestSupport.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/gui/ZVBControl.h"
@@ -113,6 +115,35 @@ TEST_F(ControlTest, ShiftPressClearsTheEditFlagAndOthersSetIt)
         Click(kKnobAt.Offset(5, 5), c.buttons);
         EXPECT_EQ(Decay()->GetEditFlag(), c.flag) << "buttons " << c.buttons;
     }
+}
+
+TEST_F(ControlTest, GarbageButtonWordsAndWheelDistancesChangeNothing)
+{
+    const gui::Point at = kKnobAt.Offset(5, 5);
+    Decay()->SetValue(150.0f);
+    host.Idle();
+    host.Log();
+    host.window.Press(at, static_cast<int32_t>(0xffffffffu)); // every button bit
+    EXPECT_FALSE(knob->IsTracking());
+    host.window.MovePointer(at.Offset(0, -30));
+    host.Idle();
+    host.window.Release();
+    host.Idle();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float steps : {0.0f, 10.0f})
+    {
+        if (steps > 0.0f)
+            knob->SetWheelSteps(steps);
+        for (const float distance : {std::nanf(""), inf, -inf, 1.0e30f, -1.0e30f})
+        {
+            host.window.Wheel(at, distance);
+            EXPECT_FALSE(host.editor->onWheel(distance)) << distance; // the host's wheel request
+        }
+    }
+    EXPECT_FLOAT_EQ(Decay()->GetValue(), 150.0f);
+    EXPECT_TRUE(EditorHost::Log().empty());
+    host.window.Wheel(at, 1.0f); // a real notch still turns it
+    EXPECT_GT(Decay()->GetValue(), 150.0f);
 }
 
 TEST_F(ControlTest, PressMovedAndBackIsNoClick)
