@@ -294,6 +294,25 @@ TEST(ZVBVstEditor, EffectDestroyedWithTheEditorStillOpen)
     EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"end 0"}));
 }
 
+TEST(ZVBVstEditor, AnEditorDeletedWhileOpenLeavesTheEffectAlone)
+{
+    // Its own end comes when the effect may be half gone: the GUI goes (the sanitizer builds
+    // see any use of the dead frame or list), and nothing reaches the effect or the host.
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    host.Idle();
+    host.window.Press(kKnobAt.Offset(5, 5), gui::kLButton);
+    host.Log();
+    host.hosted.Effect().AttachEditor(nullptr);
+    delete host.editor;
+    host.editor = nullptr;
+    EXPECT_TRUE(EditorHost::Log().empty());
+    host.window.Release();
+    host.window.Press(kKnobAt.Offset(5, 5), gui::kLButton); // the window no longer reaches it
+    host.window.Render();
+    EXPECT_EQ(host.hosted.Dispatch(platform::vst::effEditIdle), 0);
+}
+
 TEST(ZVBVstEditor, ToolTipsComeFromTheCountedTable)
 {
     EditorHost host;
