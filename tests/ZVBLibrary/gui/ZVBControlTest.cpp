@@ -146,6 +146,14 @@ TEST_F(ControlTest, GarbageButtonWordsAndWheelDistancesChangeNothing)
     EXPECT_GT(Decay()->GetValue(), 150.0f);
 }
 
+TEST_F(ControlTest, InvalidatedEdgesClampToSixteenBitsInsteadOfWrapping)
+{
+    host.window.Paint();
+    // Wrapped, the edges would read (-4464, 10, -25536, 4464): nothing of the window.
+    knob->InvalidateRect(gui::Rect(-70000, 10, 40000, 70000));
+    EXPECT_EQ(host.window.GetDamage(), gui::Rect(0, 10, 300, 450));
+}
+
 TEST_F(ControlTest, PressMovedAndBackIsNoClick)
 {
     struct ClickCounter : ZVBLibrary::ZVBAnimKnob
