@@ -316,8 +316,9 @@ void ZVBVstEditor::SetTrackingControl(ZVBControl* control, bool tracking)
 void ZVBVstEditor::idle()
 {
     // A modal menu or dialog inside a handler may spin the host's idle: the GUI must not
-    // be rebuilt under that handler.
-    if (m_idleDepth > 0 || m_frame == nullptr)
+    // be rebuilt under that handler, whether the handler runs inside an idle or inside an
+    // event the frame is dispatching.
+    if (m_idleDepth > 0 || m_frame == nullptr || m_frame->IsDispatching())
         return;
     ++m_idleDepth;
     m_wrapper.SetInIdle(true);

@@ -255,6 +255,43 @@ TEST(ZVBVstEditor, RebuildsOnlyWhenAskedAndNeverInsideANestedIdle)
     EXPECT_NE(host.editor->GetFrame(), nullptr);
 }
 
+TEST(ZVBVstEditor, AnIdleSpunInsideAPressDoesNotRebuildUnderIt)
+{
+    // A press whose handler runs a modal loop that idles the host (a menu, the entry box).
+    struct Spinning : ZVBLibrary::ZVBAnimKnob
+    {
+        using ZVBAnimKnob::ZVBAnimKnob;
+        int32_t OnMouseButton(gui::DrawContext& context, gui::Point where, int32_t down) override
+        {
+            if (down == 1 && spin)
+                spin();
+            return ZVBAnimKnob::OnMouseButton(context, where, down);
+        }
+        std::function<void()> spin;
+    };
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    auto* knob =
+        new Spinning(gui::Rect(100, 100, 110, 110), host.editor, ZVBTestProduct::kDecay, artwork::kKnobFrames,
+                     10, host.editor->knob->GetBitmap(), gui::Point(), 0.0f, 360.0f, 0);
+    host.editor->AddControl(knob);
+    host.Idle();
+    host.editor->SetRebuildOnChannelChange(true);
+    host.editor->OnChannelsChanged(1, 2);
+    int createsInside = -1;
+    knob->spin = [&host, &createsInside]
+    {
+        host.Idle();
+        createsInside = host.editor->creates;
+    };
+    host.window.Press(gui::Point(105, 105), gui::kLButton);
+    EXPECT_EQ(createsInside, 1);
+    EXPECT_TRUE(host.editor->IsRebuildPending());
+    host.window.Release();
+    host.Idle(); // the rebuild waits for the handler, not longer
+    EXPECT_EQ(host.editor->creates, 2);
+}
+
 TEST(ZVBVstEditor, HostCallsInAnyOrderAreHarmless)
 {
     EditorHost host;
