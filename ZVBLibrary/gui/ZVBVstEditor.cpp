@@ -217,7 +217,9 @@ void ZVBVstEditor::close()
         return;
     try
     {
-        CloseGUI();
+        // The window goes now: a GUI that refused to close goes with it.
+        if (CommonFailed(CloseGUI()))
+            TearDownGUI(true);
     }
     catch (...)
     {
@@ -454,7 +456,11 @@ void ZVBVstEditor::RebuildIfNeeded()
     m_rebuildPending = 0;
     if (m_rebuildOnChannelChange == 0 || m_frame == nullptr)
         return;
-    CloseGUI();
+    // A GUI that would not close stays as it is: a new frame over it would leave the old
+    // one and its connections behind.
+    const CommonResult closed = CloseGUI();
+    if (CommonFailed(closed))
+        throw static_cast<long>(closed);
     m_builtInputs = GetNumInputs();
     m_builtOutputs = GetNumOutputs();
     try

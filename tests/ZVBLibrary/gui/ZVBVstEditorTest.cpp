@@ -209,6 +209,40 @@ TEST(ZVBVstEditor, AFailedRebuildLeavesTheGuiClosed)
     EXPECT_EQ(host.Open(), 1);
 }
 
+TEST(ZVBVstEditor, AGuiThatWillNotCloseIsNotRebuiltOverItselfButGoesWithTheWindow)
+{
+    struct Stubborn : TestEditor
+    {
+        using TestEditor::TestEditor;
+        CommonResult CloseGUI() override
+        {
+            return refuse ? CommonResultCode(0x80000004u) : TestEditor::CloseGUI();
+        }
+        bool refuse = false;
+    };
+    EditorHost host;
+    platform::vst::VstEditorBase* old = host.hosted.Effect().getEditor();
+    auto* editor = new Stubborn(&host.hosted.Effect(), kBackgroundId); // attaches itself
+    delete old;
+    host.editor = editor;
+    ASSERT_EQ(host.Open(), 1);
+    ZVBLibrary::ZVBFrame* frame = editor->GetFrame();
+    editor->SetRebuildOnChannelChange(true);
+    editor->OnChannelsChanged(1, 2);
+    editor->refuse = true;
+    host.Idle(); // the refusal is caught there
+    EXPECT_EQ(editor->creates, 1);
+    EXPECT_EQ(editor->GetFrame(), frame);
+    EXPECT_EQ(editor->GetConnectionCount(), 2);
+    EXPECT_FALSE(editor->IsRebuildPending());
+    // Closing the window takes such a GUI down all the same.
+    host.Close();
+    EXPECT_EQ(editor->GetFrame(), nullptr);
+    EXPECT_EQ(editor->GetConnectionCount(), 0);
+    editor->refuse = false;
+    ASSERT_EQ(host.Open(), 1);
+}
+
 TEST(ZVBVstEditor, AControlNotYetBoundIsAddedButNotConnected)
 {
     EditorHost host;
