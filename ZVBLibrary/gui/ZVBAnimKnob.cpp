@@ -1,14 +1,13 @@
 #include "ZVBLibrary/gui/ZVBAnimKnob.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/gui/ZVBMultiStateButton.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
+#include "common/CommonTime.h"
 #include "platform/gui/GuiDrawContext.h"
 
 namespace ZVBLibrary
@@ -239,7 +238,7 @@ bool ZVBAnimKnob::onWheel(gui::DrawContext& context, gui::Point where, float dis
     if (m_wheelSteps <= 0.0f)
         return ZVBControl::onWheel(context, where, distance);
     ZVBParameterBase* parameter = GetParameter(-1);
-    if (!getMouseEnabled() || parameter == nullptr || !std::isfinite(distance))
+    if (!getMouseEnabled() || parameter == nullptr || !(std::fabs(distance) <= kZVBMaxWheelDistance))
         return false;
     gui::Window* window = GetEditor() != nullptr ? GetEditor()->GetWindow() : nullptr;
     const bool command = window != nullptr && (window->GetButtons() & gui::kControl) != 0;
@@ -313,7 +312,7 @@ int32_t ZVBMultiStateButton::OnMouseButtonKnob(gui::DrawContext& context, gui::P
         draw(context);
         if (HasFlags(kZVBKnobPressBriefly))
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            CommonTiming::DelayMilliseconds(100.0);
             m_showingPressed = false;
             draw(context);
         }

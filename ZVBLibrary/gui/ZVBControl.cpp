@@ -25,6 +25,9 @@ namespace
 
 constexpr int32_t kAltLeft = gui::kLButton | gui::kAlt;
 constexpr int32_t kShiftLeft = gui::kLButton | gui::kShift;
+// Every bit the button word can carry; a word with others is not a user's press.
+constexpr int32_t kButtonWord =
+    gui::kLButton | gui::kMButton | gui::kRButton | gui::kShift | gui::kControl | gui::kAlt | gui::kApple;
 constexpr uint32_t kFlagNoReset = 256;
 constexpr float kRedrawNextUpdate = -9999999.0f;
 
@@ -149,7 +152,7 @@ void ZVBControl::update(gui::DrawContext& context)
 
 bool ZVBControl::onWheel(gui::DrawContext& context, gui::Point, float distance)
 {
-    if (!getMouseEnabled() || GetParameter(-1) == nullptr || !std::isfinite(distance))
+    if (!getMouseEnabled() || GetParameter(-1) == nullptr || !(std::fabs(distance) <= kZVBMaxWheelDistance))
         return false;
     const float step = std::clamp(distance, -1000.0f, 1000.0f) * m_wheelIncrement;
     ApplyWheelValue(context, m_value + step);
@@ -182,6 +185,8 @@ int32_t ZVBControl::OnMouseDown(gui::DrawContext& context, gui::Point where, int
     ZVBParameterBase* parameter = GetParameter(-1);
     if (!getMouseEnabled() || parameter == nullptr)
         return 1;
+    if ((buttons & ~kButtonWord) != 0)
+        return 0;
     int32_t result = 0;
     if (buttons == kAltLeft && parameter->HasFlags(kFlagNoReset) == 0)
         result = ResetToDefault(&context, parameter);

@@ -48,6 +48,8 @@ using ZVBContextMenuCallback = std::function<void(ZVBPopupButtonItem* menu, ZVBC
 
 // The sample text typed entry is sized for.
 inline constexpr const char* kZVBEntrySampleText = "888.888";
+// Wheel distances beyond this (and NaN) are no turn of a wheel but a host's garbage: ignored.
+inline constexpr float kZVBMaxWheelDistance = 1.0e6f;
 
 class ZVBControl : public platform::gui::View, public IZVBControl
 {

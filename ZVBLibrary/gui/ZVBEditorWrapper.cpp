@@ -1,5 +1,7 @@
 #include "ZVBLibrary/gui/ZVBEditorWrapper.h"
 
+#include "ZVBLibrary/gui/ZVBModifierRoles.h"
+
 namespace ZVBLibrary
 {
 
@@ -8,15 +10,6 @@ namespace gui = platform::gui;
 namespace
 {
 ZVBWindowFactory g_factory;
-
-// The toolkit's modifier bits and the editor key code's.
-struct KeyModifier
-{
-    int32_t toolkit;
-    unsigned char key;
-};
-constexpr KeyModifier kKeyModifiers[] = {
-    {gui::kShift, 1}, {gui::kAlt, 2}, {gui::kApple, 4}, {gui::kControl, 8}};
 } // namespace
 
 void ZVBEditorWrapper::SetWindowFactory(const ZVBWindowFactory& factory)
@@ -41,9 +34,11 @@ bool ZVBEditorWrapper::TranslateKey(const gui::KeyEvent& event, platform::vst::V
     *key = platform::vst::VstKeyCode();
     key->virt = static_cast<unsigned char>(event.virtualKey);
     key->character = event.virtualKey != 0 ? 0 : event.character;
-    for (const KeyModifier& modifier : kKeyModifiers)
-        if ((event.modifiers & modifier.toolkit) != 0)
-            key->modifier = static_cast<unsigned char>(key->modifier | modifier.key);
+    // The toolkit's modifier bits are those of the mouse word; the one table of roles gives
+    // the key code's bit of each.
+    for (const auto& role : kZVBModifierRoles)
+        if ((event.modifiers & role.mouseBit) != 0)
+            key->modifier = static_cast<unsigned char>(key->modifier | role.keyBit);
     return true;
 }
 

@@ -220,7 +220,9 @@ void ZVBVstEditor::close()
         return;
     try
     {
-        CloseGUI();
+        // The window goes now: a GUI that refused to close goes with it.
+        if (CommonFailed(CloseGUI()))
+            TearDownGUI(true);
     }
     catch (...)
     {
@@ -326,8 +328,9 @@ void ZVBVstEditor::SetTrackingControl(ZVBControl* control, bool tracking)
 void ZVBVstEditor::idle()
 {
     // A modal menu or dialog inside a handler may spin the host's idle: the GUI must not
-    // be rebuilt under that handler.
-    if (m_idleDepth > 0 || m_frame == nullptr)
+    // be rebuilt under that handler, whether the handler runs inside an idle or inside an
+    // event the frame is dispatching.
+    if (m_idleDepth > 0 || m_frame == nullptr || m_frame->IsDispatching())
         return;
     ++m_idleDepth;
     m_wrapper.SetInIdle(true);
@@ -482,7 +485,11 @@ void ZVBVstEditor::RebuildIfNeeded()
     m_rebuildPending = 0;
     if (m_rebuildOnChannelChange == 0 || m_frame == nullptr)
         return;
-    CloseGUI();
+    // A GUI that would not close stays as it is: a new frame over it would leave the old
+    // one and its connections behind.
+    const CommonResult closed = CloseGUI();
+    if (CommonFailed(closed))
+        throw static_cast<long>(closed);
     m_builtInputs = GetNumInputs();
     m_builtOutputs = GetNumOutputs();
     try

@@ -145,5 +145,33 @@ TEST_F(KnobTest, MultiStateButtonWrapsAndSurvivesAnEmptyRange)
     EXPECT_FLOAT_EQ(host.Parameter(kSingle)->GetValue(), 2.0f);
 }
 
+TEST_F(KnobTest, MultiStateButtonShowsItsPressedImageUntilReleaseOrBriefly)
+{
+    // The button's frames are red above green; the pressed image is the test strip, whose
+    // frames all carry green 0x80.
+    int32_t x = 200;
+    const auto green = [this, &x] { return (host.window.GetPixel(x + 1, 201) >> 8) & 0xff; };
+    for (const bool briefly : {false, true})
+    {
+        x += 20;
+        auto* button = ZVBLibrary::ZVBMultiStateButton::Create(
+            host.editor, x, 200, ZVBTestProduct::kLink, kButtonId, 2,
+            briefly ? uint32_t{ZVBLibrary::kZVBKnobPressBriefly} : 0u, 0, 0);
+        ASSERT_NE(button, nullptr);
+        button->SetPressedBitmap(ZVBLibrary::ZVBPictureList::GetBitmap(kStripId));
+        host.Parameter(ZVBTestProduct::kLink)->SetValue(0.0f);
+        host.Idle();
+        host.window.AdvanceClock(1000);
+        host.window.Press(gui::Point(x + 1, 201), gui::kLButton);
+        EXPECT_EQ(button->IsPressedShown(), !briefly) << briefly;
+        EXPECT_EQ(green(), briefly ? 0xffu : 0x80u) << briefly; // flag 8: back to state 1 at once
+        host.window.Release();
+        host.Idle();
+        EXPECT_FALSE(button->IsPressedShown());
+        EXPECT_EQ(green(), 0xffu) << briefly;
+        EXPECT_FLOAT_EQ(host.Parameter(ZVBTestProduct::kLink)->GetValue(), 1.0f);
+    }
+}
+
 } // namespace
 } // namespace ZVBTest

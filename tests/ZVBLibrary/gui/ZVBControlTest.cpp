@@ -1,9 +1,12 @@
 #include "ZVBEditorTestSupport.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/gui/ZVBControl.h"
+#include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "ZVBLibrary/gui/ZVBModifierRoles.h"
 #include "ZVBLibrary/gui/ZVBPopupMenu.h"
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
@@ -112,6 +115,43 @@ TEST_F(ControlTest, ShiftPressClearsTheEditFlagAndOthersSetIt)
         Click(kKnobAt.Offset(5, 5), c.buttons);
         EXPECT_EQ(Decay()->GetEditFlag(), c.flag) << "buttons " << c.buttons;
     }
+}
+
+TEST_F(ControlTest, GarbageButtonWordsAndWheelDistancesChangeNothing)
+{
+    const gui::Point at = kKnobAt.Offset(5, 5);
+    Decay()->SetValue(150.0f);
+    host.Idle();
+    host.Log();
+    host.window.Press(at, static_cast<int32_t>(0xffffffffu)); // every button bit
+    EXPECT_FALSE(knob->IsTracking());
+    host.window.MovePointer(at.Offset(0, -30));
+    host.Idle();
+    host.window.Release();
+    host.Idle();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float steps : {0.0f, 10.0f})
+    {
+        if (steps > 0.0f)
+            knob->SetWheelSteps(steps);
+        for (const float distance : {std::nanf(""), inf, -inf, 1.0e30f, -1.0e30f})
+        {
+            host.window.Wheel(at, distance);
+            EXPECT_FALSE(host.editor->onWheel(distance)) << distance; // the host's wheel request
+        }
+    }
+    EXPECT_FLOAT_EQ(Decay()->GetValue(), 150.0f);
+    EXPECT_TRUE(EditorHost::Log().empty());
+    host.window.Wheel(at, 1.0f); // a real notch still turns it
+    EXPECT_GT(Decay()->GetValue(), 150.0f);
+}
+
+TEST_F(ControlTest, InvalidatedEdgesClampToSixteenBitsInsteadOfWrapping)
+{
+    host.window.Paint();
+    // Wrapped, the edges would read (-4464, 10, -25536, 4464): nothing of the window.
+    knob->InvalidateRect(gui::Rect(-70000, 10, 40000, 70000));
+    EXPECT_EQ(host.window.GetDamage(), gui::Rect(0, 10, 300, 450));
 }
 
 TEST_F(ControlTest, PressMovedAndBackIsNoClick)
@@ -293,6 +333,45 @@ TEST_F(ControlMenuTest, ARightClickPopsTheMenuAndItsItemsReachTheEditor)
     Decay()->GetKeyAssignText(text, sizeof(text));
     EXPECT_STREQ(text, "");
     EXPECT_EQ(knob->OnContextMenuItem(8), 0); // past the last item
+}
+
+TEST_F(ControlMenuTest, ADoubleClickTypesAValueInOneGesture)
+{
+    const gui::Point at = kKnobAt.Offset(5, 5);
+    const auto doubleClick = [&]
+    {
+        host.window.AdvanceClock(1000);
+        Click(at, gui::kLButton);
+        host.Log(); // the first click's own gesture
+        host.window.AdvanceClock(50);
+        Click(at, gui::kLButton);
+    };
+    Decay()->SetValue(100.0f);
+    char shown[256];
+    Decay()->GetDisplay(shown, sizeof(shown));
+    dialogs.TypeKeys("150\r");
+    doubleClick();
+    EXPECT_FLOAT_EQ(Decay()->GetValue(), 150.0f);
+    EXPECT_FLOAT_EQ(knob->GetValue(), Decay()->GetNormalized());
+    EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"begin 0", "automate 0", "end 0"}));
+    EXPECT_FALSE(knob->IsTracking());
+    // The box opens on the value's text, centred on the click and sized for "888.888".
+    ASSERT_EQ(dialogs.ShownEntries().size(), 1u);
+    const gui::ScriptedDialogs::ShownEntry& entry = dialogs.ShownEntries()[0];
+    EXPECT_EQ(entry.text, shown);
+    EXPECT_EQ(entry.parent, reinterpret_cast<uintptr_t>(host.editor->GetWindow()));
+    const ZVBLibrary::ZVBViewRect box = ZVBLibrary::StEditDialogServices::BoxAround(
+        at.x, at.y, dialogs.Measure(ZVBLibrary::kZVBEntrySampleText, 0), 1.0f);
+    EXPECT_EQ(entry.rect.left, box.left);
+    EXPECT_EQ(entry.rect.top, box.top);
+    EXPECT_EQ(entry.rect.right, box.right);
+    EXPECT_EQ(entry.rect.bottom, box.bottom);
+
+    // Escape leaves the value alone and tells the host nothing.
+    dialogs.TypeKeys("99\x1b");
+    doubleClick();
+    EXPECT_FLOAT_EQ(Decay()->GetValue(), 150.0f);
+    EXPECT_TRUE(EditorHost::Log().empty());
 }
 
 TEST(ZVBModifierRoles, CtrlTakesTheCommandRoleAndSuperTheControlRole)

@@ -209,6 +209,40 @@ TEST(ZVBVstEditor, AFailedRebuildLeavesTheGuiClosed)
     EXPECT_EQ(host.Open(), 1);
 }
 
+TEST(ZVBVstEditor, AGuiThatWillNotCloseIsNotRebuiltOverItselfButGoesWithTheWindow)
+{
+    struct Stubborn : TestEditor
+    {
+        using TestEditor::TestEditor;
+        CommonResult CloseGUI() override
+        {
+            return refuse ? CommonResultCode(0x80000004u) : TestEditor::CloseGUI();
+        }
+        bool refuse = false;
+    };
+    EditorHost host;
+    platform::vst::VstEditorBase* old = host.hosted.Effect().getEditor();
+    auto* editor = new Stubborn(&host.hosted.Effect(), kBackgroundId); // attaches itself
+    delete old;
+    host.editor = editor;
+    ASSERT_EQ(host.Open(), 1);
+    ZVBLibrary::ZVBFrame* frame = editor->GetFrame();
+    editor->SetRebuildOnChannelChange(true);
+    editor->OnChannelsChanged(1, 2);
+    editor->refuse = true;
+    host.Idle(); // the refusal is caught there
+    EXPECT_EQ(editor->creates, 1);
+    EXPECT_EQ(editor->GetFrame(), frame);
+    EXPECT_EQ(editor->GetConnectionCount(), 2);
+    EXPECT_FALSE(editor->IsRebuildPending());
+    // Closing the window takes such a GUI down all the same.
+    host.Close();
+    EXPECT_EQ(editor->GetFrame(), nullptr);
+    EXPECT_EQ(editor->GetConnectionCount(), 0);
+    editor->refuse = false;
+    ASSERT_EQ(host.Open(), 1);
+}
+
 TEST(ZVBVstEditor, AControlNotYetBoundIsAddedButNotConnected)
 {
     EditorHost host;
@@ -255,6 +289,43 @@ TEST(ZVBVstEditor, RebuildsOnlyWhenAskedAndNeverInsideANestedIdle)
     EXPECT_NE(host.editor->GetFrame(), nullptr);
 }
 
+TEST(ZVBVstEditor, AnIdleSpunInsideAPressDoesNotRebuildUnderIt)
+{
+    // A press whose handler runs a modal loop that idles the host (a menu, the entry box).
+    struct Spinning : ZVBLibrary::ZVBAnimKnob
+    {
+        using ZVBAnimKnob::ZVBAnimKnob;
+        int32_t OnMouseButton(gui::DrawContext& context, gui::Point where, int32_t down) override
+        {
+            if (down == 1 && spin)
+                spin();
+            return ZVBAnimKnob::OnMouseButton(context, where, down);
+        }
+        std::function<void()> spin;
+    };
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    auto* knob =
+        new Spinning(gui::Rect(100, 100, 110, 110), host.editor, ZVBTestProduct::kDecay, artwork::kKnobFrames,
+                     10, host.editor->knob->GetBitmap(), gui::Point(), 0.0f, 360.0f, 0);
+    host.editor->AddControl(knob);
+    host.Idle();
+    host.editor->SetRebuildOnChannelChange(true);
+    host.editor->OnChannelsChanged(1, 2);
+    int createsInside = -1;
+    knob->spin = [&host, &createsInside]
+    {
+        host.Idle();
+        createsInside = host.editor->creates;
+    };
+    host.window.Press(gui::Point(105, 105), gui::kLButton);
+    EXPECT_EQ(createsInside, 1);
+    EXPECT_TRUE(host.editor->IsRebuildPending());
+    host.window.Release();
+    host.Idle(); // the rebuild waits for the handler, not longer
+    EXPECT_EQ(host.editor->creates, 2);
+}
+
 TEST(ZVBVstEditor, HostCallsInAnyOrderAreHarmless)
 {
     EditorHost host;
@@ -292,6 +363,25 @@ TEST(ZVBVstEditor, EffectDestroyedWithTheEditorStillOpen)
     host->Log();
     host.reset();
     EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"end 0"}));
+}
+
+TEST(ZVBVstEditor, AnEditorDeletedWhileOpenLeavesTheEffectAlone)
+{
+    // Its own end comes when the effect may be half gone: the GUI goes (the sanitizer builds
+    // see any use of the dead frame or list), and nothing reaches the effect or the host.
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    host.Idle();
+    host.window.Press(kKnobAt.Offset(5, 5), gui::kLButton);
+    host.Log();
+    host.hosted.Effect().AttachEditor(nullptr);
+    delete host.editor;
+    host.editor = nullptr;
+    EXPECT_TRUE(EditorHost::Log().empty());
+    host.window.Release();
+    host.window.Press(kKnobAt.Offset(5, 5), gui::kLButton); // the window no longer reaches it
+    host.window.Render();
+    EXPECT_EQ(host.hosted.Dispatch(platform::vst::effEditIdle), 0);
 }
 
 TEST(ZVBVstEditor, ToolTipsComeFromTheCountedTable)
