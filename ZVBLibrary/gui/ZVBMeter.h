@@ -87,6 +87,13 @@ public:
     // The tuning is read from the parameters in every update; the own value stays the peak.
     bool UpdateFromParameter(ZVBParameterBase* parameter) override { return parameter != nullptr; }
     int32_t MouseContents(platform::gui::DrawContext&, platform::gui::Point, int32_t) override { return 0; }
+    // A meter is no knob: presses and the wheel pass it by, so its dB value never reaches
+    // the tuning parameters.
+    platform::gui::MouseResult mouse(platform::gui::DrawContext&, platform::gui::Point, int32_t) override
+    {
+        return platform::gui::MouseResult::kNotHandled;
+    }
+    bool onWheel(platform::gui::DrawContext&, platform::gui::Point, float) override { return false; }
 
     virtual void SetValueAtMeter(int32_t index, float value) { SetValueAt(index, value); }
     // Non-finite amplitudes and dB values are ignored.

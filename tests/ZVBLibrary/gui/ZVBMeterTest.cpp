@@ -283,6 +283,23 @@ TEST(ZVBMeter, OffscreenLivesWhileTheMeterHasAParent)
     rig.Step();
 }
 
+TEST(ZVBMeter, PressesAndTheWheelLeaveTheTuningAlone)
+{
+    MeterRig rig;
+    ZVBMeterVertical* meter = rig.Vertical();
+    meter->SetLevel(-12.0f);
+    rig.Step();
+    const gui::Point inside = kVerticalAt.Offset(3, 100);
+    rig.window.Press(inside, gui::kLButton);
+    rig.window.MovePointer(inside.Offset(0, -80));
+    rig.Step();
+    rig.window.Release();
+    rig.window.Wheel(inside, 5.0f);
+    rig.Step();
+    EXPECT_FLOAT_EQ(rig.editor.Parameter(kFallTag)->GetValue(), 10.0f);
+    EXPECT_FLOAT_EQ(rig.editor.Parameter(kHoldTag)->GetValue(), 1.0f);
+}
+
 TEST(ZVBMeter, RedrawsOnlyWhenAPixelPositionChanges)
 {
     MeterRig rig;
