@@ -74,7 +74,7 @@ void CheckParameters(ControlsHost& host)
 
 // The text controls draw through fontconfig, which keeps the patterns of the fonts it looked
 // up until the process ends; LeakSanitizer's exit check is not to count them.
-extern "C" const char* __lsan_default_suppressions()
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
