@@ -64,88 +64,6 @@ bool ZVBMeterTimer::IsElapsed(uint64_t nowMs)
     return true;
 }
 
-// ---- Values bound to tags ----
-
-ZVBMeterValues::ZVBMeterValues(const gui::Rect& size, const int32_t* tags, int32_t count)
-    : ZVBControl(size, tags != nullptr && count > 0 ? tags[0] : -1)
-{
-    if (tags != nullptr && count > 0)
-        m_tags.assign(tags, tags + count);
-    m_values.assign(m_tags.size(), 0.0f);
-}
-
-bool ZVBMeterValues::RegisterWith(ZVBVstEditor* editor)
-{
-    if (editor == nullptr || editor->AddControl(this) == 0)
-        return false;
-    for (size_t i = 1; i < m_tags.size(); ++i)
-        if (m_tags[i] >= 0 && GetEditor() == editor)
-            editor->ConnectControl(this, m_tags[i]);
-    return true;
-}
-
-int32_t ZVBMeterValues::GetTagAt(int32_t index) const
-{
-    if (m_tags.empty())
-        return -1;
-    return index >= 0 && index < GetValueCount() ? m_tags[static_cast<size_t>(index)] : m_tags[0];
-}
-
-void ZVBMeterValues::SetTagAt(int32_t index, int32_t tag)
-{
-    if (index >= 0 && index < GetValueCount())
-        m_tags[static_cast<size_t>(index)] = tag;
-}
-
-float ZVBMeterValues::GetValueAt(int32_t index) const
-{
-    if (m_values.empty())
-        return 0.0f;
-    return index >= 0 && index < GetValueCount() ? m_values[static_cast<size_t>(index)] : m_values[0];
-}
-
-void ZVBMeterValues::SetValueAt(int32_t index, float value)
-{
-    if (m_values.empty() || std::isnan(value))
-        return;
-    const size_t i = index >= 0 && index < GetValueCount() ? static_cast<size_t>(index) : 0;
-    m_values[i] = std::clamp(value, 0.0f, 1.0f);
-}
-
-ZVBParameterBase* ZVBMeterValues::GetParameterAt(int32_t index)
-{
-    const int32_t tag = GetTagAt(index);
-    if (tag < 0 || GetEditor() == nullptr)
-        return nullptr;
-    ZVBVstPreset* program = GetEditor()->GetCurrentProgram();
-    return program != nullptr ? program->GetParameter(tag) : nullptr;
-}
-
-void ZVBMeterValues::NotifyValueAt(gui::DrawContext* context, int32_t index)
-{
-    ZVBParameterBase* parameter = GetParameterAt(index);
-    ZVBVstEditor* editor = GetEditor();
-    if (parameter == nullptr || editor == nullptr ||
-        editor->InterceptValueChange(context, this, parameter) != 0)
-        return;
-    const int32_t tag = GetTagAt(index);
-    const float value = GetValueAt(index);
-    parameter->SetNormalized(value);
-    editor->beginEdit(tag);
-    editor->ParameterChangedFromGUI(tag, value);
-    editor->endEdit(tag);
-}
-
-bool ZVBMeterValues::UpdateFromParameter(ZVBParameterBase* parameter)
-{
-    if (parameter == nullptr)
-        return false;
-    for (size_t i = 0; i < m_tags.size(); ++i)
-        if (m_tags[i] == parameter->GetID())
-            m_values[i] = std::clamp(parameter->GetNormalized(), 0.0f, 1.0f);
-    return true;
-}
-
 // ---- Horizontal meter ----
 
 ZVBMeterHorizontal::ZVBMeterHorizontal(ZVBVstEditor* editor, const gui::Rect& size, gui::Bitmap* lit,
@@ -153,16 +71,16 @@ ZVBMeterHorizontal::ZVBMeterHorizontal(ZVBVstEditor* editor, const gui::Rect& si
                                        int32_t count, int32_t peakMarkerSize, bool backgroundOffset,
                                        const ZVBMeterIndex* scale, bool reversedScale,
                                        bool reversedBallistics)
-    : ZVBMeterValues(size, tags, count), m_lit(lit), m_unlit(unlit), m_backgroundOffset(backgroundOffset),
-      m_scale(scale != nullptr ? scale->Clone() : new ZVBMeterIndex()), m_controlWidth(size.Width()),
-      m_controlHeight(size.Height()), m_peakTag(peakTag), m_peakMarkerSize(std::max(peakMarkerSize, 0)),
-      m_reversedScale(reversedScale), m_reversedBallistics(reversedBallistics)
+    : ZVBMultiControl(size, editor, tags, count), m_lit(lit), m_unlit(unlit),
+      m_backgroundOffset(backgroundOffset), m_scale(scale != nullptr ? scale->Clone() : new ZVBMeterIndex()),
+      m_controlWidth(size.Width()), m_controlHeight(size.Height()), m_peakTag(peakTag),
+      m_peakMarkerSize(std::max(peakMarkerSize, 0)), m_reversedScale(reversedScale),
+      m_reversedBallistics(reversedBallistics)
 {
-    Attach(editor);
     SetTextEntryEnabled(false);
     const float rest = reversedScale ? kZVBMeterCeilingDb : kZVBMeterFloorDb;
     m_level = m_displayLevel = m_peak = rest;
-    m_value = rest;
+    ZVBControl::m_value = rest;
     m_lastUpdateMs = m_peakHoldStartMs = NowMs();
 }
 
@@ -176,7 +94,7 @@ uint64_t ZVBMeterHorizontal::NowMs()
 void ZVBMeterHorizontal::SetValue(float value)
 {
     if (std::isfinite(value))
-        m_value = value;
+        ZVBControl::m_value = value;
 }
 
 void ZVBMeterHorizontal::SetLevelLinear(float amplitude)
@@ -271,7 +189,7 @@ float ZVBMeterHorizontal::TuningValue(int32_t index, float missing)
 
 bool ZVBMeterHorizontal::HasTuning(int32_t index)
 {
-    return index < GetValueCount() && GetParameterAt(index) != nullptr;
+    return index >= 0 && index < GetValueCount() && GetParameterAt(index) != nullptr;
 }
 
 // ---- Ballistics ----
@@ -429,17 +347,17 @@ ZVBMeterHorizontal::Part ZVBMeterHorizontal::PeakPart(int32_t pp) const
     return Clipped(gui::Rect(r.left + pp, r.top, r.left + pp + m, r.top + height), gui::Point(pp, 0));
 }
 
-void ZVBMeterHorizontal::draw(gui::DrawContext& context)
-{
-    DrawMulti(context);
-}
-
 void ZVBMeterHorizontal::DrawMulti(gui::DrawContext& context)
 {
-    if (!m_offscreen || !m_lit || !m_unlit)
+    if (!m_offscreen || m_offscreen->GetOffscreen() == nullptr || !m_lit || !m_unlit)
         return;
-    gui::OffscreenContext* picture = m_offscreen->GetOffscreen();
-    if (picture == nullptr)
+    ZVBMultiControl::DrawMulti(context);
+}
+
+void ZVBMeterHorizontal::DrawContents(gui::DrawContext& context)
+{
+    gui::OffscreenContext* picture = m_offscreen ? m_offscreen->GetOffscreen() : nullptr;
+    if (picture == nullptr || !m_lit || !m_unlit)
         return;
     const gui::Rect& r = getViewSize();
     picture->SetOffset(gui::Point(-r.left, -r.top));
@@ -456,15 +374,13 @@ void ZVBMeterHorizontal::DrawMulti(gui::DrawContext& context)
     }
     picture->SetOffset(gui::Point());
     picture->CopyFrom(context, r, gui::Point());
-    SetOldValue(m_value);
-    setDirty(false);
 }
 
 // ---- The off-screen picture ----
 
 bool ZVBMeterHorizontal::attached(gui::View* parent)
 {
-    const bool result = ZVBMeterValues::attached(parent);
+    const bool result = ZVBMultiControl::attached(parent);
     CreateOffscreen();
     return result;
 }
@@ -472,14 +388,14 @@ bool ZVBMeterHorizontal::attached(gui::View* parent)
 bool ZVBMeterHorizontal::removed(gui::View* parent)
 {
     DeleteOffscreen();
-    return ZVBMeterValues::removed(parent);
+    return ZVBMultiControl::removed(parent);
 }
 
 int32_t ZVBMeterHorizontal::notify(gui::View* sender, const char* message)
 {
     if (NotifyMeter(message) != 0)
         return 1;
-    return ZVBMeterValues::notify(sender, message);
+    return ZVBMultiControl::notify(sender, message);
 }
 
 int32_t ZVBMeterHorizontal::NotifyMeter(const char* message)
@@ -531,16 +447,24 @@ ZVBMeterVertical* ZVBMeterVertical::Create(ZVBVstEditor* editor, int32_t x, int3
                                            const ZVBMeterIndex* scale, bool reversedScale,
                                            bool reversedBallistics)
 {
-    if (editor == nullptr || count < 0 || (tags == nullptr && count > 0))
+    if (editor == nullptr || count < 1 || tags == nullptr)
         return nullptr;
     gui::Bitmap* lit = ZVBPictureList::GetBitmap(litId);
     gui::Bitmap* unlit = ZVBPictureList::GetBitmap(unlitId);
     if (lit == nullptr || unlit == nullptr)
         return nullptr;
     const gui::Rect size(x, y, x + lit->GetWidth(), y + lit->GetHeight());
-    auto* meter = new ZVBMeterVertical(editor, size, lit, unlit, peakTag, tags, count, peakMarkerSize,
-                                       backgroundOffset, scale, reversedScale, reversedBallistics);
-    if (!meter->RegisterWith(editor))
+    ZVBMeterVertical* meter = nullptr;
+    try
+    {
+        meter = new ZVBMeterVertical(editor, size, lit, unlit, peakTag, tags, count, peakMarkerSize,
+                                     backgroundOffset, scale, reversedScale, reversedBallistics);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+    if (!meter->Attach(editor))
     {
         delete meter;
         return nullptr;

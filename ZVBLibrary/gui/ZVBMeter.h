@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "ZVBLibrary/gui/ZVBControl.h"
 #include "ZVBLibrary/gui/ZVBDrawContext.h"
+#include "ZVBLibrary/gui/ZVBMultiControl.h"
 #include "platform/gui/GuiBitmap.h"
 
 namespace ZVBLibrary
@@ -64,39 +64,12 @@ private:
     uint32_t m_intervalMs = kZVBMeterIntervalMs;
 };
 
-// A control with several values, value i bound to the parameter with tag i (value 0 is the
-// control's own tag). The meters and the meter menu share it.
-class ZVBMeterValues : public ZVBControl
-{
-public:
-    // tags holds count tags (copied); the control's tag is tags[0], or -1 without tags.
-    ZVBMeterValues(const platform::gui::Rect& size, const int32_t* tags, int32_t count);
-
-    // AddControl, then a connection for every further tag.
-    bool RegisterWith(ZVBVstEditor* editor);
-    int32_t GetValueCount() const { return static_cast<int32_t>(m_tags.size()); }
-    // An index out of range addresses value 0; SetTagAt ignores it.
-    int32_t GetTagAt(int32_t index) const;
-    void SetTagAt(int32_t index, int32_t tag);
-    float GetValueAt(int32_t index) const;
-    void SetValueAt(int32_t index, float value);
-    // The parameter of value i in the current program, or null.
-    ZVBParameterBase* GetParameterAt(int32_t index);
-    // Gives value i to its parameter and the host as one gesture.
-    void NotifyValueAt(platform::gui::DrawContext* context, int32_t index);
-    // Values follow their parameters.
-    bool UpdateFromParameter(ZVBParameterBase* parameter) override;
-
-private:
-    std::vector<int32_t> m_tags;
-    std::vector<float> m_values;
-};
-
-class ZVBMeterHorizontal : public ZVBMeterValues
+class ZVBMeterHorizontal : public ZVBMultiControl
 {
 public:
     // scale is cloned (null: the base scale). The unlit bitmap is drawn from the control's
-    // own top-left when backgroundOffset is set (it is then a whole editor picture).
+    // own top-left when backgroundOffset is set (it is then a whole editor picture). Throws
+    // kZVBErrValueCount (as long) for a count below 1; registers through Attach.
     ZVBMeterHorizontal(ZVBVstEditor* editor, const platform::gui::Rect& size, platform::gui::Bitmap* lit,
                        platform::gui::Bitmap* unlit, int32_t peakTag, const int32_t* tags, int32_t count,
                        int32_t peakMarkerSize, bool backgroundOffset, const ZVBMeterIndex* scale,
@@ -106,12 +79,21 @@ public:
     // The toolkit passes: the update runs the ballistics; drawing goes through the
     // off-screen picture, which lives while the meter has a parent.
     void update(platform::gui::DrawContext& context) override;
-    void draw(platform::gui::DrawContext& context) override;
     bool attached(platform::gui::View* parent) override;
     bool removed(platform::gui::View* parent) override;
     int32_t notify(platform::gui::View* sender, const char* message) override;
     // The own value holds the shown peak in dB: not clamped, non-finite ignored.
     void SetValue(float value) override;
+    // The tuning is read from the parameters in every update; the own value stays the peak.
+    bool UpdateFromParameter(ZVBParameterBase* parameter) override { return parameter != nullptr; }
+    int32_t MouseContents(platform::gui::DrawContext&, platform::gui::Point, int32_t) override { return 0; }
+    // A meter is no knob: presses and the wheel pass it by, so its dB value never reaches
+    // the tuning parameters.
+    platform::gui::MouseResult mouse(platform::gui::DrawContext&, platform::gui::Point, int32_t) override
+    {
+        return platform::gui::MouseResult::kNotHandled;
+    }
+    bool onWheel(platform::gui::DrawContext&, platform::gui::Point, float) override { return false; }
 
     virtual void SetValueAtMeter(int32_t index, float value) { SetValueAt(index, value); }
     // Non-finite amplitudes and dB values are ignored.
@@ -142,7 +124,8 @@ public:
     // elapsed); answers whether a drawn pixel position changed.
     bool RunBallistics(uint64_t nowMs);
     // Draws into the off-screen picture and copies it into context; nothing without one.
-    virtual void DrawMulti(platform::gui::DrawContext& context);
+    void DrawMulti(platform::gui::DrawContext& context) override;
+    void DrawContents(platform::gui::DrawContext& context) override;
 
     float GetLevel() const { return m_level; }
     float GetDisplayLevel() const { return m_displayLevel; }
@@ -199,7 +182,7 @@ protected:
 class ZVBMeterVertical : public ZVBMeterHorizontal
 {
 public:
-    // Null for a missing bitmap, a null tag array with a count above 0, or a refused
+    // Null for a missing bitmap, a null tag array or a count below 1, or a refused
     // registration. The rectangle is (x, y) with the lit bitmap's size; reserved is unused.
     static ZVBMeterVertical* Create(ZVBVstEditor* editor, int32_t x, int32_t y, int32_t reserved,
                                     int32_t litId, int32_t unlitId, int32_t peakTag, const int32_t* tags,

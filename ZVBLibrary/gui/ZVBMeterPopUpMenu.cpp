@@ -35,10 +35,18 @@ constexpr int32_t kControlBit = 64;
 ZVBMeterPopUpMenu* ZVBMeterPopUpMenu::Create(ZVBVstEditor* editor, const gui::Rect& size, const int32_t* tags,
                                              int32_t count)
 {
-    if (editor == nullptr || count < 0 || (tags == nullptr && count > 0))
+    if (editor == nullptr || count < 1 || tags == nullptr)
         return nullptr;
-    auto* menu = new ZVBMeterPopUpMenu(editor, size, tags, count);
-    if (!menu->RegisterWith(editor))
+    ZVBMeterPopUpMenu* menu = nullptr;
+    try
+    {
+        menu = new ZVBMeterPopUpMenu(editor, size, tags, count);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+    if (!menu->Attach(editor))
     {
         delete menu;
         return nullptr;
@@ -48,9 +56,8 @@ ZVBMeterPopUpMenu* ZVBMeterPopUpMenu::Create(ZVBVstEditor* editor, const gui::Re
 
 ZVBMeterPopUpMenu::ZVBMeterPopUpMenu(ZVBVstEditor* editor, const gui::Rect& size, const int32_t* tags,
                                      int32_t count)
-    : ZVBMeterValues(size, tags, count)
+    : ZVBMultiControl(size, editor, tags, count)
 {
-    Attach(editor);
     SetTextEntryEnabled(false);
     setTransparency(true);
 }
@@ -126,7 +133,8 @@ bool ZVBMeterPopUpMenu::ApplyCommand(gui::DrawContext* context, int32_t command)
         return false;
     const int32_t index = command % 5 - 1;
     const int32_t tenths = command / 5 - 1;
-    if (index < 0 || index > 3 || index >= GetValueCount() || GetParameterAt(index) == nullptr)
+    if (index < 0 || index > 3 || index >= GetValueCount() || GetParameterAt(index) == nullptr ||
+        GetEditor() == nullptr)
         return false;
     if (tenths <= 9990)
         SetValueAt(index, static_cast<float>(tenths / 10.0 / 999.0));
@@ -134,7 +142,11 @@ bool ZVBMeterPopUpMenu::ApplyCommand(gui::DrawContext* context, int32_t command)
         SetValueAt(index, 1.0f);
     else
         return false;
+    // One choice is one gesture for the host.
+    const int32_t tag = GetTagAt(index);
+    GetEditor()->beginEdit(tag);
     NotifyValueAt(context, index);
+    GetEditor()->endEdit(tag);
     return true;
 }
 

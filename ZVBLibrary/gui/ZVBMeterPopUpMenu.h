@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "ZVBLibrary/gui/ZVBMeter.h"
+#include "ZVBLibrary/gui/ZVBMultiControl.h"
 
 namespace ZVBLibrary
 {
@@ -16,12 +16,12 @@ namespace ZVBLibrary
 // The command of the top-level peak reset item.
 inline constexpr int32_t kZVBMeterResetCommand = 50009;
 
-class ZVBMeterPopUpMenu : public ZVBMeterValues
+class ZVBMeterPopUpMenu : public ZVBMultiControl
 {
 public:
     static constexpr int32_t kMaxValues = 4;
 
-    // Null for a missing editor, a null tag array with a count above 0, or a refused
+    // Null for a missing editor, a null tag array or a count below 1, or a refused
     // registration.
     static ZVBMeterPopUpMenu* Create(ZVBVstEditor* editor, const platform::gui::Rect& size,
                                      const int32_t* tags, int32_t count);
@@ -36,6 +36,8 @@ public:
     virtual bool IsMenuClick(platform::gui::Point where, int32_t buttons) const;
 
     void draw(platform::gui::DrawContext&) override {}
+    void DrawContents(platform::gui::DrawContext&) override {}
+    int32_t MouseContents(platform::gui::DrawContext&, platform::gui::Point, int32_t) override { return 0; }
     bool hitTest(platform::gui::Point where, int32_t buttons) override { return IsMenuClick(where, buttons); }
     platform::gui::MouseResult mouse(platform::gui::DrawContext& context, platform::gui::Point where,
                                      int32_t buttons) override;

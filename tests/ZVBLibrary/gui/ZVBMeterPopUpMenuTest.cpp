@@ -141,6 +141,7 @@ TEST_F(ZVBMeterPopUpMenuTest, CommandsThatNameNothingChangeNothing)
     EXPECT_FLOAT_EQ(rig.editor.Parameter(kPeakFallTag)->GetValue(), 30.0f);
 
     EXPECT_EQ(ZVBMeterPopUpMenu::Create(&rig.editor, gui::Rect(0, 0, 5, 5), nullptr, 3), nullptr);
+    EXPECT_EQ(ZVBMeterPopUpMenu::Create(&rig.editor, gui::Rect(0, 0, 5, 5), kMeterTags, 0), nullptr);
     EXPECT_EQ(ZVBMeterPopUpMenu::Create(nullptr, gui::Rect(0, 0, 5, 5), kMeterTags, 3), nullptr);
 }
 

@@ -82,8 +82,11 @@ TEST(ZVBMeter, FactoryRefusesMissingPicturesAndTags)
     EXPECT_EQ(ZVBMeterVertical::Create(nullptr, 0, 0, 0, kLitMeter, kProductBackground, -1, kMeterTags, 3, 2,
                                        true, nullptr, false, false),
               nullptr);
+    EXPECT_EQ(ZVBMeterVertical::Create(&rig.editor, 0, 0, 0, kLitMeter, kProductBackground, -1, kMeterTags, 0,
+                                       2, true, nullptr, false, false),
+              nullptr);
     ZVBMeterVertical* meter = ZVBMeterVertical::Create(&rig.editor, 5, 6, 0, kLitMeter, kProductBackground,
-                                                       -1, nullptr, 0, 2, true, nullptr, false, false);
+                                                       -1, kMeterTags, 1, 2, true, nullptr, false, false);
     ASSERT_NE(meter, nullptr);
     EXPECT_EQ(meter->getViewSize().right, 5 + 7);
     EXPECT_EQ(meter->getViewSize().bottom, 6 + kL);
@@ -280,6 +283,23 @@ TEST(ZVBMeter, OffscreenLivesWhileTheMeterHasAParent)
     rig.Step();
 }
 
+TEST(ZVBMeter, PressesAndTheWheelLeaveTheTuningAlone)
+{
+    MeterRig rig;
+    ZVBMeterVertical* meter = rig.Vertical();
+    meter->SetLevel(-12.0f);
+    rig.Step();
+    const gui::Point inside = kVerticalAt.Offset(3, 100);
+    rig.window.Press(inside, gui::kLButton);
+    rig.window.MovePointer(inside.Offset(0, -80));
+    rig.Step();
+    rig.window.Release();
+    rig.window.Wheel(inside, 5.0f);
+    rig.Step();
+    EXPECT_FLOAT_EQ(rig.editor.Parameter(kFallTag)->GetValue(), 10.0f);
+    EXPECT_FLOAT_EQ(rig.editor.Parameter(kHoldTag)->GetValue(), 1.0f);
+}
+
 TEST(ZVBMeter, RedrawsOnlyWhenAPixelPositionChanges)
 {
     MeterRig rig;
@@ -310,7 +330,7 @@ TEST(ZVBMeter, PeakMarkerIsClippedToTheMeter)
     auto* unlit = ZVBLibrary::ZVBPictureList::GetBitmap(kProductBackground);
     auto* wide = new ZVBMeterHorizontal(&rig.editor, gui::Rect(100, 300, 108, 308), lit, unlit, -1,
                                         kMeterTags, 3, 3, true, nullptr, false, false);
-    ASSERT_TRUE(wide->RegisterWith(&rig.editor));
+    ASSERT_TRUE(wide->Attach(&rig.editor));
     const uint32_t right = rig.window.GetPixel(108, 303);
     wide->SetLevel(6.0f);
     rig.Step();

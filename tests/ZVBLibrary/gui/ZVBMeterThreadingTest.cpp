@@ -41,7 +41,7 @@ public:
             new ZVBMeterHorizontal(this, kHorizontal, ZVBLibrary::ZVBPictureList::GetBitmap(kButtonId),
                                    ZVBLibrary::ZVBPictureList::GetBitmap(kProductBackground), -1, kTuning, 2,
                                    1, true, nullptr, false, false);
-        horizontal->RegisterWith(this);
+        horizontal->Attach(this);
         menu = ZVBMeterPopUpMenu::Create(this, vertical->getViewSize(), kTuning, 2);
         menu->SetRightClickOnly(true);
         return result;
