@@ -16,6 +16,7 @@
 #include "tools/artwork-gen/ArtworkTable.h"
 
 #include <gtest/gtest.h>
+#include <new>
 
 namespace artwork
 {
@@ -72,6 +73,10 @@ public:
         return result;
     }
     ZVBPresetHandling& Handling() const { return *static_cast<ZVBPresetHandling*>(GetPresetHandling()); }
+    IZVBPresetHandling* MakePresetHandling(const ZVBPresetLayout* layout, const ZVBToolbarInfo* info) override
+    {
+        return new (std::nothrow) ZVBPresetHandling(GetPlugin(), layout, info);
+    }
 
     ZVBAnimKnob* knob = nullptr;
 
