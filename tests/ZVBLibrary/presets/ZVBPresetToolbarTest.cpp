@@ -303,6 +303,44 @@ TEST_F(ZVBPresetToolbarTest, WhenNoFileLoadsSteppingChangesNothing)
     EXPECT_TRUE(m_dialogs.ShownAlerts().empty());
 }
 
+TEST_F(ZVBPresetToolbarTest, SteppingAfterARescanListedFewerFilesStaysInTheList)
+{
+    // The last of many files is current; all but one go away outside the plug-in, and a rescan
+    // lists the one left. Previous must not start from the old index past the list's end.
+    Open();
+    const auto gone = [&](int i)
+    {
+        std::string name = "P";
+        name += std::to_string(i);
+        name += ".zvb";
+        return m_sandbox.User(name);
+    };
+    for (int i = 0; i < 40; ++i)
+        SavePreset(gone(i), "P", 0.5f);
+    SavePreset(m_sandbox.User("Keep.zvb"), "Keep", 0.2f);
+    Handling().RescanPresetFolders();
+    const std::vector<std::string> order = m_sandbox.Listed(Handling());
+    ASSERT_EQ(order.size(), 41u);
+    const size_t last = order.back() == "user:Keep.zvb" ? 39 : 40;
+    std::string path(1, ':');
+    path.append(order[last].substr(5));
+    m_hosted.Effect().GetCurrentProgram()->SetFilePath(path.c_str());
+    ASSERT_EQ(Handling().LocateCurrentPresetFile(), 1);
+    ASSERT_EQ(Handling().GetCurrentPresetFileIndex(), static_cast<int32_t>(last));
+    for (int i = 0; i < 40; ++i)
+        std::filesystem::remove(gone(i));
+    Handling().RescanPresetFolders();
+    ASSERT_EQ(m_sandbox.Listed(Handling()), std::vector<std::string>{"user:Keep.zvb"});
+
+    std::string other = "Other";
+    m_hosted.Effect().setProgramName(other.data());
+    m_hosted.SetParameter(ZVBTestProduct::kDecay, 0.7f);
+    Click(kToolbarPrevious);
+    EXPECT_EQ(ProgramName(), "Keep");
+    EXPECT_FLOAT_EQ(Decay(), 0.2f);
+    EXPECT_EQ(Handling().GetCurrentPresetFileIndex(), 0);
+}
+
 TEST_F(ZVBPresetToolbarTest, TypingANewNameRenamesTheProgramAndResetsAB)
 {
     Open();
