@@ -15,6 +15,7 @@
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
 #include "tools/artwork-gen/ArtworkTable.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
 
@@ -188,6 +189,19 @@ TEST_F(ZVBPresetToolbarTest, ControlsAtTheLayoutsPlacesBoundToTheToolbarParamete
     EXPECT_STREQ(static_cast<ZVBTextEdit*>(Control(kToolbarName))->GetText(), ProgramName().c_str());
     m_window.Render();
     EXPECT_TRUE(m_window.SavePng(guitest::SnapshotPath("preset-toolbar")));
+    // The name is drawn in the colour whose bytes red, green, blue lie in that order in the
+    // layout word.
+    int32_t nameColoured = 0;
+    for (int32_t y = 65; y < 65 + 13; ++y)
+    {
+        for (int32_t x = 77; x < 77 + 125; ++x)
+        {
+            const uint32_t pixel = m_window.GetPixel(x, y);
+            const int32_t r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+            nameColoured += std::abs(r - 38) < 24 && std::abs(g - 182) < 24 && std::abs(b - 239) < 24;
+        }
+    }
+    EXPECT_GT(nameColoured, 5);
 
     // Closing forgets the controls with the frame; the undo and redo parameters do nothing.
     ZVBPresetHandling& handling = Handling();
