@@ -441,7 +441,7 @@ void LabelButton(cairo_t* cr, int w, int frameH, const std::vector<std::pair<con
     {
         const double y = double(k) * frameH;
         const bool lit = frames[k].second;
-        ButtonFace(cr, y, w, frameH, k > 0 && !lit, lit);
+        ButtonFace(cr, y, w, frameH, false, lit);
         Text(cr, frames[k].first, w / 2.0, y + frameH / 2.0 + 3.5, 9, true, Align::kCenter,
              lit ? kAccent : kLabel);
     }
@@ -572,8 +572,11 @@ std::map<int32_t, cairo_surface_t*> ProductPictures()
     pictures[3001] = Draw(22, 28, SwitchStrip);
     pictures[4001] = Draw(7, artwork::kMeterLength, [](cairo_t* cr) { Meter(cr, 0, 0, true); });
     pictures[2000] = Draw(44, 60,
-                          [](cairo_t* cr) {
-                              LabelButton(cr, 44, 20, {{"A/B", false}, {"A", true}, {"B", true}});
+                          [](cairo_t* cr)
+                          {
+                              // The A/B button shows its strip in reverse: off (value 0) is
+                              // the last frame, A (0.5) the middle, B (1.0) the first.
+                              LabelButton(cr, 44, 20, {{"B", true}, {"A", true}, {"A/B", false}});
                           });
     pictures[2004] = Draw(44, 40,
                           [](cairo_t* cr) {

@@ -133,6 +133,22 @@ protected:
         m_editor->endEdit(ZVBTestProduct::kDecay);
     }
     float Decay() const { return m_hosted.GetParameter(ZVBTestProduct::kDecay); }
+    // Pixels of the window in r drawn in the tool-bar's lit colour (the name's, 38 182 239).
+    int32_t LitPixels(const gui::Rect& r)
+    {
+        m_window.Render();
+        int32_t lit = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+        {
+            for (int32_t x = r.left; x < r.right; ++x)
+            {
+                const uint32_t pixel = m_window.GetPixel(x, y);
+                const int32_t red = (pixel >> 16) & 0xff, green = (pixel >> 8) & 0xff, blue = pixel & 0xff;
+                lit += std::abs(red - 38) < 24 && std::abs(green - 182) < 24 && std::abs(blue - 239) < 24;
+            }
+        }
+        return lit;
+    }
     float ABValue() const
     {
         ZVBAudioEffectX& effect = m_hosted.Effect();
@@ -187,21 +203,10 @@ TEST_F(ZVBPresetToolbarTest, ControlsAtTheLayoutsPlacesBoundToTheToolbarParamete
     EXPECT_EQ(Control(kToolbarUndo), nullptr);
     EXPECT_EQ(Control(kToolbarRedo), nullptr);
     EXPECT_STREQ(static_cast<ZVBTextEdit*>(Control(kToolbarName))->GetText(), ProgramName().c_str());
-    m_window.Render();
-    EXPECT_TRUE(m_window.SavePng(guitest::SnapshotPath("preset-toolbar")));
     // The name is drawn in the colour whose bytes red, green, blue lie in that order in the
     // layout word.
-    int32_t nameColoured = 0;
-    for (int32_t y = 65; y < 65 + 13; ++y)
-    {
-        for (int32_t x = 77; x < 77 + 125; ++x)
-        {
-            const uint32_t pixel = m_window.GetPixel(x, y);
-            const int32_t r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
-            nameColoured += std::abs(r - 38) < 24 && std::abs(g - 182) < 24 && std::abs(b - 239) < 24;
-        }
-    }
-    EXPECT_GT(nameColoured, 5);
+    EXPECT_GT(LitPixels(gui::Rect(77, 65, 77 + 125, 65 + 13)), 5);
+    EXPECT_TRUE(m_window.SavePng(guitest::SnapshotPath("preset-toolbar")));
 
     // Closing forgets the controls with the frame; the undo and redo parameters do nothing.
     ZVBPresetHandling& handling = Handling();
@@ -229,10 +234,12 @@ TEST_F(ZVBPresetToolbarTest, AnEditArmsAAndABSwitchesBetweenTheMemories)
     m_hosted.SetParameter(ZVBTestProduct::kDecay, 0.2f);
     Open();
     EXPECT_EQ(Handling().GetABState(), 0);
+    EXPECT_EQ(LitPixels(Control(kToolbarAB)->getViewSize()), 0) << "A/B off shows no memory lit";
     Edit(0.7f);
     EXPECT_EQ(Handling().GetABState(), 1);
     EXPECT_FLOAT_EQ(ABValue(), 0.5f);
     EXPECT_TRUE(Handling().IsABArmed());
+    EXPECT_GT(LitPixels(Control(kToolbarAB)->getViewSize()), 0) << "armed, A is lit";
     EXPECT_FLOAT_EQ(Decay(), 0.7f) << "arming copies nothing";
 
     Click(kToolbarAB); // A keeps the edit, B (the opening's setting) comes back
