@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/gui/ZVBAnimKnob.h"
@@ -11,6 +12,7 @@
 #include "ZVBLibrary/gui/ZVBMultiPageControl.h"
 #include "ZVBLibrary/gui/ZVBRadioButton.h"
 #include "ZVBLibrary/gui/ZVBTextControl.h"
+#include "ZVBLibrary/presets/ZVBPresetHandling.h"
 #include "product/InOutMeterIndexIO4.h"
 #include "product/PluginTemplateEditorLayout.h"
 
@@ -114,6 +116,12 @@ CommonResult PluginTemplateEditor::OnChannelsChanged(int32_t inputs, int32_t out
     if (result == kCommonOK)
         SetBackground(GetBackgroundId(inputs, outputs));
     return result;
+}
+
+IZVBPresetHandling* PluginTemplateEditor::MakePresetHandling(const ZVBPresetLayout* layout,
+                                                             const ZVBToolbarInfo* info)
+{
+    return new (std::nothrow) ZVBPresetHandling(m_plugin, layout, info);
 }
 
 void PluginTemplateEditor::ForgetControls()

@@ -82,6 +82,11 @@ public:
     ZVBMultiPageControl* GetKillDryPage() const { return m_killDryPage; }
     ZVBRadioButton* GetKillDrySwitch() const { return m_killDrySwitch; }
 
+protected:
+    // The framework's preset handling, which draws and runs the reverb's preset tool-bar.
+    IZVBPresetHandling* MakePresetHandling(const ZVBPresetLayout* layout,
+                                           const ZVBToolbarInfo* info) override;
+
 private:
     // Forgets every control pointer (the views themselves belong to the frame).
     void ForgetControls();
