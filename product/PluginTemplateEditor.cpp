@@ -165,6 +165,17 @@ CommonResult PluginTemplateEditor::CreateGUI(int32_t inputs, int32_t outputs)
         return kCommonOK;
     }
     m_haltedShown = 0;
+    // A build that fails from here on (a throw from the tool-bar or the program update)
+    // leaves no pointer into the views that go with the frame.
+    struct ForgetUnlessBuilt
+    {
+        PluginTemplateEditor* editor;
+        ~ForgetUnlessBuilt()
+        {
+            if (!editor->m_controlsBuilt)
+                editor->ForgetControls();
+        }
+    } forgetUnlessBuilt{this};
 
     const int32_t powerPages[] = {kPicturePowerOn, kPicturePowerOff};
     m_powerPage = ZVBMultiPageControl::Create(this, gui::Point(62, 33), kTagPowerOff, gui::Point(167, 69),

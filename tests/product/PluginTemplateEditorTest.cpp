@@ -135,6 +135,21 @@ int32_t LitRows(const HeadlessWindow& window, int32_t x)
     return height;
 }
 
+// The reverb's editor whose program update, the last step of a build, throws once armed:
+// a build that fails after its meters and knobs were made.
+class EditorFailingAfterItsControls : public PluginTemplateEditor
+{
+public:
+    using PluginTemplateEditor::PluginTemplateEditor;
+    void OnProgramChanged() override
+    {
+        if (failing)
+            throw static_cast<long>(kCommonErrNoMemory);
+        PluginTemplateEditor::OnProgramChanged();
+    }
+    bool failing = false;
+};
+
 class ReverbEditor : public testing::Test
 {
 protected:
@@ -583,6 +598,40 @@ TEST_F(ReverbEditor, ChannelCountsOutsideTheConfigurationsKeepTheRuleAndTheEdito
             << inputs << " in " << outputs << " out";
         EXPECT_NE(Editor().GetFrame(), nullptr);
     }
+}
+
+// A rebuild that fails half-way leaves the window empty: no pointer into the views that went
+// with the frame is kept, and the idles that follow, with peaks waiting, feed nothing (under
+// the address sanitizer a freed meter fed would end the test). Closing and opening again
+// brings the full editor back.
+TEST_F(ReverbEditor, RebuildFailingHalfWayFeedsNoFreedMeter)
+{
+    platform::vst::VstEditorBase* original = Effect().getEditor();
+    auto* editor = new EditorFailingAfterItsControls(&Effect()); // the effect owns it now
+    delete original;
+    ASSERT_EQ(editor->SetupEditor(), kCommonOK); // as the entry sets up the editor it made
+    ASSERT_EQ(OpenEditor(), 1);
+    IdlePlaying(0.5f, 2);
+    ASSERT_NE(editor->GetMeter(PluginTemplateEditor::kInputLeft), nullptr);
+
+    editor->failing = true;
+    SetChannels(1, 1);
+    IdlePlaying(0.5f, 4);
+    EXPECT_EQ(editor->GetFrame(), nullptr);
+    for (int32_t meter = 0; meter < PluginTemplateEditor::kMeterCount; ++meter)
+        EXPECT_EQ(editor->GetMeter(meter), nullptr) << meter;
+    for (int32_t knob = 0; knob < PluginTemplateEditor::kKnobCount; ++knob)
+        EXPECT_EQ(editor->GetKnob(knob), nullptr) << knob;
+    EXPECT_EQ(editor->GetPowerPage(), nullptr);
+    EXPECT_EQ(editor->GetKillDrySwitch(), nullptr);
+
+    editor->failing = false;
+    m_host->Dispatch(effEditClose);
+    ASSERT_EQ(OpenEditor(), 1);
+    IdlePlaying(0.5f, 8);
+    m_window.Render();
+    EXPECT_EQ(editor->GetBackgroundId(), 1005);
+    EXPECT_GT(LitRows(m_window, 40), 100);
 }
 
 } // namespace
