@@ -309,15 +309,33 @@ void Toolbar(cairo_t* cr)
     Text(cr, "PRESET", kToolbarX + 8, kToolbarY + 63, 6.5, true, Align::kLeft, kLabelDim);
 }
 
+// The dark well a knob sits in, with a tick at every tenth of its turn round it (the knob
+// turns once round from straight down, so the bottom tick is both ends), so that a position
+// reads against the scale rather than against the knob's own arc only.
+void KnobWell(cairo_t* cr, double cx, double cy)
+{
+    cairo_arc(cr, cx, cy, 23.5, 0, 2 * M_PI);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1.0);
+    for (int k = 0; k < 10; ++k)
+    {
+        const double angle = M_PI / 2 + k * 2 * M_PI / 10;
+        const double inner = k == 0 ? 21.5 : 22.0;
+        cairo_move_to(cr, cx + std::cos(angle) * inner, cy + std::sin(angle) * inner);
+        cairo_line_to(cr, cx + std::cos(angle) * 25.0, cy + std::sin(angle) * 25.0);
+        SetRgb(cr, k == 0 ? kLabel : kLabelDim, k == 0 ? 0.9 : 0.75);
+        cairo_stroke(cr);
+    }
+}
+
 void Knobs(cairo_t* cr)
 {
     for (const KnobPlace& knob : kKnobs)
     {
         const double cx = knob.x + artwork::kKnobSide / 2.0;
         const double cy = knob.y + artwork::kKnobSide / 2.0;
-        cairo_arc(cr, cx, cy, 23.5, 0, 2 * M_PI);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
-        cairo_fill(cr);
+        KnobWell(cr, cx, cy);
         Text(cr, knob.label, cx, knob.y + 58, 9, true, Align::kCenter, kLabel);
         // Min and max marks beside the bottom of the ring.
         Text(cr, "0", cx - 13, knob.y + 47, 6.5, false, Align::kCenter, kLabelDim);
@@ -325,9 +343,7 @@ void Knobs(cairo_t* cr)
     }
     const double mx = kMixX + artwork::kKnobSide / 2.0;
     const double my = kMixY + artwork::kKnobSide / 2.0;
-    cairo_arc(cr, mx, my, 23.5, 0, 2 * M_PI);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
-    cairo_fill(cr);
+    KnobWell(cr, mx, my);
     Text(cr, "WET / DRY", mx, kMixY + 58, 9, true, Align::kCenter, kLabel);
     // Two short lines centred under the switch's visible frame (22 x 14): one line would
     // run past the window's right edge.
