@@ -99,15 +99,13 @@ int32_t PluginTemplateEditor::GetBackgroundId(int32_t inputs, int32_t outputs)
 {
     if ((inputs == -1 && outputs == -1) || (m_plugin != nullptr && m_plugin->TestFlag(kZVBFlagHalted) != 0))
         return kPictureHalted;
-    switch (inputs * 10 + outputs)
-    {
-    case 11:
+    // The pair itself, not a code made of it: 0 in / 11 out is no mono configuration, and
+    // large counts would overflow the code.
+    if (inputs == 1 && outputs == 1)
         return kPictureBackgroundMono;
-    case 22:
+    if (inputs == 2 && outputs == 2)
         return kPictureBackgroundStereo;
-    default:
-        return kPictureBackground;
-    }
+    return kPictureBackground;
 }
 
 CommonResult PluginTemplateEditor::OnChannelsChanged(int32_t inputs, int32_t outputs)

@@ -291,8 +291,9 @@ TEST_F(ReverbEditor, BackgroundFollowsChannelsAndHaltedState)
     {
         int32_t inputs, outputs, id;
     };
-    const Case cases[] = {{-1, -1, 1003}, {1, 1, 1005},  {2, 2, 1004}, {1, 2, 1000}, {2, 1, 1000},
-                          {0, 0, 1000},   {-1, 2, 1000}, {3, 8, 1000}, {8, 8, 1000}};
+    const Case cases[] = {{-1, -1, 1003}, {1, 1, 1005},  {2, 2, 1004},  {1, 2, 1000},
+                          {2, 1, 1000},   {0, 0, 1000},  {-1, 2, 1000}, {3, 8, 1000},
+                          {8, 8, 1000},   {0, 11, 1000}, {0, 22, 1000}, {0x7fffffff, 1, 1000}};
     for (const Case& c : cases)
         EXPECT_EQ(Editor().GetBackgroundId(c.inputs, c.outputs), c.id)
             << c.inputs << " in " << c.outputs << " out";
