@@ -30,7 +30,7 @@ ComponentEntry PluginLibrary::Entry(const char* name) const
 
 HostUnit::HostUnit(size_t eventCapacity) : m_events(eventCapacity)
 {
-    m_services = HostServices{this, ParameterSetService, EventNotifyService};
+    m_services = HostServices{this, ParameterSetService, EventNotifyService, nullptr};
     m_instance.host = &m_services;
 }
 

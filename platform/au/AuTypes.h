@@ -16,6 +16,11 @@ class Object;
 class String;
 } // namespace platform::cf
 
+namespace platform::ui
+{
+struct Services;
+} // namespace platform::ui
+
 namespace platform::au
 {
 
@@ -363,6 +368,8 @@ struct HostServices
     OSStatus (*parameterSet)(void* context, const AudioUnitParameter* parameter, float value,
                              uint32_t bufferOffset);
     OSStatus (*eventNotify)(void* context, const AudioUnitEvent* event);
+    // The window system the host shows views in (main thread); null for a host without one.
+    const ui::Services* ui;
 };
 
 // One open unit. The host owns the record and sets host before opening; the unit sets

@@ -52,7 +52,7 @@ protected:
 TEST_F(ReverbModule, ShowsOnlyItsEntries)
 {
     EXPECT_EQ(ExportedSymbols(REVERB_MODULE_PATH),
-              (std::set<std::string>{"VSTPluginMain", "main", "main_macho", "ZVBAUEntry"}));
+              (std::set<std::string>{"VSTPluginMain", "main", "main_macho", "ZVBAUEntry", "ZVBAUViewEntry"}));
 }
 
 TEST_F(ReverbModule, TwoInstancesLiveInOneProcessAndTheModuleLoadsAgain)
