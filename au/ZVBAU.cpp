@@ -202,7 +202,8 @@ ZVBAU::~ZVBAU()
     }
     // A host may close the unit before its view: the view lets go of the effect and editor
     // the close below deletes, and answers the host's events as not handled from then on.
-    if (au::ViewBase* view = m_view.exchange(nullptr, std::memory_order_acq_rel); view && au::ViewBase::IsLive(view))
+    if (au::ViewBase* view = m_view.exchange(nullptr, std::memory_order_acq_rel);
+        view && au::ViewBase::IsLive(view))
         view->UnitClosing();
     if (m_effect)
         Dispatch(vst::effClose); // deletes the effect and its editor

@@ -90,8 +90,9 @@ class ZVBAUView::Focus
 {
 public:
     explicit Focus(ZVBAUView& view)
-        : m_view(view), m_focus(view.Ui()->windowContext(view.Ui()->context, view.GetWindow()),
-                                ui::Point{view.m_xOffset, view.m_yOffset}, view.m_editorWidth, view.m_editorHeight)
+        : m_view(view),
+          m_focus(view.Ui()->windowContext(view.Ui()->context, view.GetWindow()),
+                  ui::Point{view.m_xOffset, view.m_yOffset}, view.m_editorWidth, view.m_editorHeight)
     {
         m_view.m_focusDepth.fetch_add(1, std::memory_order_relaxed);
     }
@@ -220,8 +221,9 @@ OSStatus ZVBAUView::InstallHandlers()
         return services->installHandler(services->context, GetWindow(), kLogicWindowEvents,
                                         std::size(kLogicWindowEvents), StaticHandler, this, &m_windowHandler);
     }
-    const OSStatus pane = services->installHandler(services->context, GetPane(), kPaneEvents,
-                                                   std::size(kPaneEvents), StaticHandler, this, &m_paneHandler);
+    const OSStatus pane =
+        services->installHandler(services->context, GetPane(), kPaneEvents, std::size(kPaneEvents),
+                                 StaticHandler, this, &m_paneHandler);
     if (pane != au::kNoErr)
         return pane;
     return services->installHandler(services->context, GetWindow(), kWindowEvents, std::size(kWindowEvents),
@@ -274,7 +276,8 @@ OSStatus ZVBAUView::Wheel(ui::Point where, int32_t delta)
     if (!CanForward() || where.x < m_xOffset || where.y < m_yOffset)
         return au::kEventNotHandledErr;
     Focus focus(*this);
-    return Dispatch(vst::effVendorSpecific, kWheelRequest, kWheelSelector, nullptr, static_cast<float>(delta)) == 1
+    return Dispatch(vst::effVendorSpecific, kWheelRequest, kWheelSelector, nullptr,
+                    static_cast<float>(delta)) == 1
                ? au::kNoErr
                : au::kEventNotHandledErr;
 }

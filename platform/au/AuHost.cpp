@@ -183,6 +183,49 @@ void HostUnit::PropertyListener(void* refCon, ComponentInstance* unit, PropertyI
     static_cast<HostUnit*>(refCon)->m_events.Push(event);
 }
 
+std::unique_ptr<HostView> HostView::Open(ViewComponentEntry entry, const ui::Services* ui, OSStatus* status)
+{
+    if (!entry)
+    {
+        if (status)
+            *status = kParamErr;
+        return nullptr;
+    }
+    std::unique_ptr<HostView> view(new HostView());
+    view->m_services = HostServices{view.get(), nullptr, nullptr, ui};
+    view->m_instance.host = &view->m_services;
+    const OSStatus opened = entry(&view->m_instance, kComponentOpenSelect, nullptr);
+    if (status)
+        *status = opened;
+    if (opened != kNoErr)
+        return nullptr;
+    view->m_entry = entry;
+    return view;
+}
+
+HostView::~HostView()
+{
+    if (m_entry)
+        m_entry(&m_instance, kComponentCloseSelect, nullptr);
+}
+
+OSStatus HostView::CreateUI(ComponentInstance* unit, ui::Window* window, int16_t xOffset, int16_t yOffset)
+{
+    const ViewSelectorParams params{unit, window, xOffset, yOffset, nullptr, nullptr};
+    return m_entry(&m_instance, kViewCreateSelect, &params);
+}
+
+OSStatus HostView::SetEventListener(ViewEventListenerProc proc, void* userData)
+{
+    const ViewSelectorParams params{nullptr, nullptr, 0, 0, proc, userData};
+    return m_entry(&m_instance, kViewSetEventListenerSelect, &params);
+}
+
+OSStatus HostView::Call(int32_t selector, const ViewSelectorParams* params)
+{
+    return m_entry(&m_instance, selector, params);
+}
+
 OwnedBufferList::OwnedBufferList(uint32_t channels, uint32_t frames)
     : m_record((BufferListSize(channels) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)),
       m_samples(channels, std::vector<float>(frames ? frames : 1, 0.0f))

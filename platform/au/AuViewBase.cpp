@@ -54,7 +54,8 @@ bool ViewBase::IsWindowVisible() const
     return m_ui && m_window && m_ui->isWindowVisible(m_ui->context, m_window);
 }
 
-OSStatus ViewBase::DispatchCreate(ComponentInstance* unit, ui::Window* window, int16_t xOffset, int16_t yOffset)
+OSStatus ViewBase::DispatchCreate(ComponentInstance* unit, ui::Window* window, int16_t xOffset,
+                                  int16_t yOffset)
 {
     if (!m_ui || !unit || !window || m_pane || !m_ui->isWindow(m_ui->context, window))
         return kParamErr;

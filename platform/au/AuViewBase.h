@@ -115,7 +115,8 @@ private:
 // and PostConstructor guarded: a failure answers its code and stores nothing) and keeps it as
 // the instance's storage; close deletes it; the selectors go to the view.
 template <typename View>
-OSStatus ViewEntryFor(ComponentInstance* instance, int32_t selector, const ViewSelectorParams* params) noexcept
+OSStatus ViewEntryFor(ComponentInstance* instance, int32_t selector,
+                      const ViewSelectorParams* params) noexcept
 {
     if (!instance)
         return kParamErr;

@@ -71,10 +71,10 @@ struct HostUi::TimerRecord
 
 HostUi::HostUi() : m_processName(OwnProcessName())
 {
-    m_services = Services{this,         IsWindow,       WindowAttributes, IsWindowVisible, EditorHandle,
-                          WindowContext, CreatePane,     SetPaneSize,      DisposePane,     InstallHandler,
-                          RemoveHandler, SendEvent,      InstallTimer,     SetTimerNextFire, RemoveTimer,
-                          ProcessName};
+    m_services = Services{this,         IsWindow,         WindowAttributes, IsWindowVisible,
+                          EditorHandle, WindowContext,    CreatePane,       SetPaneSize,
+                          DisposePane,  InstallHandler,   RemoveHandler,    SendEvent,
+                          InstallTimer, SetTimerNextFire, RemoveTimer,      ProcessName};
 }
 
 HostUi::~HostUi()
@@ -145,7 +145,8 @@ uint32_t HostUi::GetPixel(Window* window, int32_t x, int32_t y) const
     const unsigned char* data = cairo_image_surface_get_data(record->image);
     const int stride = cairo_image_surface_get_stride(record->image);
     uint32_t pixel;
-    std::memcpy(&pixel, data + static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 4u,
+    std::memcpy(&pixel,
+                data + static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 4u,
                 sizeof pixel);
     return pixel;
 }
@@ -198,7 +199,8 @@ void HostUi::AdvanceClock(uint64_t microseconds)
         // The earliest timer due by the end; the first installed among equals.
         TimerRecord* due = nullptr;
         for (const auto& timer : m_timers)
-            if (timer->nextMicroseconds <= end && (due == nullptr || timer->nextMicroseconds < due->nextMicroseconds))
+            if (timer->nextMicroseconds <= end &&
+                (due == nullptr || timer->nextMicroseconds < due->nextMicroseconds))
                 due = timer.get();
         if (due == nullptr)
             break;
@@ -291,7 +293,8 @@ void HostUi::DisposePane(void* context, Pane* pane)
         return;
     self->RemoveHandlersOn(pane);
     self->m_panes.erase(std::find_if(self->m_panes.begin(), self->m_panes.end(),
-                                     [&](const auto& kept) { return kept.get() == static_cast<void*>(pane); }));
+                                     [&](const auto& kept)
+                                     { return kept.get() == static_cast<void*>(pane); }));
 }
 
 OSStatus HostUi::InstallHandler(void* context, void* target, const EventTypeSpec* types, uint32_t count,
@@ -314,7 +317,8 @@ void HostUi::RemoveHandler(void* context, EventHandler* handler)
 {
     auto* self = static_cast<HostUi*>(context);
     self->m_handlers.erase(std::remove_if(self->m_handlers.begin(), self->m_handlers.end(),
-                                          [&](const auto& kept) { return kept.get() == static_cast<void*>(handler); }),
+                                          [&](const auto& kept)
+                                          { return kept.get() == static_cast<void*>(handler); }),
                            self->m_handlers.end());
 }
 
@@ -333,10 +337,11 @@ OSStatus HostUi::SendEvent(void* context, void* target, const Event* event)
         // The handlers installed last see the event first. A handler may remove handlers.
         std::vector<HandlerRecord*> matching;
         for (auto it = self->m_handlers.rbegin(); it != self->m_handlers.rend(); ++it)
-            if ((*it)->target == at &&
-                std::any_of((*it)->types.begin(), (*it)->types.end(),
-                            [&](const EventTypeSpec& type)
-                            { return type.eventClass == event->eventClass && type.eventKind == event->eventKind; }))
+            if ((*it)->target == at && std::any_of((*it)->types.begin(), (*it)->types.end(),
+                                                   [&](const EventTypeSpec& type) {
+                                                       return type.eventClass == event->eventClass &&
+                                                              type.eventKind == event->eventKind;
+                                                   }))
                 matching.push_back(it->get());
         for (HandlerRecord* handler : matching)
         {
@@ -360,8 +365,9 @@ OSStatus HostUi::InstallTimer(void* context, double delaySeconds, double interva
         *timer = nullptr;
     if (proc == nullptr)
         return kParamErr;
-    self->m_timers.push_back(std::make_unique<TimerRecord>(TimerRecord{
-        proc, userData, self->m_nowMicroseconds + Microseconds(delaySeconds), Microseconds(intervalSeconds)}));
+    self->m_timers.push_back(std::make_unique<TimerRecord>(
+        TimerRecord{proc, userData, self->m_nowMicroseconds + Microseconds(delaySeconds),
+                    Microseconds(intervalSeconds)}));
     if (timer != nullptr)
         *timer = reinterpret_cast<Timer*>(self->m_timers.back().get());
     return kNoErr;
@@ -379,7 +385,8 @@ void HostUi::RemoveTimer(void* context, Timer* timer)
 {
     auto* self = static_cast<HostUi*>(context);
     self->m_timers.erase(std::remove_if(self->m_timers.begin(), self->m_timers.end(),
-                                        [&](const auto& kept) { return kept.get() == static_cast<void*>(timer); }),
+                                        [&](const auto& kept)
+                                        { return kept.get() == static_cast<void*>(timer); }),
                          self->m_timers.end());
 }
 
