@@ -12,6 +12,7 @@
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/ZVBPluginAlgorithm.h"
 #include "ZVBLibrary/ZVBResultCodes.h"
+#include "platform/vst/VstEditorBase.h"
 
 namespace ZVBLibrary
 {
@@ -55,6 +56,10 @@ int32_t EventCount(const VstEvents* events)
 
 intptr_t ZVBAudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
+    // Once an editor of the process times its own idle, the host's idle requests would run
+    // every editor a second time, between the timer's calls.
+    if (opcode == effEditIdle && VstEditorBase::IsEmbeddedInProcess())
+        return 0;
     if (opcode == effVendorSpecific)
     {
         if (index == kShortVendorRequest)

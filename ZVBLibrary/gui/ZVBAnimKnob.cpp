@@ -125,7 +125,7 @@ void ZVBAnimKnob::SetValue(float value)
 {
     ZVBControl::SetValue(value);
     if (HasFlags(kZVBKnobInvalidate))
-        invalidate();
+        InvalidateRect(getViewSize());
 }
 
 int32_t ZVBAnimKnob::GetFrameIndex() const

@@ -7,8 +7,11 @@
 
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/ZVBPreset.h"
+#include "ZVBLibrary/gui/ZVBContextListener.h"
+#include "ZVBLibrary/gui/ZVBDrawContext.h"
 #include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
+#include "ZVBLibrary/gui/ZVBPopupMenu.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
 #include "platform/gui/GuiDrawContext.h"
 
@@ -201,6 +204,11 @@ int32_t ZVBControl::OnMouseDown(gui::DrawContext& context, gui::Point where, int
             m_lastClick = position;
         }
     }
+    if (buttons == gui::kRButton && m_contextMenu)
+    {
+        ZVBDrawContext menuContext(&context);
+        m_contextMenu->ShowAt(&menuContext, gui::Point(where.x - 2, where.y - 2), this);
+    }
     if (result == 0 && (buttons & gui::kLButton) != 0 && !m_tracking)
     {
         m_pressButtons = buttons;
@@ -269,6 +277,82 @@ int32_t ZVBControl::TrackMouse(gui::DrawContext& context)
     }
     m_busy = false;
     return result;
+}
+
+// ---- The assignment menu ----
+
+void ZVBControl::SetupContextMenu(uint32_t flags, const ZVBContextMenuCallback& callback)
+{
+    ReleaseContextMenu();
+    struct Item
+    {
+        const char* text;
+        int32_t number;
+        bool unassign;
+    };
+    static constexpr Item kIncreaseDecrease[] = {{"Assign Shortcut for Increase", 2, false},
+                                                 {"Assign Shortcut for Decrease", 3, false},
+                                                 {"Unassign Inc Shortcut", 4, true},
+                                                 {"Unassign Dec Shortcut", 5, true}};
+    static constexpr Item kShortcut[] = {{"Assign keyboard shortcut", 0, false},
+                                         {"Unassign shortcut", 1, true}};
+    static constexpr Item kMidi[] = {{"Assign Midi Controller", 6, false},
+                                     {"Unassign Midi Controller", 7, false}};
+    try
+    {
+        m_contextMenu = std::make_unique<ZVBPopupButtonItem>("");
+        m_contextMenu->SetWindow(GetWindow());
+        auto add = [this](const Item& item)
+        {
+            ZVBPopupItemListener* listener = item.unassign ? new ZVBKeyUnassignListener(nullptr, item.number)
+                                                           : new ZVBContextListener(nullptr, item.number);
+            m_contextMenu->AddItemWithListener(item.text, listener);
+        };
+        if ((flags & kZVBMenuKeyShortcut) != 0 && m_editor != nullptr && m_editor->CanAssignKeys() != 0)
+        {
+            if ((flags & kZVBMenuIncreaseDecrease) != 0)
+            {
+                for (const Item& item : kIncreaseDecrease)
+                    add(item);
+                m_contextMenu->AddSeparator();
+            }
+            else
+                for (const Item& item : kShortcut)
+                    add(item);
+        }
+        if ((flags & kZVBMenuMidiController) != 0)
+            for (const Item& item : kMidi)
+                add(item);
+        if (callback)
+        {
+            if (m_contextMenu->GetItemCount() > 0)
+                m_contextMenu->AddSeparator();
+            callback(m_contextMenu.get(), this);
+        }
+    }
+    catch (...)
+    {
+        // A menu that cannot be built is not offered.
+        m_contextMenu.reset();
+        return;
+    }
+    if (m_contextMenu->GetItemCount() == 0)
+        ReleaseContextMenu();
+}
+
+void ZVBControl::ReleaseContextMenu()
+{
+    m_contextMenu.reset();
+}
+
+void ZVBControl::InvalidateRect(const gui::Rect& rect)
+{
+    gui::Window* window = m_editor != nullptr ? m_editor->GetWindow() : nullptr;
+    if (window == nullptr)
+        return;
+    auto clamp16 = [](int32_t value) { return std::clamp<int32_t>(value, INT16_MIN, INT16_MAX); };
+    window->Invalidate(
+        gui::Rect(clamp16(rect.left), clamp16(rect.top), clamp16(rect.right), clamp16(rect.bottom)));
 }
 
 // ---- Texts ----

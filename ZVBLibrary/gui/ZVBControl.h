@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "ZVBLibrary/gui/IZVBControl.h"
 #include "platform/gui/GuiBitmap.h"
@@ -21,6 +23,8 @@ namespace ZVBLibrary
 class ZVBVstEditor;
 class ZVBParaConnectionList;
 class ZVBParameterBase;
+class ZVBPopupButtonItem;
+class ZVBControl;
 
 // Text and value conversion: direction 0 writes the text of value into text (size bytes,
 // NUL included) and answers value; direction 1 parses text and answers the plain value.
@@ -29,6 +33,18 @@ using ZVBValueConverter = float (*)(char* text, size_t size, float value, int32_
 // Result of SetBitmapAt when the control takes no bitmaps.
 inline constexpr int32_t kZVBErrBitmapNotSupported = static_cast<int32_t>(0x80160002u);
 inline constexpr int32_t kZVBErrNoBitmap = static_cast<int32_t>(0x80000003u);
+
+// Item groups of the assignment menu a right click opens.
+enum ZVBContextMenuFlag : uint32_t
+{
+    kZVBMenuKeyShortcut = 1,       // assign and unassign a keyboard shortcut
+    kZVBMenuMidiController = 2,    // assign and unassign a MIDI controller
+    kZVBMenuIncreaseDecrease = 16, // with 1: shortcuts for increase and decrease instead
+};
+
+// Adds the caller's own items to a control's menu (after a separator when the menu holds
+// items already).
+using ZVBContextMenuCallback = std::function<void(ZVBPopupButtonItem* menu, ZVBControl* control)>;
 
 // The sample text typed entry is sized for.
 inline constexpr const char* kZVBEntrySampleText = "888.888";
@@ -78,6 +94,15 @@ public:
                                 int32_t buttons);
     virtual int32_t TrackMouse(platform::gui::DrawContext& context);
     virtual int32_t CheckEditModifiers(int32_t buttons);
+    // Builds (does not show) the menu a right click opens; a menu left without items is
+    // released. The items' numbers: 0 assign and 1 unassign a shortcut, 2 and 3 assign and 4
+    // and 5 unassign the increase and decrease shortcuts, 6 assign and 7 unassign a MIDI
+    // controller. The shortcut items need an editor that can assign keys.
+    virtual void SetupContextMenu(uint32_t flags, const ZVBContextMenuCallback& callback = nullptr);
+    virtual void ReleaseContextMenu();
+    ZVBPopupButtonItem* GetContextMenu() const { return m_contextMenu.get(); }
+    // Marks the rectangle as changed in the editor's window, its edges clamped to 16 bits.
+    virtual void InvalidateRect(const platform::gui::Rect& rect);
     // Text of a plain value / of the parameter's current value into text (size bytes).
     virtual void FormatValue(char* text, size_t size, float value);
     virtual void GetValueText(char* text, size_t size);
@@ -137,6 +162,7 @@ protected:
     platform::gui::Point m_lastClick{-1, -1};
     platform::gui::Point m_pressPoint{-1, -1};
     platform::gui::Point m_lastDrag{-1, -1};
+    std::unique_ptr<ZVBPopupButtonItem> m_contextMenu;
 };
 
 } // namespace ZVBLibrary

@@ -1,14 +1,22 @@
 #include "ZVBLibrary/gui/ZVBEditorWrapper.h"
 
-#include <atomic>
-
 namespace ZVBLibrary
 {
+
+namespace gui = platform::gui;
 
 namespace
 {
 ZVBWindowFactory g_factory;
-std::atomic<bool> g_embedded{false};
+
+// The toolkit's modifier bits and the editor key code's.
+struct KeyModifier
+{
+    int32_t toolkit;
+    unsigned char key;
+};
+constexpr KeyModifier kKeyModifiers[] = {
+    {gui::kShift, 1}, {gui::kAlt, 2}, {gui::kApple, 4}, {gui::kControl, 8}};
 } // namespace
 
 void ZVBEditorWrapper::SetWindowFactory(const ZVBWindowFactory& factory)
@@ -18,12 +26,25 @@ void ZVBEditorWrapper::SetWindowFactory(const ZVBWindowFactory& factory)
 
 void ZVBEditorWrapper::SetEmbedded()
 {
-    g_embedded.store(true, std::memory_order_relaxed);
+    platform::vst::VstEditorBase::MarkEmbeddedInProcess();
 }
 
 bool ZVBEditorWrapper::IsEmbedded()
 {
-    return g_embedded.load(std::memory_order_relaxed);
+    return platform::vst::VstEditorBase::IsEmbeddedInProcess();
+}
+
+bool ZVBEditorWrapper::TranslateKey(const gui::KeyEvent& event, platform::vst::VstKeyCode* key)
+{
+    if (key == nullptr || event.virtualKey < 0 || event.virtualKey > 255)
+        return false;
+    *key = platform::vst::VstKeyCode();
+    key->virt = static_cast<unsigned char>(event.virtualKey);
+    key->character = event.virtualKey != 0 ? 0 : event.character;
+    for (const KeyModifier& modifier : kKeyModifiers)
+        if ((event.modifiers & modifier.toolkit) != 0)
+            key->modifier = static_cast<unsigned char>(key->modifier | modifier.key);
+    return true;
 }
 
 ZVBEditorWrapper::~ZVBEditorWrapper()
@@ -40,35 +61,115 @@ bool ZVBEditorWrapper::Attach(void* parent)
     if (m_window == nullptr)
         return false;
     m_parent = parent;
+    m_embedded = m_window->IsSelfTimed();
+    if (m_embedded)
+        SetEmbedded();
     return true;
 }
 
-void ZVBEditorWrapper::Detach()
+bool ZVBEditorWrapper::Detach()
 {
-    m_timerInterval = 0;
+    StopIdleTimer();
     m_focusDepth = 0;
+    const bool embedded = m_embedded;
+    m_embedded = false;
     if (m_window != nullptr && g_factory.destroy != nullptr)
         g_factory.destroy(m_window);
     m_window = nullptr;
     m_parent = nullptr;
+    return embedded;
 }
 
 void ZVBEditorWrapper::StartIdleTimer(uint32_t milliseconds)
 {
-    if (m_window != nullptr)
-        m_timerInterval = milliseconds;
+    if (m_window == nullptr || m_timerInterval != 0)
+        return;
+    m_timerInterval = milliseconds;
+    if (m_embedded)
+        m_window->StartTimer(milliseconds, &ZVBEditorWrapper::TimerTick, this);
+}
+
+void ZVBEditorWrapper::StopIdleTimer()
+{
+    if (m_window != nullptr && m_timerInterval != 0 && m_embedded)
+        m_window->StopTimer();
+    m_timerInterval = 0;
+}
+
+void ZVBEditorWrapper::TimerTick(void* wrapper)
+{
+    static_cast<ZVBEditorWrapper*>(wrapper)->Idle();
+}
+
+void ZVBEditorWrapper::Idle()
+{
+    if (!m_embedded || m_editor == nullptr)
+        return;
+    FocusBegin();
+    m_editor->idle();
+    FocusEnd();
+}
+
+void ZVBEditorWrapper::Draw(const gui::Rect& area)
+{
+    if (!m_embedded || m_editor == nullptr)
+        return;
+    platform::vst::ERect rect{};
+    auto clamp16 = [](int32_t value) {
+        return static_cast<int16_t>(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
+    };
+    rect.top = clamp16(area.top);
+    rect.left = clamp16(area.left);
+    rect.bottom = clamp16(area.bottom);
+    rect.right = clamp16(area.right);
+    FocusBegin();
+    m_editor->draw(&rect);
+    FocusEnd();
+}
+
+bool ZVBEditorWrapper::Mouse(gui::Point where)
+{
+    return m_embedded && m_editor != nullptr && m_editor->mouse(where.x, where.y);
+}
+
+bool ZVBEditorWrapper::OnWheel(float distance)
+{
+    return m_embedded && m_editor != nullptr && m_editor->onWheel(distance);
+}
+
+bool ZVBEditorWrapper::OnKeyDown(const gui::KeyEvent& event)
+{
+    platform::vst::VstKeyCode key;
+    return m_embedded && m_editor != nullptr && TranslateKey(event, &key) && m_editor->onKeyDown(key);
+}
+
+bool ZVBEditorWrapper::OnKeyUp(const gui::KeyEvent& event)
+{
+    platform::vst::VstKeyCode key;
+    return m_embedded && m_editor != nullptr && TranslateKey(event, &key) && m_editor->onKeyUp(key);
 }
 
 void ZVBEditorWrapper::FocusBegin()
 {
-    if (m_window != nullptr)
-        ++m_focusDepth;
+    if (m_window == nullptr)
+        return;
+    if (++m_focusDepth != 1)
+        return;
+    ++m_focusSaves;
+    m_savedOrigin = m_focusOrigin;
+    m_savedClip = m_focusClip;
+    m_focusClip = gui::Rect(0, 0, m_window->GetWidth(), m_window->GetHeight()).Offset(m_offset.x, m_offset.y);
+    m_focusOrigin = gui::Point(m_scrollOrigin.x - m_offset.x, m_scrollOrigin.y - m_offset.y);
 }
 
 void ZVBEditorWrapper::FocusEnd()
 {
-    if (m_window != nullptr && m_focusDepth > 0)
-        --m_focusDepth;
+    if (m_window == nullptr || m_focusDepth == 0)
+        return;
+    if (--m_focusDepth != 0)
+        return;
+    m_focusOrigin = m_savedOrigin;
+    m_focusClip = m_savedClip;
 }
 
 } // namespace ZVBLibrary

@@ -2,15 +2,20 @@
 // ZVBEditorWrapper: what ties an editor to the window the host gives it. It turns the
 // host's parent handle into a toolkit window through the process's window factory (the X11
 // backend installs one; tests install a headless one), keeps the drawing focus with its
-// nesting depth, the drawing offset, the idle timer and the in-idle flag. Two kinds of
-// window: self-timed ones run the idle timer themselves; host-driven ones (the embedded
-// case) keep the timer "running" but its ticks do nothing, the host's effEditIdle drives
-// the editor instead. Main thread only.
+// nesting depth, the drawing offset, the idle timer and the in-idle flag.
+//
+// Two kinds of window. A self-timed one embeds the editor: its own timer drives the
+// editor's idle every 15 ms, the process-wide embedded flag is set (and never cleared), so
+// the effect ignores the host's idle requests from then on, and the forwarding calls below
+// reach the editor. In a host-driven window nothing is embedded: the timer "runs" but its
+// calls do nothing and the forwarding calls answer 0; the host drives the editor through
+// effEditIdle and the editor's own calls. Main thread only.
 
 #include <cstdint>
 
 #include "platform/gui/GuiGeometry.h"
 #include "platform/gui/GuiWindow.h"
+#include "platform/vst/VstEditorBase.h"
 
 namespace ZVBLibrary
 {
@@ -28,46 +33,79 @@ class ZVBEditorWrapper
 public:
     // The process's factory; the default makes no window.
     static void SetWindowFactory(const ZVBWindowFactory& factory);
-    // Set once a host-driven window was attached in this process; never cleared, since
-    // such a host keeps calling effEditIdle for every editor of the process.
+    // The process-wide embedded flag (kept by platform/vst, where the effect reads it).
     static void SetEmbedded();
     static bool IsEmbedded();
+    // The toolkit's key event as the editor's key code (modifier byte 1 Shift, 2 Option,
+    // 4 Control, 8 Command); false for a virtual key outside 0..255.
+    static bool TranslateKey(const platform::gui::KeyEvent& event, platform::vst::VstKeyCode* key);
 
-    ZVBEditorWrapper() = default;
+    explicit ZVBEditorWrapper(platform::vst::VstEditorBase* editor = nullptr) : m_editor(editor) {}
     ~ZVBEditorWrapper();
     ZVBEditorWrapper(const ZVBEditorWrapper&) = delete;
     ZVBEditorWrapper& operator=(const ZVBEditorWrapper&) = delete;
 
-    // Attaches to the parent (detaching first); true when a window exists.
+    // Attaches to the parent (detaching first); true when a window exists (embedded in it
+    // or not).
     bool Attach(void* parent);
-    void Detach();
+    // Stops the timer, lets the window go; whether the editor was embedded.
+    bool Detach();
     platform::gui::Window* GetWindow() const { return m_window; }
     void* GetParent() const { return m_parent; }
+    // Whether the editor is embedded in the current window (a self-timed one).
+    bool IsEmbeddedHere() const { return m_embedded; }
 
-    // The idle timer: the interval in milliseconds, 0 = stopped.
+    // The idle timer: the interval in milliseconds, 0 = stopped. A self-timed window runs
+    // it; in a host-driven one it only counts as running.
     void StartIdleTimer(uint32_t milliseconds);
-    void StopIdleTimer() { m_timerInterval = 0; }
+    void StopIdleTimer();
     uint32_t GetTimerInterval() const { return m_timerInterval; }
-    // Whether a timer tick should run the editor's idle (false for host-driven windows).
-    bool TimerDrivesIdle() const { return m_timerInterval != 0 && !IsEmbedded(); }
+    // Whether a timer tick runs the editor's idle (false for host-driven windows).
+    bool TimerDrivesIdle() const { return m_timerInterval != 0 && m_embedded; }
 
-    // The drawing focus: only the outermost begin saves the state, only the outermost
-    // end restores it. Nothing happens without a window.
+    // Forwarding to the editor; nothing (0) while the editor is not embedded.
+    void Idle();
+    void Draw(const platform::gui::Rect& area);
+    bool Mouse(platform::gui::Point where);
+    bool OnWheel(float distance);
+    bool OnKeyDown(const platform::gui::KeyEvent& event);
+    bool OnKeyUp(const platform::gui::KeyEvent& event);
+
+    // The drawing focus: only the outermost begin saves the drawing state (origin and
+    // clip) and sets the editor's (the scroll origin less the offset; the window's area
+    // moved by the offset); only the outermost end restores it. Nothing happens without a
+    // window.
     void FocusBegin();
     void FocusEnd();
     int32_t GetFocusDepth() const { return m_focusDepth; }
+    // How often the outermost begin saved the state (for tests of the nesting).
+    int32_t GetFocusSaveCount() const { return m_focusSaves; }
+    platform::gui::Point GetFocusOrigin() const { return m_focusOrigin; }
+    platform::gui::Rect GetFocusClip() const { return m_focusClip; }
     void SetOffset(platform::gui::Point offset) { m_offset = offset; }
     platform::gui::Point GetOffset() const { return m_offset; }
+    void SetScrollOrigin(platform::gui::Point origin) { m_scrollOrigin = origin; }
+    platform::gui::Point GetScrollOrigin() const { return m_scrollOrigin; }
 
     bool IsInIdle() const { return m_inIdle; }
     void SetInIdle(bool inIdle) { m_inIdle = inIdle; }
 
 private:
+    static void TimerTick(void* wrapper);
+
+    platform::vst::VstEditorBase* m_editor;
     platform::gui::Window* m_window = nullptr;
     void* m_parent = nullptr;
+    bool m_embedded = false;
     uint32_t m_timerInterval = 0;
     int32_t m_focusDepth = 0;
+    int32_t m_focusSaves = 0;
     platform::gui::Point m_offset;
+    platform::gui::Point m_scrollOrigin;
+    platform::gui::Point m_focusOrigin;
+    platform::gui::Rect m_focusClip;
+    platform::gui::Point m_savedOrigin;
+    platform::gui::Rect m_savedClip;
     bool m_inIdle = false;
 };
 

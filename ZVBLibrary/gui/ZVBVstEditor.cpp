@@ -148,7 +148,7 @@ ZVBVstPreset* ZVBParaConnectionList::GetCurrentProgram()
 // ---- Construction ----
 
 ZVBVstEditor::ZVBVstEditor(ZVBAudioEffectX* plugin, int32_t backgroundId)
-    : platform::vst::VstEditorBase(plugin), ZVBParaConnectionList(this), m_plugin(plugin),
+    : platform::vst::VstEditorBase(plugin), ZVBParaConnectionList(this), m_plugin(plugin), m_wrapper(this),
       m_backgroundId(backgroundId)
 {
     gui::Bitmap* background = ZVBPictureList::GetBitmap(backgroundId);
@@ -162,6 +162,7 @@ ZVBVstEditor::ZVBVstEditor(ZVBAudioEffectX* plugin, int32_t backgroundId)
 
 ZVBVstEditor::~ZVBVstEditor()
 {
+    m_presetHandling.reset();
     // A host that never sent effEditClose: the GUI goes without calling the effect,
     // which may be half destroyed by now.
     TearDownGUI(false);
@@ -225,6 +226,8 @@ void ZVBVstEditor::close()
     }
     if (m_plugin != nullptr)
         m_plugin->SetFlag(kZVBFlagEditorOpen, false);
+    if (m_presetHandling)
+        m_presetHandling->ClearLayout();
     m_wrapper.Detach();
     m_systemWindow = nullptr;
 }
@@ -239,7 +242,42 @@ CommonResult ZVBVstEditor::CreateGUI(int32_t, int32_t)
     m_frame->SetTransparentBackground(m_transparentBackground != 0);
     if (ZVBVstPreset* program = GetCurrentProgram())
         program->MarkAllChanged();
+    if (!m_presetHandling)
+        return kCommonOK;
+    try
+    {
+        const CommonResult result = m_presetHandling->CreateToolbarControls(this);
+        return CommonFailed(result) ? result : kCommonOK;
+    }
+    catch (long code)
+    {
+        return static_cast<CommonResult>(code);
+    }
+}
+
+void ZVBVstEditor::OnProgramChanged()
+{
+    if (!m_presetHandling)
+        return;
+    m_presetHandling->UpdateToolbar();
+    m_presetHandling->RescanPresetFolders();
+}
+
+CommonResult ZVBVstEditor::CreatePresetHandling(const ZVBPresetLayout* layout, const ZVBToolbarInfo* info)
+{
+    if (layout == nullptr)
+        throw static_cast<long>(kCommonErrNoMemory);
+    IZVBPresetHandling* handling = MakePresetHandling(layout, info);
+    if (handling == nullptr)
+        throw static_cast<long>(kCommonErrNoMemory);
+    m_presetHandling.reset(handling);
     return kCommonOK;
+}
+
+void ZVBVstEditor::RedrawToolbar(uint32_t mask, gui::ViewContainer* container)
+{
+    if (m_presetHandling)
+        m_presetHandling->RedrawToolbarControls(mask, container);
 }
 
 void ZVBVstEditor::TearDownGUI(bool tellEffect)
@@ -439,12 +477,17 @@ void ZVBVstEditor::ParameterChangedFromGUI(int32_t index, float value)
 {
     ZVBVstPreset* program = GetCurrentProgram();
     ZVBParameterBase* parameter = program != nullptr ? program->GetParameter(index) : nullptr;
-    if (parameter == nullptr || m_plugin == nullptr || !std::isfinite(value))
+    if (!std::isfinite(value))
         return;
-    if (parameter->HasFlags(0x40) != 0)
-        m_plugin->setParameterAutomated(index, value);
-    else
-        m_plugin->setParameter(index, value);
+    if (parameter != nullptr && m_plugin != nullptr)
+    {
+        if (parameter->HasFlags(0x40) != 0)
+            m_plugin->setParameterAutomated(index, value);
+        else
+            m_plugin->setParameter(index, value);
+    }
+    if (m_presetHandling)
+        m_presetHandling->OnToolbarParameter(index, value);
 }
 
 void ZVBVstEditor::beginEdit(int32_t index)
@@ -459,8 +502,12 @@ void ZVBVstEditor::endEdit(int32_t index)
 {
     ZVBVstPreset* program = GetCurrentProgram();
     ZVBParameterBase* parameter = program != nullptr ? program->GetParameter(index) : nullptr;
-    if (parameter != nullptr && parameter->HasFlags(1) != 0 && m_plugin != nullptr)
+    if (parameter == nullptr)
+        return;
+    if (parameter->HasFlags(1) != 0 && m_plugin != nullptr)
         m_plugin->endEdit(index);
+    if (m_presetHandling)
+        m_presetHandling->OnParameterEdited(index);
 }
 
 int32_t ZVBVstEditor::AddControl(ZVBControl* control)
@@ -539,6 +586,27 @@ bool ZVBVstEditor::onWheel(float distance)
         return false;
     gui::DrawContext context(window->GetImage(), window);
     return m_frame->OnWheel(context, window->GetPointer(), distance);
+}
+
+void ZVBVstEditor::draw(platform::vst::ERect* rect)
+{
+    gui::Window* window = m_wrapper.GetWindow();
+    if (m_frame == nullptr || window == nullptr)
+        return;
+    const gui::Rect area = rect != nullptr ? gui::Rect(rect->left, rect->top, rect->right, rect->bottom)
+                                           : m_frame->getViewSize();
+    gui::DrawContext context(window->GetImage(), window);
+    m_frame->OnPaint(context, area);
+}
+
+bool ZVBVstEditor::mouse(int32_t x, int32_t y)
+{
+    gui::Window* window = m_wrapper.GetWindow();
+    if (m_frame == nullptr || window == nullptr)
+        return false;
+    gui::DrawContext context(window->GetImage(), window);
+    m_frame->OnMouseDown(context, gui::Point(x, y), window->GetButtons());
+    return true;
 }
 
 // ---- Tool tips ----

@@ -11,12 +11,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ZVBLibrary/IZVBEditor.h"
 #include "ZVBLibrary/gui/ZVBEditorWrapper.h"
 #include "ZVBLibrary/gui/ZVBFrame.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
+#include "ZVBLibrary/presets/IZVBPresetHandling.h"
 #include "platform/gui/GuiBitmap.h"
 #include "platform/vst/VstEditorBase.h"
 
@@ -113,6 +115,10 @@ public:
     bool onKeyDown(platform::vst::VstKeyCode& key) override;
     bool onKeyUp(platform::vst::VstKeyCode& key) override;
     bool onWheel(float distance) override;
+    // The host's drawing and click requests: paint the area, press at the point with the
+    // window's buttons (editor coordinates).
+    void draw(platform::vst::ERect* rect) override;
+    bool mouse(int32_t x, int32_t y) override;
     // The host's knob mode (2 = linear drags, anything else circular).
     bool setKnobMode(int32_t mode) override
     {
@@ -132,6 +138,8 @@ public:
 
     // The framework's operations.
     virtual int32_t AddControl(ZVBControl* control);
+    // The preset handling's RedrawToolbarControls; nothing without preset handling.
+    virtual void RedrawToolbar(uint32_t mask, platform::gui::ViewContainer* container);
     virtual void CloseKeyAssignView() {}
     virtual void CloseMidiLearnView() {}
     virtual CommonResult CreateGUI(int32_t inputs, int32_t outputs);
@@ -171,7 +179,12 @@ public:
     virtual int32_t UpdateKeyAssignView(const platform::vst::VstKeyCode& key) { return 0; }
     void OnMidiLearnEvent(int32_t status, int32_t controller) override {}
     int32_t GetMidiLearnParameter() override { return -1; }
-    void OnProgramChanged() override {}
+    // The preset handling's UpdateToolbar, then its RescanPresetFolders.
+    void OnProgramChanged() override;
+    // Replaces the preset handling by one made for the layout (info may be null). Throws
+    // long 0x80000003 for a null layout or when none can be made; the earlier handling
+    // stays then. Answers 0.
+    virtual CommonResult CreatePresetHandling(const ZVBPresetLayout* layout, const ZVBToolbarInfo* info);
     virtual void ExtraHookA() {}
     virtual int32_t ExtraHookB() { return 1; }
     virtual void WindowActivated();
@@ -182,6 +195,7 @@ public:
 
     ZVBAudioEffectX* GetPlugin() const { return m_plugin; }
     ZVBFrame* GetFrame() const { return m_frame; }
+    IZVBPresetHandling* GetPresetHandling() const { return m_presetHandling.get(); }
     ZVBEditorWrapper& GetWrapper() { return m_wrapper; }
     platform::gui::Window* GetWindow() const { return m_wrapper.GetWindow(); }
     int32_t GetBackgroundId() const { return m_backgroundId; }
@@ -197,6 +211,12 @@ public:
     void SetTrackingControl(ZVBControl* control, bool tracking);
 
 protected:
+    // Makes the preset handling CreatePresetHandling installs; null when it cannot. The
+    // framework's preset handling is made here; a derived editor may make its own.
+    virtual IZVBPresetHandling* MakePresetHandling(const ZVBPresetLayout* layout, const ZVBToolbarInfo* info)
+    {
+        return nullptr;
+    }
     virtual void ApplyPendingBackground();
     virtual void RebuildIfNeeded();
     virtual void RefreshChangedParameters();
@@ -228,6 +248,7 @@ protected:
     int32_t m_idleDepth = 0;
     int32_t m_knobMode = 0;
     std::vector<ZVBControl*> m_tracking;
+    std::unique_ptr<IZVBPresetHandling> m_presetHandling;
 };
 
 } // namespace ZVBLibrary

@@ -95,6 +95,15 @@ public:
     // screen coordinates; showing again replaces the tag.
     virtual void ShowToolTip(Point screenTopLeft, const char* text) = 0;
     virtual void HideToolTip() = 0;
+
+    // A self-timed window runs a repeating timer of its own (on the editor's thread) and so
+    // drives the editor's idle; the others leave the idle to the host's requests.
+    using TimerTick = void (*)(void* data);
+    virtual bool IsSelfTimed() const { return false; }
+    // Calls tick(data) every interval milliseconds until StopTimer, replacing an earlier
+    // timer; false when the window has no timer of its own.
+    virtual bool StartTimer(uint32_t intervalMilliseconds, TimerTick tick, void* data) { return false; }
+    virtual void StopTimer() {}
 };
 
 } // namespace platform::gui

@@ -45,6 +45,16 @@ public:
     virtual bool onKeyUp(VstKeyCode& key) { return false; }
     virtual bool onWheel(float distance) { return false; }
     virtual bool setKnobMode(int32_t mode) { return false; }
+    // The host's drawing and click requests for a window the editor is not embedded in
+    // (editor coordinates).
+    virtual void draw(ERect* rect) {}
+    virtual bool mouse(int32_t x, int32_t y) { return false; }
+
+    // Set once an editor of the process was embedded in a window that times the editor's
+    // idle itself; never cleared. From then on the host's idle requests are not needed for
+    // any editor of the process (such hosts keep sending them for every one).
+    static void MarkEmbeddedInProcess();
+    static bool IsEmbeddedInProcess();
 
     VstEffectBase* getEffect() const { return m_effect; }
     void* getSystemWindow() const { return m_systemWindow; }

@@ -1,5 +1,6 @@
 #include "platform/vst/VstEffectBase.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -56,6 +57,21 @@ VstEffectBase::VstEffectBase(VstHostCallback host, int32_t programCount, int32_t
     m_record.version = 1;
     m_record.processReplacing = &ProcessReplacingEntry;
     m_record.processDoubleReplacing = &ProcessDoubleEntry;
+}
+
+namespace
+{
+std::atomic<bool> g_editorEmbedded{false};
+} // namespace
+
+void VstEditorBase::MarkEmbeddedInProcess()
+{
+    g_editorEmbedded.store(true, std::memory_order_relaxed);
+}
+
+bool VstEditorBase::IsEmbeddedInProcess()
+{
+    return g_editorEmbedded.load(std::memory_order_relaxed);
 }
 
 VstEffectBase::~VstEffectBase()
@@ -269,7 +285,8 @@ intptr_t VstEffectBase::Dispatch(int32_t opcode, int32_t index, intptr_t value, 
     case effEditKeyDown:
     case effEditKeyUp:
     {
-        if (m_editor == nullptr)
+        // A virtual key or modifier byte outside 0..255 would wrap onto another key.
+        if (m_editor == nullptr || value < 0 || value > 255 || !(opt >= 0.0f && opt <= 255.0f))
             return 0;
         VstKeyCode key;
         key.character = index;

@@ -19,6 +19,11 @@ public:
     static constexpr uint64_t kClockStart = 0x1'0000'0000ull; // past 32 bits of milliseconds
 
     HeadlessWindow(int32_t width, int32_t height, Point screenOrigin = Point(100, 200));
+    // A self-timed window's timer fires as AdvanceClock passes each of its instants.
+    HeadlessWindow(int32_t width, int32_t height, bool selfTimed) : HeadlessWindow(width, height)
+    {
+        m_selfTimed = selfTimed;
+    }
     ~HeadlessWindow() override;
     HeadlessWindow(const HeadlessWindow&) = delete;
     HeadlessWindow& operator=(const HeadlessWindow&) = delete;
@@ -37,6 +42,10 @@ public:
     uint32_t GetDoubleClickMilliseconds() const override { return 400; }
     void ShowToolTip(Point screenTopLeft, const char* text) override;
     void HideToolTip() override;
+    bool IsSelfTimed() const override { return m_selfTimed; }
+    bool StartTimer(uint32_t intervalMilliseconds, TimerTick tick, void* data) override;
+    void StopTimer() override { m_timerTick = nullptr; }
+    bool IsTimerRunning() const { return m_timerTick != nullptr; }
 
     // Script.
     void MovePointer(Point where) { m_pointer = where; }
@@ -48,7 +57,8 @@ public:
     bool Wheel(Point where, float distance);
     int32_t Key(const KeyEvent& key);
     void SetHighlighted(bool highlighted) { m_highlighted = highlighted; }
-    void AdvanceClock(uint64_t milliseconds) { m_now += milliseconds; }
+    // Moves the clock on; a running timer fires at each of its instants on the way.
+    void AdvanceClock(uint64_t milliseconds);
     // One update pass (the host's idle) drawing into the image.
     void Idle();
     // Repaints the damaged area, or the whole window.
@@ -81,6 +91,11 @@ private:
     std::string m_tipText;
     Point m_tipPoint;
     int32_t m_tipShowCount = 0;
+    bool m_selfTimed = false;
+    TimerTick m_timerTick = nullptr;
+    void* m_timerData = nullptr;
+    uint64_t m_timerInterval = 0;
+    uint64_t m_timerNext = 0;
 };
 
 } // namespace platform::gui::headless

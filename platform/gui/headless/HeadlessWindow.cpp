@@ -37,6 +37,40 @@ void HeadlessWindow::HideToolTip()
     m_tipShown = false;
 }
 
+bool HeadlessWindow::StartTimer(uint32_t intervalMilliseconds, TimerTick tick, void* data)
+{
+    if (!m_selfTimed || tick == nullptr || intervalMilliseconds == 0)
+    {
+        return false;
+    }
+    m_timerTick = tick;
+    m_timerData = data;
+    m_timerInterval = intervalMilliseconds;
+    m_timerNext = m_now + intervalMilliseconds;
+    return true;
+}
+
+void HeadlessWindow::AdvanceClock(uint64_t milliseconds)
+{
+    const uint64_t target = m_now + milliseconds;
+    // Like an event loop's timer, one that fell far behind fires a few times, not once for
+    // every instant missed.
+    constexpr uint64_t kMaxBacklog = 64;
+    if (m_timerTick != nullptr && m_timerNext <= target &&
+        (target - m_timerNext) / m_timerInterval > kMaxBacklog)
+    {
+        m_timerNext = target - kMaxBacklog * m_timerInterval;
+    }
+    // A tick may stop or restart the timer (the editor closing inside its idle).
+    while (m_timerTick != nullptr && m_timerNext <= target)
+    {
+        m_now = m_timerNext;
+        m_timerNext += m_timerInterval;
+        m_timerTick(m_timerData);
+    }
+    m_now = target;
+}
+
 void HeadlessWindow::Press(Point where, int32_t buttons)
 {
     m_pointer = where;

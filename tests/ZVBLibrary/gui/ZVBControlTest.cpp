@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/gui/ZVBControl.h"
 #include "ZVBLibrary/gui/ZVBModifierRoles.h"
+#include "ZVBLibrary/gui/ZVBPopupMenu.h"
+#include "tests/platform/gui/ScriptedDialogsFixture.h"
 
 namespace ZVBTest
 {
@@ -161,6 +164,106 @@ TEST_F(ControlTest, TextsAreBoundedAndColoursChecked)
     EXPECT_EQ(knob->SetBitmap(2, kStripId), ZVBLibrary::kZVBErrBitmapNotSupported);
     EXPECT_EQ(knob->SetBitmap(1, kStripId), 0);
     EXPECT_FLOAT_EQ(knob->GetOldValue(), -9999999.0f);
+}
+
+std::vector<std::string> MenuTexts(const ZVBLibrary::ZVBControl& control)
+{
+    std::vector<std::string> texts;
+    if (ZVBLibrary::ZVBPopupButtonItem* menu = control.GetContextMenu())
+        for (int32_t i = 0; i < menu->GetItemCount(); ++i)
+            texts.push_back(menu->GetChild(i)->GetName());
+    return texts;
+}
+
+TEST_F(ControlTest, TheAssignmentMenuHoldsTheGroupsAsked)
+{
+    using namespace ZVBLibrary;
+    using Texts = std::vector<std::string>;
+    const Texts shortcut{"Assign keyboard shortcut", "Unassign shortcut"};
+    const Texts increase{"Assign Shortcut for Increase", "Assign Shortcut for Decrease",
+                         "Unassign Inc Shortcut", "Unassign Dec Shortcut", "-"};
+    const Texts midi{"Assign Midi Controller", "Unassign Midi Controller"};
+    struct Case
+    {
+        uint32_t flags;
+        bool canAssignKeys;
+        bool callback;
+        Texts texts;
+    } cases[] = {
+        {kZVBMenuKeyShortcut, true, false, shortcut},
+        {kZVBMenuKeyShortcut | kZVBMenuIncreaseDecrease, true, false, increase},
+        {kZVBMenuIncreaseDecrease, true, false, {}}, // nothing: released
+        {kZVBMenuKeyShortcut, false, false, {}},     // the editor cannot assign keys
+        {kZVBMenuMidiController, false, false, midi},
+        {kZVBMenuKeyShortcut | kZVBMenuMidiController,
+         true,
+         false,
+         {shortcut[0], shortcut[1], midi[0], midi[1]}},
+        {kZVBMenuMidiController, true, true, {midi[0], midi[1], "-", "Own"}},
+        {0, true, true, {"Own"}},
+    };
+    for (const Case& c : cases)
+    {
+        host.editor->canAssignKeys = c.canAssignKeys;
+        ZVBControl* seen = nullptr;
+        knob->SetupContextMenu(c.flags, c.callback
+                                            ? ZVBContextMenuCallback(
+                                                  [&seen](ZVBPopupButtonItem* menu, ZVBControl* control)
+                                                  {
+                                                      seen = control;
+                                                      menu->AddItem("Own", 0u);
+                                                  })
+                                            : nullptr);
+        EXPECT_EQ(MenuTexts(*knob), c.texts) << "flags " << c.flags;
+        EXPECT_EQ(knob->GetContextMenu() == nullptr, c.texts.empty()) << "flags " << c.flags;
+        EXPECT_EQ(seen, c.callback ? knob : nullptr);
+    }
+    knob->ReleaseContextMenu();
+    EXPECT_EQ(knob->GetContextMenu(), nullptr);
+}
+
+class ControlMenuTest : public ControlTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const std::string& failure : dialogs.Failures())
+            ADD_FAILURE() << "dialog script: " << failure;
+        EXPECT_EQ(dialogs.Pending(), 0u);
+    }
+    gui::ScriptedDialogs dialogs;
+    gui::ScopedDialogServices scope{dialogs};
+};
+
+TEST_F(ControlMenuTest, ARightClickPopsTheMenuAndItsItemsReachTheEditor)
+{
+    using namespace ZVBLibrary;
+    knob->SetupContextMenu(kZVBMenuKeyShortcut | kZVBMenuMidiController);
+    const gui::Point at = kKnobAt.Offset(5, 6);
+    dialogs.PickMenu({"Assign Midi Controller"});
+    dialogs.PickMenu({"Assign keyboard shortcut"});
+    dialogs.PickMenu({"Unassign Midi Controller"});
+    for (int i = 0; i < 3; ++i)
+        Click(at, gui::kRButton);
+    EXPECT_EQ(host.editor->assignLog, (std::vector<std::string>{"midi 0", "key 0", "unmidi 0"}));
+    ASSERT_EQ(dialogs.ShownMenus().size(), 3u);
+    EXPECT_EQ(dialogs.ShownMenus()[0].x, at.x - 2);
+    EXPECT_EQ(dialogs.ShownMenus()[0].y, at.y - 2);
+    EXPECT_FALSE(knob->IsTracking());
+
+    // The unassign item names the current shortcut and clears it.
+    platform::vst::VstKeyCode key;
+    key.character = 'K';
+    key.modifier = 1;
+    Decay()->SetKeyAssignment(key);
+    char text[256];
+    Decay()->GetKeyAssignText(text, sizeof(text));
+    ASSERT_NE(text[0], '\0');
+    dialogs.PickMenu({std::string("Unassign current shortcut (") + text + ")"});
+    Click(at, gui::kRButton);
+    Decay()->GetKeyAssignText(text, sizeof(text));
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(knob->OnContextMenuItem(8), 0); // past the last item
 }
 
 TEST(ZVBModifierRoles, CtrlTakesTheCommandRoleAndSuperTheControlRole)

@@ -32,11 +32,58 @@ inline constexpr int32_t kButtonId = 9003;     // 2 frames of 8 x 4
 inline constexpr int32_t kBrokenId = 9004;
 inline constexpr gui::Point kKnobAt{20, 20};
 inline constexpr gui::Point kButtonAt{60, 20};
+// With ZVBTestProduct::Options::editorParameters: a four-state button (8 x 2) on "Mode" and a
+// knob on "Fixed" (empty range).
+inline constexpr gui::Point kModeAt{100, 20};
+inline constexpr gui::Point kFixedAt{140, 20};
+
+// A preset handling that writes what the editor asks of it into a log.
+class RecordingPresetHandling : public ZVBLibrary::IZVBPresetHandling
+{
+public:
+    explicit RecordingPresetHandling(std::vector<std::string>* log) : m_log(log) {}
+
+    CommonResult CreateToolbarControls(ZVBLibrary::ZVBVstEditor*) override
+    {
+        m_log->push_back("toolbar");
+        if (failToolbar)
+            throw static_cast<long>(0x80000003u);
+        return 0;
+    }
+    CommonResult ClearLayout() override
+    {
+        m_log->push_back("clear");
+        return 0;
+    }
+    void RedrawToolbarControls(uint32_t mask, gui::ViewContainer*) override
+    {
+        m_log->push_back("redraw " + std::to_string(mask));
+    }
+    void OnToolbarParameter(int32_t id, float value) override
+    {
+        m_log->push_back("parameter " + std::to_string(id) + " " + std::to_string(value));
+    }
+    void OnParameterEdited(int32_t id) override { m_log->push_back("edited " + std::to_string(id)); }
+    void UpdateToolbar() override { m_log->push_back("update"); }
+    void RescanPresetFolders() override { m_log->push_back("rescan"); }
+
+    bool failToolbar = false;
+
+private:
+    std::vector<std::string>* m_log;
+};
 
 class TestEditor : public ZVBLibrary::ZVBVstEditor
 {
 public:
     using ZVBVstEditor::ZVBVstEditor;
+
+    ZVBLibrary::IZVBPresetHandling* MakePresetHandling(const ZVBLibrary::ZVBPresetLayout*,
+                                                       const ZVBLibrary::ZVBToolbarInfo*) override
+    {
+        lastHandling = new RecordingPresetHandling(&presetLog);
+        return lastHandling;
+    }
 
     CommonResult CreateGUI(int32_t inputs, int32_t outputs) override
     {
@@ -49,8 +96,34 @@ public:
                                                artwork::kKnobFrames, 0.0f, 360.0f, 0, 0, 0);
         button = ZVBLibrary::ZVBMultiStateButton::Create(this, kButtonAt.x, kButtonAt.y,
                                                          ZVBTestProduct::kLink, kButtonId, 2, 0, 0, 0);
+        if (ZVBTestProduct::GetOptions().editorParameters)
+        {
+            mode = ZVBLibrary::ZVBMultiStateButton::Create(this, kModeAt.x, kModeAt.y, ZVBTestProduct::kMode,
+                                                           kButtonId, 4, 0, 0, 0);
+            fixed = ZVBLibrary::ZVBAnimKnob::Create(this, kFixedAt.x, kFixedAt.y, ZVBTestProduct::kFixed,
+                                                    kStripId, artwork::kKnobFrames, 0.0f, 360.0f, 0, 0, 0);
+        }
         ++creates;
         return result;
+    }
+    void idle() override
+    {
+        ++idles;
+        ZVBVstEditor::idle();
+    }
+    bool onKeyDown(platform::vst::VstKeyCode& key) override
+    {
+        keys.push_back(key);
+        return true;
+    }
+    int32_t CanAssignKeys() override { return canAssignKeys ? 1 : 0; }
+    int32_t AssignKeyShortcut(int32_t index) override { return Assigned("key", index); }
+    int32_t AssignMidiController(int32_t index) override { return Assigned("midi", index); }
+    int32_t UnassignMidiController(int32_t index) override { return Assigned("unmidi", index); }
+    int32_t Assigned(const char* what, int32_t index)
+    {
+        assignLog.push_back(std::string(what) + " " + std::to_string(index));
+        return 1;
     }
     int32_t OnParameterRefreshed(ZVBLibrary::ZVBParameterBase* parameter) override
     {
@@ -62,6 +135,14 @@ public:
 
     ZVBLibrary::ZVBAnimKnob* knob = nullptr;
     ZVBLibrary::ZVBMultiStateButton* button = nullptr;
+    ZVBLibrary::ZVBMultiStateButton* mode = nullptr;
+    ZVBLibrary::ZVBAnimKnob* fixed = nullptr;
+    int idles = 0;
+    std::vector<platform::vst::VstKeyCode> keys;
+    bool canAssignKeys = true;
+    std::vector<std::string> assignLog;
+    std::vector<std::string> presetLog;
+    RecordingPresetHandling* lastHandling = nullptr;
     bool throwInCreate = false;
     int creates = 0;
     int refreshes[8] = {};
@@ -78,7 +159,8 @@ inline void UseHeadlessWindows()
 class EditorHost
 {
 public:
-    EditorHost() : window(300, 450)
+    // selfTimed: the window times the editor's idle itself (the editor is embedded).
+    explicit EditorHost(bool selfTimed = false) : window(300, 450, selfTimed)
     {
         artwork::RegisterTestArtwork();
         UseHeadlessWindows();

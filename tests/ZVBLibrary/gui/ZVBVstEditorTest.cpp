@@ -1,6 +1,10 @@
 #include "ZVBEditorTestSupport.h"
 
+#include <cairo.h>
+
 #include <cmath>
+
+#include "tests/platform/gui/GuiTestSupport.h"
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 
@@ -253,6 +257,177 @@ TEST(ZVBVstEditor, ControlsConnectedTwiceAreDisconnectedFully)
     EXPECT_EQ(host.editor->FindConnection(ZVBTestProduct::kDecay)->GetControlCount(), 2);
     host.editor->DisconnectControl(knob);
     EXPECT_EQ(host.editor->FindConnection(ZVBTestProduct::kDecay)->GetControlCount(), 0);
+}
+
+TEST(ZVBVstEditor, PresetHandlingFollowsTheEditor)
+{
+    EditorHost host;
+    static const int32_t kLayoutWords[27] = {};
+    const auto* layout = reinterpret_cast<const ZVBLibrary::ZVBPresetLayout*>(kLayoutWords);
+    EXPECT_THROW(host.editor->CreatePresetHandling(nullptr, nullptr), long);
+    EXPECT_EQ(host.editor->GetPresetHandling(), nullptr);
+    ASSERT_EQ(host.editor->CreatePresetHandling(layout, nullptr), 0);
+    std::vector<std::string>& calls = host.editor->presetLog;
+
+    ASSERT_EQ(host.Open(), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"toolbar", "update", "rescan"}));
+    calls.clear();
+    host.Idle();
+    host.Log();
+
+    // Every value change from a control reaches the handling after the effect, and the end of
+    // each gesture on an existing parameter, with or without a host gesture.
+    host.Drag(kButtonAt.Offset(2, 2), kButtonAt.Offset(2, 2));
+    EXPECT_TRUE(EditorHost::Log().empty());
+    EXPECT_EQ(calls, (std::vector<std::string>{"parameter 5 1.000000", "edited 5"}));
+    calls.clear();
+    host.editor->ParameterChangedFromGUI(99, 0.5f);
+    host.editor->endEdit(99);
+    host.editor->RedrawToolbar(3, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"parameter 99 0.500000", "redraw 3"}));
+    calls.clear();
+
+    host.hosted.Dispatch(platform::vst::effSetProgram, 0, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"update", "rescan"}));
+    calls.clear();
+    host.Close();
+    EXPECT_EQ(calls, (std::vector<std::string>{"clear"}));
+    calls.clear();
+
+    // A tool-bar that cannot be made fails the opening as a whole.
+    host.editor->lastHandling->failToolbar = true;
+    EXPECT_EQ(host.Open(), 0);
+    EXPECT_EQ(host.editor->GetFrame(), nullptr);
+    EXPECT_EQ(host.hosted.Effect().TestFlag(kZVBFlagEditorOpen), 0);
+}
+
+// The editor as a host meets it, over parameters of every kind: "Link" 0..1 plain, "Decay"
+// 7..290 automatable and automated (flags 1 and 0x40), "Mode" 0..3 never reset (flag 256),
+// "Fixed" with an empty range.
+class ZVBVstEditorEndToEnd : public ::testing::Test
+{
+protected:
+    struct AllParameters
+    {
+        AllParameters() { ZVBTestProduct::GetOptions().editorParameters = true; }
+        ~AllParameters() { ZVBTestProduct::GetOptions().editorParameters = false; }
+    };
+    void Click(gui::Point where, int32_t buttons)
+    {
+        host.window.Press(where, buttons);
+        host.Idle();
+        host.window.Release();
+        host.Idle();
+    }
+    float Value(int32_t id) const { return host.Parameter(id)->GetValue(); }
+    // The knob frame the picture shows: frame k of the test strip is drawn in red k.
+    int32_t FrameInSnapshot(const std::string& name)
+    {
+        host.window.Render();
+        const std::string path = guitest::SnapshotPath(name);
+        EXPECT_TRUE(host.window.SavePng(path));
+        cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+        EXPECT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+        cairo_surface_flush(png);
+        const auto* row = cairo_image_surface_get_data(png) +
+                          static_cast<ptrdiff_t>(kKnobAt.y + 5) * cairo_image_surface_get_stride(png);
+        const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[kKnobAt.x + 5];
+        cairo_surface_destroy(png);
+        return static_cast<int32_t>((pixel >> 16) & 0xff);
+    }
+
+    AllParameters parameters;
+    EditorHost host;
+};
+
+TEST_F(ZVBVstEditorEndToEnd, AHostDrivesTheEditorThroughTheDispatcher)
+{
+    platform::vst::ERect* rect = nullptr;
+    ASSERT_EQ(host.hosted.Dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 300);
+    EXPECT_EQ(rect->bottom - rect->top, 450);
+    ASSERT_EQ(host.Open(), 1);
+    ASSERT_NE(host.editor->mode, nullptr);
+    ASSERT_NE(host.editor->fixed, nullptr);
+    host.Idle();
+    host.Log();
+
+    // A circular drag to straight above the knob's centre: half the range, in whole steps of
+    // the plain range, as one gesture.
+    host.Drag(kKnobAt.Offset(5, 8), kKnobAt.Offset(5, -40));
+    std::vector<std::string> log = EditorHost::Log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log.front(), "begin 0");
+    EXPECT_EQ(log.back(), "end 0");
+    for (size_t i = 1; i + 1 < log.size(); ++i)
+        EXPECT_EQ(log[i], "automate 0");
+    EXPECT_FLOAT_EQ(Value(ZVBTestProduct::kDecay), 7.0f + 141.0f);
+    EXPECT_EQ(FrameInSnapshot("editor-knob-half"), host.editor->knob->GetFrameIndex());
+    EXPECT_EQ(host.editor->knob->GetFrameIndex(), 49);
+
+    // The host's automation shows at the next idle, the frame with it.
+    host.hosted.SetParameter(ZVBTestProduct::kDecay, 1.0f);
+    host.Idle();
+    EXPECT_EQ(FrameInSnapshot("editor-knob-full"), artwork::kKnobFrames - 1);
+
+    // The wheel request turns the knob under the pointer by one step of the plain range.
+    host.window.MovePointer(kKnobAt.Offset(5, 5));
+    EXPECT_EQ(host.hosted.Dispatch(platform::vst::effVendorSpecific,
+                                   platform::vst::VstFourCC('s', 't', 'C', 'A'),
+                                   platform::vst::VstFourCC('W', 'h', 'e', 'e'), nullptr, -1.0f),
+              1);
+    EXPECT_FLOAT_EQ(Value(ZVBTestProduct::kDecay), 289.0f);
+    EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"begin 0", "automate 0", "end 0"}));
+
+    // Plain parameters: values without gestures or automation. Mode steps and wraps; Alt+left
+    // does not reset it (flag 256) but steps it like any press.
+    const gui::Point mode = kModeAt.Offset(2, 1);
+    for (float expected : {2.0f, 3.0f, 0.0f, 1.0f})
+    {
+        host.window.AdvanceClock(1000);
+        Click(mode, gui::kLButton);
+        EXPECT_FLOAT_EQ(Value(ZVBTestProduct::kMode), expected);
+    }
+    host.window.AdvanceClock(1000);
+    Click(mode, gui::kLButton | gui::kAlt);
+    EXPECT_FLOAT_EQ(Value(ZVBTestProduct::kMode), 2.0f);
+    // An empty range: drags and the wheel leave the value alone.
+    host.Drag(kFixedAt.Offset(5, 8), kFixedAt.Offset(5, -40));
+    host.window.Wheel(kFixedAt.Offset(5, 5), 3.0f);
+    EXPECT_FLOAT_EQ(Value(ZVBTestProduct::kFixed), 4.0f);
+    EXPECT_TRUE(std::isfinite(host.editor->fixed->GetValue()));
+    EXPECT_TRUE(EditorHost::Log().empty());
+
+    EXPECT_EQ(host.hosted.Dispatch(platform::vst::effEditClose), 1);
+    EXPECT_EQ(host.hosted.Effect().TestFlag(kZVBFlagEditorOpen), 0);
+    host.Idle();
+}
+
+TEST_F(ZVBVstEditorEndToEnd, WindowActivationIsPassedOnOncePerChange)
+{
+    struct Listener : gui::View
+    {
+        Listener() : gui::View(gui::Rect(200, 200, 210, 210)) {}
+        int32_t notify(gui::View*, const char* message) override
+        {
+            messages.push_back(message);
+            return 1;
+        }
+        std::vector<std::string> messages;
+    };
+    ASSERT_EQ(host.Open(), 1);
+    auto* listener = new Listener;
+    host.editor->GetFrame()->addView(listener);
+    host.Idle();
+    host.Idle();
+    host.window.SetHighlighted(false);
+    host.Idle();
+    host.Idle();
+    host.window.SetHighlighted(true);
+    host.Idle();
+    EXPECT_EQ(listener->messages, (std::vector<std::string>{"kNotifyWindowActive", "kNotifyWindowInactive",
+                                                            "kNotifyWindowActive"}));
+    EXPECT_TRUE(host.editor->IsWindowActive());
 }
 
 } // namespace

@@ -265,15 +265,19 @@ void CreateParameters(ZVBVstPreset* program)
         const char* unit;
         uint32_t flags;
     };
-    static const Row kRows[ZVBTestProduct::kParameters] = {
+    static const Row kRows[] = {
         {"Decay", "decay", 100.0f, 7.0f, 290.0f, "ms", 69},
         {"Color", "hiColor", 0.0f, -50.0f, 50.0f, "", 69},
         {"Pre Delay", "preDelay", 10.0f, 0.0f, 100.0f, "ms", 69 | kZVBParamPending},
         {"Wet", "reverb", -6.0f, -49.0f, 0.0f, "dB", 6},
         {"Dry", "dry", -6.0f, -49.0f, 0.0f, "dB", 6},
         {"Link", nullptr, 0.0f, 0.0f, 1.0f, "", 6 | kZVBParamGlobal},
+        {"Mode", nullptr, 1.0f, 0.0f, 3.0f, "", 6 | kZVBParamNoReset},
+        {"Fixed", nullptr, 4.0f, 4.0f, 4.0f, "", 6},
     };
-    for (int32_t id = 0; id < ZVBTestProduct::kParameters; ++id)
+    const int32_t count = ZVBTestProduct::GetOptions().editorParameters ? ZVBTestProduct::kFixed + 1
+                                                                        : ZVBTestProduct::kParameters;
+    for (int32_t id = 0; id < count; ++id)
     {
         const Row& row = kRows[id];
         if (row.blockParameter != nullptr)

@@ -10,6 +10,7 @@
 //   2 "Pre Delay" preDelay, automatable and sent by the audio thread (flag 0x200)
 //   3 "Wet" reverb, plain              4 "Dry" dry, plain
 //   5 "Link", a global parameter (flag 8) of no block
+//   with Options::editorParameters also 6 "Mode" and 7 "Fixed" (below)
 
 #include <atomic>
 #include <cstdint>
@@ -56,7 +57,12 @@ struct Options
     bool noAlgorithm = false;
     // The product declares bypass support.
     bool bypassSupported = true;
+    // Two more plain parameters for editor tests: 6 "Mode" (0..3, never reset to its
+    // default, flag 256) and 7 "Fixed" (4..4, an empty range).
+    bool editorParameters = false;
 };
+constexpr int32_t kMode = 6;
+constexpr int32_t kFixed = 7;
 Options& GetOptions();
 
 class Plugin : public ZVBLibrary::ZVBNativePlugin
