@@ -36,10 +36,6 @@ public:
     virtual void close() { m_systemWindow = nullptr; }
     virtual bool isOpen() const { return m_systemWindow != nullptr; }
     virtual void idle() {}
-    // Hosts that draw and click for the editor (a window that does not embed it): the area to
-    // paint (editor coordinates; null for all of it) and a press at a point of the editor.
-    virtual void draw(ERect* area) {}
-    virtual int32_t mouse(int32_t x, int32_t y) { return 0; }
     // Keys and the wheel: true when the editor used them (the host then does not).
     virtual bool onKeyDown(VstKeyCode& key) { return false; }
     virtual bool onKeyUp(VstKeyCode& key) { return false; }
