@@ -28,6 +28,11 @@ ComponentEntry PluginLibrary::Entry(const char* name) const
     return reinterpret_cast<ComponentEntry>(dlsym(m_handle, name));
 }
 
+ViewComponentEntry PluginLibrary::ViewEntry(const char* name) const
+{
+    return reinterpret_cast<ViewComponentEntry>(dlsym(m_handle, name));
+}
+
 HostUnit::HostUnit(size_t eventCapacity) : m_events(eventCapacity)
 {
     m_services = HostServices{this, ParameterSetService, EventNotifyService, nullptr};

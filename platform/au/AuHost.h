@@ -39,6 +39,8 @@ public:
 
     // The exported component entry of that name, or null.
     ComponentEntry Entry(const char* name) const;
+    // The exported view component entry of that name, or null.
+    ViewComponentEntry ViewEntry(const char* name) const;
 
 private:
     explicit PluginLibrary(void* handle) : m_handle(handle) {}

@@ -220,6 +220,11 @@ TEST_F(ViewTest, EventsReachTheEditorOnlyInsideTheViewAndWithWhatTheyNeed)
     Effect().config.wheelAnswer = 0;
     EXPECT_EQ(host.Send(Pane(), Wheel(kX + 1, kY + 1, 1)), kEventNotHandledErr);
     EXPECT_EQ(Object().GetFocusDepth(), 0);
+    // An editor that has no rectangle any more is not drawn.
+    Calls();
+    Effect().config.hasEditor = false;
+    EXPECT_EQ(host.Send(Pane(), MakeEvent(ui::kEventClassControl, 4)), kNoErr);
+    EXPECT_EQ(Calls(), Opcodes{vst::effEditGetRect});
 }
 
 TEST_F(ViewTest, KeysGoAsTheVstKeyAndAModifierHeldAlone)
