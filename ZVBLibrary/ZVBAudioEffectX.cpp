@@ -11,6 +11,7 @@
 #include "ZVBLibrary/ZVBGlobalParameters.h"
 #include "ZVBLibrary/ZVBGuard.h"
 #include "ZVBLibrary/ZVBPluginAlgorithm.h"
+#include "ZVBLibrary/ZVBPresetFile.h"
 #include "ZVBLibrary/ZVBReadOnlyStream.h"
 #include "ZVBLibrary/ZVBResultCodes.h"
 #include "platform/vst/VstEditorBase.h"
@@ -681,6 +682,33 @@ CommonResult ZVBAudioEffectX::SkipParameters(ICommonStream* stream, uint32_t cou
 {
     return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
                      [&](ZVBChunkCodec& codec) { return codec.SkipParameters(stream, count); });
+}
+
+int32_t ZVBAudioEffectX::GetPresetFolderName(char* text, size_t size)
+{
+    if (text == nullptr || size == 0)
+        return 1;
+    if (GetEmbeddedConfigString("effectNameForPresetHandling", text, size) == 0)
+        GetEmbeddedConfigString("effectName", text, size);
+    return 1;
+}
+
+CommonResult ZVBAudioEffectX::LoadPresetFile(const CommonFileSpec& file, const CommonFileSpec& root)
+{
+    const CommonResult result =
+        WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                  [&](ZVBChunkCodec& codec) { return ZVBLibrary::LoadPresetFile(codec, file, root); });
+    if (CommonFailed(result))
+        return result;
+    RefreshAllParameters();
+    updateDisplay();
+    return kCommonOK;
+}
+
+CommonResult ZVBAudioEffectX::SavePresetFile(const CommonFileSpec& file, const CommonFileSpec& root)
+{
+    return WithCodec(m_bank.get(), m_record.uniqueID, m_currentProgram,
+                     [&](ZVBChunkCodec& codec) { return ZVBLibrary::SavePresetFile(codec, file, root); });
 }
 
 CommonResult ZVBAudioEffectX::CheckUniqueID(uint32_t id) const

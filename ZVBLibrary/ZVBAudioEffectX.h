@@ -19,6 +19,7 @@
 #include "ZVBLibrary/ZVBPreset.h"
 #include "ZVBLibrary/ZVBProcessGate.h"
 #include "ZVBLibrary/ZVBStaticParameters.h"
+#include "common/CommonFileSpec.h"
 #include "common/CommonMemStream.h"
 #include "common/CommonResult.h"
 #include "platform/vst/VstEffectBase.h"
@@ -179,6 +180,17 @@ public:
     virtual void CarryGlobalParameters(int32_t oldIndex, int32_t newIndex);
     // The bank's tool-bar parameter ID k; -1 without a bank.
     virtual int32_t GetToolbarParameterID(int32_t k) const;
+
+    // ---- Preset files (ZVBPresetFile.h) ----
+    // The name of the product's preset folders: the configuration's
+    // effectNameForPresetHandling, else the effect name; 1.
+    virtual int32_t GetPresetFolderName(char* text, size_t size);
+    // Reads the file into the current program (its path relative to root), then refreshes
+    // every parameter and the displays; 0, else the failure's code (nothing refreshed).
+    virtual CommonResult LoadPresetFile(const CommonFileSpec& file, const CommonFileSpec& root);
+    // Writes the current program as the file (its path relative to root first); 0, else the
+    // failure's code, the old file then whole.
+    virtual CommonResult SavePresetFile(const CommonFileSpec& file, const CommonFileSpec& root);
 
     // ---- State ----
     ZVBVstPreset* GetCurrentProgram() const { return m_currentProgramObject.load(std::memory_order_acquire); }

@@ -160,6 +160,15 @@ public:
     virtual void SetValue(float value) = 0;
     virtual void SetValueInt(int32_t value) = 0;
     virtual void SetChanged(int32_t state) = 0;
+    // Clears the changed flag and answers what it was, in one step: a change another thread
+    // makes after it sets the flag again. Any thread.
+    virtual int32_t TakeChanged()
+    {
+        const int32_t was = IsChanged();
+        if (was != 0)
+            SetChanged(0);
+        return was;
+    }
     virtual int32_t SetFromText(const char* text) = 0;
     virtual void SetNormalizedValue(float normalized) = 0;
     virtual void SetEditFlag(uint8_t state) = 0;
@@ -248,6 +257,7 @@ public:
     void SetValue(float value) override { ApplyValue(value); }
     void SetValueInt(int32_t value) override { ApplyValue(static_cast<float>(value)); }
     void SetChanged(int32_t state) override;
+    int32_t TakeChanged() override { return m_changed.exchange(0, std::memory_order_acq_rel); }
     int32_t SetFromText(const char* text) override;
     void SetNormalizedValue(float normalized) override { SetNormalized(normalized); }
     void SetEditFlag(uint8_t state) override { m_editFlag = state; }

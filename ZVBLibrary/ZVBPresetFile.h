@@ -15,6 +15,10 @@
 namespace ZVBLibrary
 {
 
+// Whether the file lies below root: root's full path (a trailing separator aside) is the
+// front of the file's, letter case aside, and a separator follows it.
+bool PresetPathLiesIn(const CommonFileSpec& file, const CommonFileSpec& root);
+
 // The file's path relative to root: the file's full path with root's full path taken
 // off its front; the whole path when the file does not lie under root.
 ZVBString RelativePresetPath(const CommonFileSpec& file, const CommonFileSpec& root);
@@ -26,7 +30,8 @@ ZVBString RelativePresetPath(const CommonFileSpec& file, const CommonFileSpec& r
 CommonResult LoadPresetFile(ZVBChunkCodec& codec, const CommonFileSpec& file, const CommonFileSpec& root);
 
 // Sets the current program's path relative to root and writes it (mode 0) as the file,
-// replacing what the file held.
+// replacing what the file held in one step (ReplaceFileContent): when the write fails the
+// old file stays whole.
 CommonResult SavePresetFile(ZVBChunkCodec& codec, const CommonFileSpec& file, const CommonFileSpec& root);
 
 } // namespace ZVBLibrary

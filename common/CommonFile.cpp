@@ -5,7 +5,10 @@
 #include "platform/fs/FsFile.h"
 #include "platform/fs/FsTypeStore.h"
 
+#include <atomic>
 #include <new>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -375,4 +378,53 @@ void CommonFileStreamWrapper::Take(const CommonFileSpec* fileSpec)
     if (CommonFailed(result))
         CommonThrow(result);
     m_file = stream;
+}
+
+CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes, uint32_t size,
+                                CommonFourCC fileType)
+{
+    // A short hidden name beside the target: rename() stays within one file system, and a
+    // target name of 255 bytes still leaves room. The counter keeps two replacements of one
+    // process apart.
+    static std::atomic<uint32_t> counter{0};
+    const std::string tempName = ".zvb-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+                                 std::to_string(counter.fetch_add(1, std::memory_order_relaxed)) + ".tmp";
+    CommonFileSpec temp;
+    CommonResult result = kCommonOK;
+    try
+    {
+        const CommonString& folder = target.GetFolderPath();
+        temp.SetPathText((std::string(folder.GetCString()) + ":" + tempName).c_str());
+        temp.SetFileType(fileType, CommonFileSpec::kTypeModeStore);
+        CommonFileStreamWrapper file(temp);
+        result = file.Open(kCommonFileWrite);
+        if (CommonSucceeded(result))
+        {
+            try
+            {
+                result = file->SetSize(0);
+                if (CommonSucceeded(result) && size > 0)
+                    file.Write(bytes, size);
+            }
+            catch (CommonResult code)
+            {
+                result = code;
+            }
+            const CommonResult closed = file.Close(); // flushes to the disk
+            if (CommonSucceeded(result))
+                result = closed;
+        }
+    }
+    catch (CommonResult code)
+    {
+        result = code;
+    }
+    if (CommonSucceeded(result))
+    {
+        zvb::fs::SetItemTypes(temp.GetPosixPath(), fileType.Word(), CommonFileSpec::GetHostCreator().Word());
+        result = zvb::fs::ReplaceFile(temp.GetPosixPath(), target.GetPosixPath());
+    }
+    if (CommonFailed(result) && !temp.GetPosixPath().empty())
+        zvb::fs::RemoveFile(temp.GetPosixPath());
+    return result;
 }

@@ -153,3 +153,10 @@ private:
 
     CommonFileStream* m_file = nullptr;
 };
+
+// Replaces the file's content as one step: the bytes go to a temporary file beside the
+// target, which is flushed, given the file type (and the host's creator) and renamed over
+// the target. On any failure the target keeps its old content and the temporary file is
+// removed. 0, or the first failure's code (a missing folder, a full disk, a size limit).
+CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes, uint32_t size,
+                                CommonFourCC fileType);

@@ -4,10 +4,11 @@
 
 #include "product/PluginTemplateAlgorithm.h"
 #include "product/PluginTemplateConfig.h"
+#include "product/PluginTemplateEditor.h"
 #include "product/PluginTemplatePlugin.h"
-#include "product/WindowlessEditor.h"
 #include "reverb/graphs/AlgorithmRegistry.h"
 #include "reverb/graphs/ModeTables.h"
+#include "tools/artwork-gen/Artwork.h"
 
 namespace ZVBLibrary
 {
@@ -19,7 +20,7 @@ ZVBNativePlugin* PluginTemplateCreatorVST::CreatePlugin(platform::vst::VstHostCa
 
 IZVBEditor* PluginTemplateCreatorVST::CreateEditor(ZVBAudioEffectX* effect, void* reserved)
 {
-    return effect != nullptr ? new WindowlessEditor(effect) : nullptr;
+    return effect != nullptr ? new PluginTemplateEditor(effect) : nullptr;
 }
 
 ZVBPluginAlgorithm* PluginTemplateCreatorVST::CreateAlgorithm(ZVBAudioEffectX* effect, float sampleRate,
@@ -31,7 +32,8 @@ ZVBPluginAlgorithm* PluginTemplateCreatorVST::CreateAlgorithm(ZVBAudioEffectX* e
 IZVBCreator* CreatePluginCreator()
 {
     // The framework asks for a creator before it makes anything, so this is where the
-    // configuration and the graphs are made known; managers made later find them.
+    // configuration, the graphs and the editor's pictures (drawn at build time and linked
+    // in) are made known; managers and editors made later find them.
     static std::once_flag once;
     std::call_once(once,
                    []
@@ -39,6 +41,7 @@ IZVBCreator* CreatePluginCreator()
                        InstallPluginTemplateConfiguration();
                        RegisterH6KAlgorithms();
                        RegisterH6KModes();
+                       artwork::RegisterProductArtwork();
                    });
     return new PluginTemplateCreatorVST;
 }

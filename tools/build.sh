@@ -52,6 +52,8 @@ run_main_job() {
   build/release/tools/reverb-render/reverb-render --plugin "$vst/Q5TReverb.so" --program 14 \
     "$out/plugin-hall1.wav"
   echo "Rendered $out/plugin-hall1.wav through the plug-in"
+  # The editor as a host shows it, drawn headless with "Hall 1" while a -6 dBFS sine plays.
+  build/release/tools/editor-render/editor-render --program 14 --sine -6 "$out/editor.png"
 }
 
 # Tests labelled x11 need a display: xvfb-run starts a private server for them. They

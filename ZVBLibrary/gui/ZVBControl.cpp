@@ -94,7 +94,7 @@ ZVBWindowRef ZVBControl::GetWindow()
 {
     if (m_editor == nullptr || m_editor->GetWindow() == nullptr)
         return 0;
-    return reinterpret_cast<ZVBWindowRef>(m_editor->GetWindow());
+    return m_editor->GetWindow()->GetSystemHandle();
 }
 
 bool ZVBControl::GetViewRect(ZVBViewRect* rect)
@@ -350,9 +350,7 @@ void ZVBControl::InvalidateRect(const gui::Rect& rect)
     gui::Window* window = m_editor != nullptr ? m_editor->GetWindow() : nullptr;
     if (window == nullptr)
         return;
-    auto clamp16 = [](int32_t value) { return std::clamp<int32_t>(value, INT16_MIN, INT16_MAX); };
-    window->Invalidate(
-        gui::Rect(clamp16(rect.left), clamp16(rect.top), clamp16(rect.right), clamp16(rect.bottom)));
+    window->Invalidate(rect.Clamped16());
 }
 
 // ---- Texts ----

@@ -52,18 +52,21 @@ ZVBEditorWrapper::~ZVBEditorWrapper()
     Detach();
 }
 
-bool ZVBEditorWrapper::Attach(void* parent)
+bool ZVBEditorWrapper::Attach(void* parent, int32_t width, int32_t height)
 {
     Detach();
     if (parent == nullptr || g_factory.create == nullptr)
         return false;
-    m_window = g_factory.create(parent);
+    m_window = g_factory.create(parent, width, height);
     if (m_window == nullptr)
         return false;
     m_parent = parent;
     m_embedded = m_window->IsSelfTimed();
     if (m_embedded)
         SetEmbedded();
+    m_forwarding = m_embedded || m_window->TakesSystemEvents();
+    if (m_window->TakesSystemEvents())
+        m_window->SetEventSink(this);
     return true;
 }
 
@@ -73,6 +76,9 @@ bool ZVBEditorWrapper::Detach()
     m_focusDepth = 0;
     const bool embedded = m_embedded;
     m_embedded = false;
+    m_forwarding = false;
+    if (m_window != nullptr && m_window->TakesSystemEvents())
+        m_window->SetEventSink(nullptr);
     if (m_window != nullptr && g_factory.destroy != nullptr)
         g_factory.destroy(m_window);
     m_window = nullptr;
@@ -112,16 +118,11 @@ void ZVBEditorWrapper::Idle()
 
 void ZVBEditorWrapper::Draw(const gui::Rect& area)
 {
-    if (!m_embedded || m_editor == nullptr)
+    if (!m_forwarding || m_editor == nullptr)
         return;
-    platform::vst::ERect rect{};
-    auto clamp16 = [](int32_t value) {
-        return static_cast<int16_t>(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
-    };
-    rect.top = clamp16(area.top);
-    rect.left = clamp16(area.left);
-    rect.bottom = clamp16(area.bottom);
-    rect.right = clamp16(area.right);
+    const gui::Rect edges = area.Clamped16();
+    platform::vst::ERect rect{static_cast<int16_t>(edges.top), static_cast<int16_t>(edges.left),
+                              static_cast<int16_t>(edges.bottom), static_cast<int16_t>(edges.right)};
     FocusBegin();
     m_editor->draw(&rect);
     FocusEnd();
@@ -129,24 +130,77 @@ void ZVBEditorWrapper::Draw(const gui::Rect& area)
 
 bool ZVBEditorWrapper::Mouse(gui::Point where)
 {
-    return m_embedded && m_editor != nullptr && m_editor->mouse(where.x, where.y);
+    return m_forwarding && m_editor != nullptr && m_editor->mouse(where.x, where.y);
 }
 
 bool ZVBEditorWrapper::OnWheel(float distance)
 {
-    return m_embedded && m_editor != nullptr && m_editor->onWheel(distance);
+    return m_forwarding && m_editor != nullptr && m_editor->onWheel(distance);
 }
 
 bool ZVBEditorWrapper::OnKeyDown(const gui::KeyEvent& event)
 {
     platform::vst::VstKeyCode key;
-    return m_embedded && m_editor != nullptr && TranslateKey(event, &key) && m_editor->onKeyDown(key);
+    return m_forwarding && m_editor != nullptr && TranslateKey(event, &key) && m_editor->onKeyDown(key);
 }
 
 bool ZVBEditorWrapper::OnKeyUp(const gui::KeyEvent& event)
 {
     platform::vst::VstKeyCode key;
-    return m_embedded && m_editor != nullptr && TranslateKey(event, &key) && m_editor->onKeyUp(key);
+    return m_forwarding && m_editor != nullptr && TranslateKey(event, &key) && m_editor->onKeyUp(key);
+}
+
+void ZVBEditorWrapper::PumpEvents()
+{
+    if (m_window != nullptr && m_window->TakesSystemEvents())
+        m_window->DispatchEvents();
+}
+
+void ZVBEditorWrapper::Present()
+{
+    if (m_window != nullptr && m_window->TakesSystemEvents())
+        m_window->Present();
+}
+
+void ZVBEditorWrapper::OnWindowMouse(gui::Point where) noexcept
+{
+    try
+    {
+        Mouse(where);
+    }
+    catch (...)
+    {
+    }
+}
+
+void ZVBEditorWrapper::OnWindowWheel(float distance) noexcept
+{
+    try
+    {
+        OnWheel(distance);
+    }
+    catch (...)
+    {
+    }
+}
+
+void ZVBEditorWrapper::OnWindowKey(const gui::KeyEvent& key, bool down) noexcept
+{
+    try
+    {
+        if (down)
+            OnKeyDown(key);
+        else
+            OnKeyUp(key);
+    }
+    catch (...)
+    {
+    }
+}
+
+void ZVBEditorWrapper::OnWindowMoved(gui::Point offset) noexcept
+{
+    SetOffset(offset);
 }
 
 void ZVBEditorWrapper::FocusBegin()

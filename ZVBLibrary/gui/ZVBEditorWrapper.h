@@ -9,7 +9,10 @@
 // the effect ignores the host's idle requests from then on, and the forwarding calls below
 // reach the editor. In a host-driven window nothing is embedded: the timer "runs" but its
 // calls do nothing and the forwarding calls answer 0; the host drives the editor through
-// effEditIdle and the editor's own calls. Main thread only.
+// effEditIdle and the editor's own calls. A window that takes the window system's events
+// itself (X11) is host-driven too, but its clicks, wheel turns and keys reach the editor
+// through the forwarding calls, and each host idle request first drains them (PumpEvents)
+// and at its end shows what was drawn (Present). Main thread only.
 
 #include <cstdint>
 
@@ -20,15 +23,16 @@
 namespace ZVBLibrary
 {
 
-// Makes (or finds) the toolkit window for the host's parent handle; null when it cannot.
+// Makes (or finds) the toolkit window of width x height (the editor's rectangle) for the
+// host's parent handle; null when it cannot.
 // destroy is called with that window at detach (it may be null for windows not owned).
 struct ZVBWindowFactory
 {
-    platform::gui::Window* (*create)(void* parent) = nullptr;
+    platform::gui::Window* (*create)(void* parent, int32_t width, int32_t height) = nullptr;
     void (*destroy)(platform::gui::Window* window) = nullptr;
 };
 
-class ZVBEditorWrapper
+class ZVBEditorWrapper : private platform::gui::WindowEventSink
 {
 public:
     // The process's factory; the default makes no window.
@@ -41,13 +45,13 @@ public:
     static bool TranslateKey(const platform::gui::KeyEvent& event, platform::vst::VstKeyCode* key);
 
     explicit ZVBEditorWrapper(platform::vst::VstEditorBase* editor = nullptr) : m_editor(editor) {}
-    ~ZVBEditorWrapper();
+    ~ZVBEditorWrapper() override;
     ZVBEditorWrapper(const ZVBEditorWrapper&) = delete;
     ZVBEditorWrapper& operator=(const ZVBEditorWrapper&) = delete;
 
     // Attaches to the parent (detaching first); true when a window exists (embedded in it
     // or not).
-    bool Attach(void* parent);
+    bool Attach(void* parent, int32_t width = 0, int32_t height = 0);
     // Stops the timer, lets the window go; whether the editor was embedded.
     bool Detach();
     platform::gui::Window* GetWindow() const { return m_window; }
@@ -63,7 +67,13 @@ public:
     // Whether a timer tick runs the editor's idle (false for host-driven windows).
     bool TimerDrivesIdle() const { return m_timerInterval != 0 && m_embedded; }
 
-    // Forwarding to the editor; nothing (0) while the editor is not embedded.
+    // A window that takes the window system's events: delivers the pending ones without
+    // blocking; Present shows what was drawn. Nothing for other windows.
+    void PumpEvents();
+    void Present();
+
+    // Forwarding to the editor; nothing (0) while the editor is neither embedded nor in a
+    // window that takes the window system's events.
     void Idle();
     void Draw(const platform::gui::Rect& area);
     bool Mouse(platform::gui::Point where);
@@ -92,11 +102,17 @@ public:
 
 private:
     static void TimerTick(void* wrapper);
+    // WindowEventSink.
+    void OnWindowMouse(platform::gui::Point where) noexcept override;
+    void OnWindowWheel(float distance) noexcept override;
+    void OnWindowKey(const platform::gui::KeyEvent& key, bool down) noexcept override;
+    void OnWindowMoved(platform::gui::Point offset) noexcept override;
 
     platform::vst::VstEditorBase* m_editor;
     platform::gui::Window* m_window = nullptr;
     void* m_parent = nullptr;
     bool m_embedded = false;
+    bool m_forwarding = false;
     uint32_t m_timerInterval = 0;
     int32_t m_focusDepth = 0;
     int32_t m_focusSaves = 0;

@@ -1,8 +1,10 @@
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
+#include "ZVBLibrary/presets/ZVBPresetHandling.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/ZVBPreset.h"
@@ -58,11 +60,10 @@ void ZVBParaConnection::UpdateControls()
 {
     ZVBVstPreset* program = m_owner != nullptr ? m_owner->GetCurrentProgram() : nullptr;
     ZVBParameterBase* parameter = program != nullptr ? program->GetParameter(m_parameterId) : nullptr;
-    if (parameter == nullptr || parameter->IsChanged() == 0)
+    // Cleared in one step before the value is read: a change from another thread after it
+    // sets the flag again and is shown at the next idle.
+    if (parameter == nullptr || parameter->TakeChanged() == 0)
         return;
-    // Cleared before the value is read: a change from another thread in between sets the
-    // flag again and is shown at the next idle.
-    parameter->SetChanged(0);
     for (ZVBControl* control : m_controls)
         control->UpdateFromParameter(parameter);
 }
@@ -125,7 +126,7 @@ void ZVBParaConnectionList::UpdateControls(int32_t parameterId)
         if (ZVBParaConnection* connection = FindConnection(parameter->GetID()))
             connection->UpdateControls();
         else
-            parameter->SetChanged(0);
+            parameter->TakeChanged();
     }
     program->ClearChanged();
 }
@@ -186,7 +187,7 @@ bool ZVBVstEditor::open(void* parentWindow)
         return false;
     if (isOpen())
         close();
-    if (!m_wrapper.Attach(parentWindow))
+    if (!m_wrapper.Attach(parentWindow, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top))
         return false;
     m_systemWindow = parentWindow;
     try
@@ -274,6 +275,12 @@ CommonResult ZVBVstEditor::CreatePresetHandling(const ZVBPresetLayout* layout, c
     return kCommonOK;
 }
 
+IZVBPresetHandling* ZVBVstEditor::MakePresetHandling(const ZVBPresetLayout* layout,
+                                                     const ZVBToolbarInfo* info)
+{
+    return new (std::nothrow) ZVBPresetHandling(m_plugin, layout, info);
+}
+
 void ZVBVstEditor::RedrawToolbar(uint32_t mask, gui::ViewContainer* container)
 {
     if (m_presetHandling)
@@ -322,7 +329,12 @@ void ZVBVstEditor::idle()
     m_wrapper.SetInIdle(true);
     try
     {
-        RunIdle();
+        // A window that takes the window system's events delivers them first, and shows
+        // what the idle drew at its end.
+        m_wrapper.PumpEvents();
+        if (m_frame != nullptr)
+            RunIdle();
+        m_wrapper.Present();
     }
     catch (...)
     {
@@ -335,7 +347,7 @@ void ZVBVstEditor::idle()
 void ZVBVstEditor::RunIdle()
 {
     if (m_plugin != nullptr && m_plugin->RedrawRequest(0) != 0 && m_frame != nullptr)
-        m_frame->setDirty(true);
+        RedrawWholeFrame();
     try
     {
         ApplyPendingBackground();
@@ -401,6 +413,14 @@ void ZVBVstEditor::WindowDeactivated()
         m_frame->notify(nullptr, "kNotifyWindowInactive");
 }
 
+void ZVBVstEditor::RedrawWholeFrame()
+{
+    // Dirty alone redraws nothing outside the views' own update pass: the window is asked
+    // to repaint all of the frame, background included.
+    m_frame->setDirty(true);
+    m_frame->redrawView(nullptr);
+}
+
 uint64_t ZVBVstEditor::GetTicks() const
 {
     gui::Window* window = m_wrapper.GetWindow();
@@ -429,11 +449,14 @@ void ZVBVstEditor::ApplyPendingBackground()
     m_rect = {0, 0, Clamp16(bitmap->GetHeight()), Clamp16(bitmap->GetWidth())};
     if (m_plugin != nullptr)
         m_plugin->sizeWindow(bitmap->GetWidth(), bitmap->GetHeight());
+    // The child window follows once the host was asked to make room.
+    if (gui::Window* window = m_wrapper.GetWindow())
+        window->SetSize(bitmap->GetWidth(), bitmap->GetHeight());
     if (m_frame != nullptr)
     {
         m_frame->setBackground(bitmap);
         m_frame->setViewSize(gui::Rect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()));
-        m_frame->setDirty(true);
+        RedrawWholeFrame();
     }
 }
 
@@ -468,7 +491,7 @@ void ZVBVstEditor::RebuildIfNeeded()
         throw;
     }
     if (m_frame != nullptr)
-        m_frame->setDirty(true);
+        RedrawWholeFrame();
 }
 
 // ---- From the GUI to the host ----

@@ -213,11 +213,10 @@ public:
 protected:
     // Makes the preset handling CreatePresetHandling installs; null when it cannot. The
     // framework's preset handling is made here; a derived editor may make its own.
-    virtual IZVBPresetHandling* MakePresetHandling(const ZVBPresetLayout* layout, const ZVBToolbarInfo* info)
-    {
-        return nullptr;
-    }
+    virtual IZVBPresetHandling* MakePresetHandling(const ZVBPresetLayout* layout, const ZVBToolbarInfo* info);
     virtual void ApplyPendingBackground();
+    // Marks the frame dirty and has its window repaint all of it (the frame must exist).
+    void RedrawWholeFrame();
     virtual void RebuildIfNeeded();
     virtual void RefreshChangedParameters();
     // The idle steps; idle runs them once, never nested, and lets nothing out.

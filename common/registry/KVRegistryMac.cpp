@@ -27,51 +27,6 @@ bool UsableName(const char* name)
            zvb::fs::ColonNameToPosix(name, posix);
 }
 
-// Writes bytes to a temporary file beside the target, flushes and renames it over the
-// target, so the old file stays whole until the new one is complete.
-CommonResult ReplaceFileContent(const CommonFileSpec& target, const void* bytes, uint32_t size)
-{
-    CommonFileSpec temp;
-    CommonString folder(target.GetFolderPath());
-    temp.SetPathText((std::string(folder.GetCString()) + ":." + target.GetName().GetCString() + "." +
-                      std::to_string(static_cast<long>(::getpid())) + ".tmp")
-                         .c_str());
-    temp.SetFileType(kPreferencesFileType, CommonFileSpec::kTypeModeStore);
-    CommonResult result = kCommonOK;
-    {
-        CommonFileStreamWrapper file(temp);
-        try
-        {
-            result = file.Open(kCommonFileWrite);
-            if (CommonSucceeded(result))
-            {
-                result = file->SetSize(0);
-                if (CommonSucceeded(result) && size > 0)
-                    file.Write(bytes, size);
-            }
-        }
-        catch (CommonResult code)
-        {
-            result = code;
-        }
-        if (file.GetFileStream()->GetOpenMode() != kCommonFileClosed)
-        {
-            CommonResult closed = file.Close(); // flushes to the disk
-            if (CommonSucceeded(result))
-                result = closed;
-        }
-    }
-    if (CommonSucceeded(result))
-    {
-        zvb::fs::SetItemTypes(temp.GetPosixPath(), kPreferencesFileType.Word(),
-                              CommonFileSpec::GetHostCreator().Word());
-        result = zvb::fs::ReplaceFile(temp.GetPosixPath(), target.GetPosixPath());
-    }
-    if (CommonFailed(result))
-        zvb::fs::RemoveFile(temp.GetPosixPath());
-    return result;
-}
-
 // The preferences file of a root's domain; false when its folder cannot be had.
 bool PreferencesFile(REGHandle root, const char* fileName, CommonFileSpec& fileSpec)
 {
@@ -169,8 +124,8 @@ CommonResult KVRegistryMac::SaveRootFile(REGHandle root, const char* fileName, i
         CommonMemStreamWrapper content(true, 2048);
         CommonResult result = SaveRoot(root, content.Get(), text != 0);
         if (CommonSucceeded(result))
-            result =
-                ReplaceFileContent(fileSpec, content.GetBuffer(), static_cast<uint32_t>(content->GetSize()));
+            result = ReplaceFileContent(fileSpec, content.GetBuffer(),
+                                        static_cast<uint32_t>(content->GetSize()), kPreferencesFileType);
         return result;
     }
     catch (CommonResult code)

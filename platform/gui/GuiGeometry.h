@@ -48,6 +48,15 @@ struct Rect
     }
     constexpr Rect MoveTo(int32_t x, int32_t y) const { return Rect(x, y, x + Width(), y + Height()); }
 
+    // The edges clamped to 16 bits (the hosts' rectangles), never wrapped.
+    constexpr Rect Clamped16() const
+    {
+        return Rect(std::clamp<int32_t>(left, INT16_MIN, INT16_MAX),
+                    std::clamp<int32_t>(top, INT16_MIN, INT16_MAX),
+                    std::clamp<int32_t>(right, INT16_MIN, INT16_MAX),
+                    std::clamp<int32_t>(bottom, INT16_MIN, INT16_MAX));
+    }
+
     // The same edges, left <= right and top <= bottom.
     constexpr Rect Normalized() const
     {

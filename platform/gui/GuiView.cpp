@@ -117,9 +117,10 @@ void View::setViewSize(const Rect& size)
 Frame* View::getFrame() const
 {
     const View* view = this;
-    while (view->m_parent != nullptr)
+    for (const View* above = this; above != nullptr;
+         above = above->m_parent != nullptr ? above->m_parent : above->m_ownerView)
     {
-        view = view->m_parent;
+        view = above;
     }
     // Only a frame is a root with a window client face; views outside a frame have none.
     return dynamic_cast<Frame*>(const_cast<View*>(view));

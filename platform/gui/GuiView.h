@@ -72,6 +72,11 @@ public:
     ViewContainer* getParent() const { return m_parent; }
     // The frame above this view, or null when it is not (yet) in one.
     Frame* getFrame() const;
+    // A view kept outside every child list (a page that its page control owns and shows)
+    // reaches its frame through this view while it has no parent; null for none. The
+    // owner view must outlive the view.
+    void SetOwnerView(View* owner) { m_ownerView = owner; }
+    View* GetOwnerView() const { return m_ownerView; }
     // Marks the view's rectangle as changed in the frame's window.
     void invalidate();
 
@@ -90,6 +95,7 @@ private:
     Rect m_size;
     Rect m_mouseArea;
     ViewContainer* m_parent = nullptr;
+    View* m_ownerView = nullptr;
     View* m_companion = nullptr;
     View* m_companionOwner = nullptr;
     int32_t m_buttonMask = kLButton | kMButton | kRButton;

@@ -68,6 +68,24 @@ protected:
     ~WindowClient() = default;
 };
 
+// What a window that takes its events from the window system itself (X11) hands on: the
+// editor's host wrapper implements it, so clicks, wheel turns and keys reach the editor the
+// way the host's own editor calls do. None of these lets an exception out.
+class WindowEventSink
+{
+public:
+    // A press at the point (frame coordinates); the window's button word holds the buttons.
+    virtual void OnWindowMouse(Point where) noexcept = 0;
+    // Wheel steps at the window's pointer (positive away from the user).
+    virtual void OnWindowWheel(float distance) noexcept = 0;
+    virtual void OnWindowKey(const KeyEvent& key, bool down) noexcept = 0;
+    // The window was moved within its parent.
+    virtual void OnWindowMoved(Point offset) noexcept = 0;
+
+protected:
+    virtual ~WindowEventSink() = default;
+};
+
 class Window
 {
 public:
@@ -104,6 +122,19 @@ public:
     // timer; false when the window has no timer of its own.
     virtual bool StartTimer(uint32_t intervalMilliseconds, TimerTick tick, void* data) { return false; }
     virtual void StopTimer() {}
+
+    // A window that takes the window system's events itself: the host's idle request first
+    // delivers what is pending (DispatchEvents, never blocking) to the sink, runs the
+    // editor's idle, then shows what was drawn (Present).
+    virtual bool TakesSystemEvents() const { return false; }
+    virtual void SetEventSink(WindowEventSink* /*sink*/) {}
+    virtual void DispatchEvents() {}
+    virtual void Present() {}
+    // The editor's new size, after the host was asked to make room for it.
+    virtual void SetSize(int32_t /*width*/, int32_t /*height*/) {}
+    // The handle dialogs take as their parent (DialogServices.h): the window system's id of
+    // the window; the object's own address for windows without one.
+    virtual std::uintptr_t GetSystemHandle() const { return reinterpret_cast<std::uintptr_t>(this); }
 };
 
 } // namespace platform::gui

@@ -121,8 +121,9 @@ struct EditorViewTest : testing::Test
     void SetUp() override
     {
         artwork::RegisterTestArtwork();
-        ZVBLibrary::ZVBEditorWrapper::SetWindowFactory(
-            {[](void* parent) -> gui::Window* { return static_cast<FocusedWindow*>(parent); }, nullptr});
+        ZVBLibrary::ZVBEditorWrapper::SetWindowFactory({[](void* parent, int32_t, int32_t) -> gui::Window*
+                                                        { return static_cast<FocusedWindow*>(parent); },
+                                                        nullptr});
         window = host.CreateWindow(kEditorWidth + 40, kEditorHeight + 40, 0, &focused);
         OSStatus status = kNoErr;
         unit = HostUnit::Open(ProductAUEntry, &status);
@@ -200,7 +201,8 @@ TEST_F(EditorViewTest, TheWindowShowsTheEditorAtTheViewAsTheVstRoadDrawsIt)
         EXPECT_EQ(host.GetPixel(window, p.x, p.y), 0u);
     // The VST road went through ZVBTest's factory; the AU road's comes back for the next test.
     ZVBLibrary::ZVBEditorWrapper::SetWindowFactory(
-        {[](void* parent) -> gui::Window* { return static_cast<FocusedWindow*>(parent); }, nullptr});
+        {[](void* parent, int32_t, int32_t) -> gui::Window* { return static_cast<FocusedWindow*>(parent); },
+         nullptr});
 }
 
 TEST_F(EditorViewTest, ADragOnTheKnobIsOneGestureTheHostHearsAndRedrawsOnlyTheKnob)

@@ -3,9 +3,13 @@
 #include "platform/fs/FsPath.h"
 #include "tests/support/TempFolder.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -159,4 +163,61 @@ TEST(CommonFile, InterfacesAndCopying)
     EXPECT_EQ(zvb::test::ReadBytes(tmp.Sub("copy")), "23456789");
     file->Release();
     EXPECT_EQ(stream->Release(), 0u);
+}
+
+namespace
+{
+
+// Runs the replacement in a child process whose files may not grow past limitBytes (a limit
+// that holds for root too); answers the child's result code.
+CommonResult ReplaceUnderSizeLimit(const CommonFileSpec& target, const std::string& bytes, rlim_t limitBytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        const rlimit limit{limitBytes, limitBytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const CommonResult result = ReplaceFileContent(
+            target, bytes.data(), static_cast<uint32_t>(bytes.size()), CommonFourCC("ZVBp"));
+        ::_exit(CommonFailed(result) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kCommonOK : kCommonErrNoMemory;
+}
+
+} // namespace
+
+TEST(CommonFile, ReplaceFileContentSwapsTheWholeFileAndLeavesNoTail)
+{
+    TempFolder tmp;
+    zvb::test::WriteBytes(tmp.Sub("Hall.zvb"), std::string(100, 'o'));
+    const CommonFileSpec target = SpecOf(tmp.Sub("Hall.zvb"));
+    ASSERT_EQ(ReplaceFileContent(target, "new", 3, CommonFourCC("ZVBp")), kCommonOK);
+    EXPECT_EQ(zvb::test::ReadBytes(tmp.Sub("Hall.zvb")), "new");
+    EXPECT_EQ(SpecOf(tmp.Sub("Hall.zvb")).GetFinderType(), CommonFourCC("ZVBp"));
+    // A name of 255 bytes still finds room for its temporary neighbour.
+    const std::string longName(251, 'n');
+    ASSERT_EQ(ReplaceFileContent(SpecOf(tmp.Sub(longName + ".zvb")), "x", 1, CommonFourCC("ZVBp")),
+              kCommonOK);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 2);
+    // No folder to put it in: a failure, and nothing made.
+    EXPECT_TRUE(
+        CommonFailed(ReplaceFileContent(SpecOf(tmp.Sub("gone/x.zvb")), "x", 1, CommonFourCC("ZVBp"))));
+    EXPECT_FALSE(std::filesystem::exists(tmp.Sub("gone")));
+}
+
+TEST(CommonFile, AReplacementThatCannotBeWrittenLeavesTheOldFileWhole)
+{
+    TempFolder tmp;
+    const std::string old(64, 'o');
+    zvb::test::WriteBytes(tmp.Sub("Hall.zvb"), old);
+    const CommonFileSpec target = SpecOf(tmp.Sub("Hall.zvb"));
+    EXPECT_TRUE(CommonFailed(ReplaceUnderSizeLimit(target, std::string(4096, 'n'), 1024)));
+    EXPECT_EQ(zvb::test::ReadBytes(tmp.Sub("Hall.zvb")), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 1) << "temporary file left";
+    // Under the limit the same child succeeds, so the failure above is the limit's.
+    EXPECT_EQ(ReplaceUnderSizeLimit(target, "short", 1024), kCommonOK);
+    EXPECT_EQ(zvb::test::ReadBytes(tmp.Sub("Hall.zvb")), "short");
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "product/InOutMeterScale.h"
 #include "tools/artwork-gen/ArtworkTable.h"
 
 namespace
@@ -125,28 +126,6 @@ void Recess(cairo_t* cr, double x, double y, double w, double h, double r, Rgb f
 
 // ---- meters ----
 
-// Position 0..1 along the meters of the dB scale the editor uses.
-double MeterPosition(double db)
-{
-    if (db >= 0)
-    {
-        return 1.0;
-    }
-    if (db <= -70)
-    {
-        return 0.0;
-    }
-    if (db < -48)
-    {
-        return (db + 70) * 0.003896104 + 0.014285714;
-    }
-    if (db < -24)
-    {
-        return (db + 48) * 0.010119049 + 0.1;
-    }
-    return (db + 24) * 0.027380954 + 0.34285715;
-}
-
 // One meter column of 7 x 150 at (x, y): segments of 2 rows with a 1-row gap, the rightmost
 // column a dark gutter so that two meters side by side read as two.
 void Meter(cairo_t* cr, int x, int y, bool lit)
@@ -180,7 +159,8 @@ void MeterScale(cairo_t* cr, double tickX, double labelX, Align align)
     const int marks[] = {0, -6, -12, -24, -48, -70};
     for (int db : marks)
     {
-        const double y = kMeterTop + artwork::kMeterLength - MeterPosition(db) * artwork::kMeterLength;
+        const double y = kMeterTop + artwork::kMeterLength -
+                         ZVBLibrary::InOutMeterPosition(float(db)) * artwork::kMeterLength;
         SetRgb(cr, kLabelDim);
         cairo_rectangle(cr, tickX, std::floor(y), 3, 1);
         cairo_fill(cr);
@@ -435,14 +415,15 @@ void ButtonFace(cairo_t* cr, double y, double w, double h, bool pressed, bool li
     }
 }
 
-void LabelButton(cairo_t* cr, int w, int frameH, const std::vector<std::pair<const char*, bool>>& frames)
+void LabelButton(cairo_t* cr, int w, int frameH, const std::vector<std::pair<const char*, bool>>& frames,
+                 double textSize = 9)
 {
     for (size_t k = 0; k < frames.size(); ++k)
     {
         const double y = double(k) * frameH;
         const bool lit = frames[k].second;
-        ButtonFace(cr, y, w, frameH, k > 0 && !lit, lit);
-        Text(cr, frames[k].first, w / 2.0, y + frameH / 2.0 + 3.5, 9, true, Align::kCenter,
+        ButtonFace(cr, y, w, frameH, false, lit);
+        Text(cr, frames[k].first, w / 2.0, y + frameH / 2.0 + textSize * 0.39, textSize, true, Align::kCenter,
              lit ? kAccent : kLabel);
     }
 }
@@ -571,13 +552,16 @@ std::map<int32_t, cairo_surface_t*> ProductPictures()
                           [](cairo_t* cr) { KnobStrip(cr, kRed); });
     pictures[3001] = Draw(22, 28, SwitchStrip);
     pictures[4001] = Draw(7, artwork::kMeterLength, [](cairo_t* cr) { Meter(cr, 0, 0, true); });
+    // The A/B button draws its frames in reverse (value 1 shows frame 0): B active, A
+    // active, off.
     pictures[2000] = Draw(44, 60,
                           [](cairo_t* cr) {
-                              LabelButton(cr, 44, 20, {{"A/B", false}, {"A", true}, {"B", true}});
+                              LabelButton(cr, 44, 20, {{"B", true}, {"A", true}, {"A/B", false}});
                           });
-    pictures[2004] = Draw(44, 40,
+    // The memory button sits between the A/B button and the previous/next column: 24 wide.
+    pictures[2004] = Draw(24, 40,
                           [](cairo_t* cr) {
-                              LabelButton(cr, 44, 20, {{"MEM", false}, {"MEM", true}});
+                              LabelButton(cr, 24, 20, {{"MEM", false}, {"MEM", true}}, 7);
                           });
     pictures[2003] = Draw(54, 40,
                           [](cairo_t* cr) {

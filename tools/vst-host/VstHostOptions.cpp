@@ -26,7 +26,9 @@ bool ParseWhole(const std::string& text, double low, double high, int& value)
 const char* HostUsageText()
 {
     return "usage: vst-host PLUGIN.so [--in FILE] [--signal impulse|noise|sweep] [--seconds S] [--rate HZ]\n"
-           "                [--block N] [--program P] [--param NAME=VALUE ...] OUT.wav\n";
+           "                [--block N] [--program P] [--param NAME=VALUE ...] OUT.wav\n"
+           "       vst-host PLUGIN.so --editor OUT.png [--seconds S] [--rate HZ] [--block N] [--program P]\n"
+           "                [--param NAME=VALUE ...]\n";
 }
 
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error)
@@ -77,6 +79,13 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 error = "--seconds wants a length above 0 and at most 3600: " + v;
                 return false;
             }
+            options.secondsGiven = true;
+        }
+        else if (arg == "--editor")
+        {
+            if (!value())
+                return false;
+            options.editorPngPath = v;
         }
         else if (arg == "--rate")
         {
@@ -131,6 +140,18 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         }
         else
             files.push_back(arg);
+    }
+    if (!options.editorPngPath.empty())
+    {
+        if (files.size() != 1 || !options.inputPath.empty())
+        {
+            error = "the editor mode takes a plug-in and no input or output audio file";
+            return false;
+        }
+        options.pluginPath = files[0];
+        if (!options.secondsGiven)
+            options.seconds = 1.0;
+        return true;
     }
     if (files.size() != 2)
     {

@@ -2,8 +2,12 @@
 // Command line of vst-host:
 //   vst-host PLUGIN.so [--in FILE] [--signal impulse|noise|sweep] [--seconds S] [--rate HZ]
 //            [--block N] [--program P] [--param NAME=VALUE ...] OUT.wav
+//   vst-host PLUGIN.so --editor OUT.png [--seconds S] [--rate HZ] [--block N] [--program P]
+//            [--param NAME=VALUE ...]
 // NAME is a parameter's index or its name; VALUE is normalised, 0 to 1. Any rate above 0
 // is passed to the plug-in (a plug-in that does not run at it passes audio through).
+// --editor opens the plug-in's editor in a window of its own on the X display, idles it
+// for S seconds (1 unless given) while silence plays, and writes a grab of the window.
 // Main thread only.
 
 #include <string>
@@ -27,6 +31,8 @@ struct HostOptions
     int program = -1; // -1: the plug-in's own
     std::vector<std::pair<std::string, double>> parameters;
     std::string outputPath;
+    bool secondsGiven = false;
+    std::string editorPngPath; // set: the editor mode, no WAV is written
 };
 
 // Parses argv[1..argc-1]; on failure false with a one-line error.

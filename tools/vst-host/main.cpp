@@ -6,6 +6,7 @@
 #include "tools/reverb-render/Render.h"
 #include "tools/reverb-render/TestSignals.h"
 #include "tools/reverb-render/WavFiles.h"
+#include "tools/vst-host/VstEditorWindow.h"
 #include "tools/vst-host/VstHost.h"
 #include "tools/vst-host/VstHostOptions.h"
 #include "tools/vst-host/VstRenderTarget.h"
@@ -66,6 +67,18 @@ int main(int argc, char** argv)
         for (const auto& [name, value] : options.parameters)
             target.SetInput(name, value);
         target.Start();
+        if (!options.editorPngPath.empty())
+        {
+            const EditorRun run{options.seconds, options.blockFrames, options.editorPngPath};
+            const bool shown = RunEditor(
+                *host, run, [&](float** in, float** out, int frames) { target.Process(in, out, frames); },
+                error);
+            target.Stop();
+            if (!shown)
+                throw RenderError(error);
+            std::fprintf(stderr, "vst-host: the editor written to %s\n", options.editorPngPath.c_str());
+            return 0;
+        }
         result = RenderThrough(target, input.left, input.right, options.blockFrames);
         target.Stop();
     }

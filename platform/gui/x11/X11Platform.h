@@ -2,6 +2,7 @@
 // handling, override-redirect menus and the X11 dialog services.
 #pragma once
 
-namespace platform::gui::x11
-{
-} // namespace platform::gui::x11
+#include "platform/gui/x11/X11Dialogs.h"
+#include "platform/gui/x11/X11ErrorTrap.h"
+#include "platform/gui/x11/X11KeyMap.h"
+#include "platform/gui/x11/X11Window.h"

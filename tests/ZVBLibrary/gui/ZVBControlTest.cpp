@@ -137,6 +137,33 @@ TEST_F(ControlTest, PressMovedAndBackIsNoClick)
     EXPECT_EQ(counter->clicks, 1);
 }
 
+TEST_F(ControlTest, TrackingReenteredFromDrawingRaisesNothing)
+{
+    struct Reentrant : ZVBLibrary::ZVBAnimKnob
+    {
+        using ZVBAnimKnob::ZVBAnimKnob;
+        void draw(gui::DrawContext& context) override
+        {
+            nested = TrackMouse(context);
+            ZVBAnimKnob::draw(context);
+        }
+        int32_t OnMouseDrag(gui::DrawContext&, gui::Point, gui::Point) override { return ++drags; }
+        int32_t nested = -1;
+        int drags = 0;
+    };
+    auto* knob2 = new Reentrant(gui::Rect(100, 100, 110, 110), host.editor, ZVBTestProduct::kDecay, 101, 10,
+                                knob->GetBitmap(), gui::Point(), 0.0f, 360.0f, 0);
+    host.editor->AddControl(knob2);
+    host.window.Press(gui::Point(105, 105), gui::kLButton);
+    host.window.MovePointer(gui::Point(108, 101));
+    knob2->setDirty(true);
+    host.Idle();
+    EXPECT_EQ(knob2->drags, 1);
+    EXPECT_EQ(knob2->nested, 0);
+    host.window.Release();
+    host.Idle();
+}
+
 TEST_F(ControlTest, TextsAreBoundedAndColoursChecked)
 {
     char small[4];

@@ -152,7 +152,8 @@ public:
 inline void UseHeadlessWindows()
 {
     ZVBLibrary::ZVBEditorWrapper::SetWindowFactory(
-        {[](void* parent) -> gui::Window* { return static_cast<HeadlessWindow*>(parent); }, nullptr});
+        {[](void* parent, int32_t, int32_t) -> gui::Window* { return static_cast<HeadlessWindow*>(parent); },
+         nullptr});
 }
 
 // A loaded effect whose editor is a TestEditor, and the window the host would give it.

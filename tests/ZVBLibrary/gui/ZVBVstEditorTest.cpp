@@ -155,6 +155,68 @@ TEST(ZVBVstEditor, BackgroundsChangeInIdleAndMissingOnesAreDropped)
     EXPECT_EQ(height, 10 * artwork::kKnobFrames);
 }
 
+TEST(ZVBVstEditor, AChangeMadeWhileAControlTakesTheValueIsShownNextIdle)
+{
+    // Stands in for host automation on another thread landing between the control reading
+    // the value and the flag being cleared.
+    struct Interrupted : ZVBLibrary::ZVBAnimKnob
+    {
+        using ZVBAnimKnob::ZVBAnimKnob;
+        bool UpdateFromParameter(ZVBLibrary::ZVBParameterBase* parameter) override
+        {
+            const bool taken = ZVBAnimKnob::UpdateFromParameter(parameter);
+            if (interrupt)
+            {
+                interrupt();
+                interrupt = nullptr;
+            }
+            return taken;
+        }
+        std::function<void()> interrupt;
+    };
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    auto* knob = new Interrupted(gui::Rect(100, 100, 110, 110), host.editor, ZVBTestProduct::kDecay,
+                                 artwork::kKnobFrames, 10, host.editor->knob->GetBitmap(), gui::Point(), 0.0f,
+                                 360.0f, 0);
+    host.editor->AddControl(knob);
+    host.Idle();
+    knob->interrupt = [&host] { host.hosted.SetParameter(ZVBTestProduct::kDecay, 0.9f); };
+    host.hosted.SetParameter(ZVBTestProduct::kDecay, 0.2f);
+    host.Idle();
+    host.Idle();
+    EXPECT_NEAR(knob->GetValue(), 0.9f, 1e-6f);
+    EXPECT_NEAR(host.editor->knob->GetValue(), 0.9f, 1e-6f);
+}
+
+TEST(ZVBVstEditor, AFailedRebuildLeavesTheGuiClosed)
+{
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    host.editor->SetRebuildOnChannelChange(true);
+    host.editor->OnChannelsChanged(1, 2);
+    host.editor->throwInCreate = true;
+    host.Idle(); // nothing leaves the idle
+    EXPECT_EQ(host.editor->GetFrame(), nullptr);
+    EXPECT_EQ(host.editor->GetConnectionCount(), 0);
+    EXPECT_FALSE(host.editor->IsRebuildPending());
+    host.Idle();
+    host.Close();
+    host.editor->throwInCreate = false;
+    EXPECT_EQ(host.Open(), 1);
+}
+
+TEST(ZVBVstEditor, AControlNotYetBoundIsAddedButNotConnected)
+{
+    EditorHost host;
+    ASSERT_EQ(host.Open(), 1);
+    auto* loose = new ZVBLibrary::ZVBControl(gui::Rect(200, 200, 210, 210), ZVBTestProduct::kDecay);
+    EXPECT_EQ(host.editor->AddControl(loose), 1);
+    EXPECT_EQ(loose->getParent(), host.editor->GetFrame());
+    EXPECT_EQ(host.editor->FindConnection(ZVBTestProduct::kDecay)->GetControlCount(), 1); // the knob
+    EXPECT_EQ(host.editor->AddControl(nullptr), 0);
+}
+
 TEST(ZVBVstEditor, RebuildsOnlyWhenAskedAndNeverInsideANestedIdle)
 {
     EditorHost host;
@@ -246,6 +308,29 @@ TEST(ZVBVstEditor, ToolTipsComeFromTheCountedTable)
     EXPECT_EQ(host.editor->AttachToolTip(7, view), 1);
     EXPECT_NE(view->GetCompanion(), nullptr);
     EXPECT_EQ(host.editor->AttachToolTip(9, view), 0);
+}
+
+TEST(ZVBVstEditor, HostsThatDrawTheirOwnTipsGetNone)
+{
+    static const ZVBLibrary::ZVBToolTipEntry kTips[] = {{0, "Decay"}};
+    ZVBTestProduct::Host& hostSide = ZVBTestProduct::GetHost();
+    const std::string vendor = hostSide.vendor;
+    const std::string product = hostSide.product;
+    const int32_t hostVersion = hostSide.version;
+    for (int32_t version : {3000, 4500, 6000})
+    {
+        hostSide.vendor = "Steinberg";
+        hostSide.product = "WaveLab";
+        hostSide.version = version;
+        EditorHost host;
+        hostSide.vendor = vendor;
+        hostSide.product = product;
+        hostSide.version = hostVersion;
+        ASSERT_EQ(host.Open(), 1);
+        host.editor->SetToolTipTable(kTips, 1);
+        EXPECT_EQ(host.editor->AttachToolTip(0, host.editor->knob), 0) << version;
+        EXPECT_EQ(host.editor->knob->GetCompanion(), nullptr);
+    }
 }
 
 TEST(ZVBVstEditor, ControlsConnectedTwiceAreDisconnectedFully)

@@ -1,7 +1,8 @@
 // Fuzz target over host calls on an opened reverb effect: the input is a list of calls
 // (sample rate with a restart, parameter, program, chunk, chunk round trip, start/stop,
-// a 64-frame block), each with its operands taken from the bytes that follow. Every
-// output sample must be finite; effClose ends every run.
+// the editor's open (on a headless window or none), idle and close, a 64-frame block),
+// each with its operands taken from the bytes that follow. Every output sample must be
+// finite; effClose ends every run, with the editor open or not.
 
 #include <cmath>
 #include <cstddef>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ZVBLibrary/gui/ZVBEditorWrapper.h"
+#include "platform/gui/headless/HeadlessPlatform.h"
 #include "platform/vst/VstInterface.h"
 #include "tests/support/FuzzReader.h"
 
@@ -23,6 +26,13 @@ namespace
 {
 
 constexpr int32_t kFrames = 64;
+
+// The host's window for the editor; its pointer wanders where the input says.
+platform::gui::headless::HeadlessWindow& EditorWindow()
+{
+    static platform::gui::headless::HeadlessWindow window(300, 450);
+    return window;
+}
 
 intptr_t Host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
@@ -63,6 +73,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
         ::setenv(name, folder, 1);
     std::atexit([] { std::filesystem::remove_all(folder); });
+    ZVBLibrary::ZVBEditorWrapper::SetWindowFactory(
+        {[](void* parent, int32_t, int32_t) -> platform::gui::Window*
+         { return static_cast<platform::gui::Window*>(parent); },
+         nullptr});
     return 0;
 }
 
@@ -77,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Reader in{data, size};
     for (int calls = 0; !in.Empty() && calls < 64; ++calls)
     {
-        switch (in.Byte() % 7)
+        switch (in.Byte() % 10)
         {
         case 0:
         {
@@ -123,6 +137,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 5:
             e->dispatcher(e, effMainsChanged, 0, in.Byte() & 1, nullptr, 0.0f);
+            break;
+        case 6:
+            // Half the opens pass no window, which the editor must refuse.
+            e->dispatcher(e, effEditOpen, 0, 0, (in.Byte() & 1) != 0 ? &EditorWindow() : nullptr, 0.0f);
+            break;
+        case 7:
+        {
+            platform::gui::headless::HeadlessWindow& window = EditorWindow();
+            window.MovePointer({in.Byte() + 40, in.Byte() * 2});
+            window.AdvanceClock(in.Byte());
+            e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.0f);
+            window.Paint();
+            break;
+        }
+        case 8:
+            e->dispatcher(e, effEditClose, 0, 0, nullptr, 0.0f);
             break;
         default:
             Block(e, in);

@@ -76,6 +76,40 @@ TEST_F(ArtworkGenTest, EveryPictureOfTheTablesExistsAtItsSizeAndOpacity)
     EXPECT_FALSE(Picture(artwork::kTestBrokenId));
 }
 
+// Each control's picture fits the room the editor's layout gives it (per frame, frames
+// stacked), and every background is the one editor size, so no host is asked to resize.
+TEST_F(ArtworkGenTest, PicturesFitTheirPlacesInTheLayout)
+{
+    struct Room
+    {
+        int32_t id;
+        int32_t frames;
+        int32_t maxWidth;
+        int32_t maxHeight;
+    };
+    const Room rooms[] = {
+        {3000, 101, 42, 43}, {3011, 101, 42, 43}, {1001, 1, 167, 69}, {1002, 1, 167, 69},
+        {3010, 1, 43, 44},   {3012, 1, 43, 44},   {4001, 1, 7, 168},  {2000, 3, 47, 24},
+        {2004, 2, 24, 24},   {2003, 2, 58, 24},   {2001, 2, 27, 10},  {2002, 2, 27, 10},
+    };
+    for (const Room& room : rooms)
+    {
+        const BitmapRef picture = Picture(room.id);
+        ASSERT_TRUE(picture) << room.id;
+        EXPECT_EQ(picture->GetHeight() % room.frames, 0) << room.id;
+        EXPECT_LE(picture->GetWidth(), room.maxWidth) << room.id;
+        EXPECT_LE(picture->GetHeight() / room.frames, room.maxHeight) << room.id;
+    }
+    const BitmapRef main = Picture(1000);
+    EXPECT_GE(main->GetWidth(), 294);
+    EXPECT_GE(main->GetHeight(), 445);
+    for (const int32_t id : {1003, 1004, 1005})
+    {
+        EXPECT_EQ(Picture(id)->GetWidth(), main->GetWidth()) << id;
+        EXPECT_EQ(Picture(id)->GetHeight(), main->GetHeight()) << id;
+    }
+}
+
 TEST_F(ArtworkGenTest, BackgroundsAgreeWhereControlsDrawFromThem)
 {
     const BitmapRef main = Picture(1000);

@@ -1,8 +1,8 @@
 // Fuzz target over editor call sequences: the bytes become host calls and window events on
-// a test-product effect whose editor holds a knob and a multi-state button (open, close,
+// a test-product effect whose editor holds knobs and multi-state buttons (open, close,
 // idle, press, drag, release, wheel, setParameter with NaN, program changes, backgrounds,
-// knob modes). After each input the parameters must be finite and in range and the
-// gestures the host saw balanced once the editor is closed.
+// knob modes, keys, the host's drawing and click requests). After each input the parameters must be finite
+// and in range and the gestures the host saw balanced once the editor is closed.
 
 #include <cmath>
 #include <cstddef>
@@ -42,6 +42,9 @@ void CheckBalanced(const std::vector<std::string>& log)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Every kind of parameter: 0..1, 7..290 automated, 0..3 never reset, an empty range.
+    ZVBTestProduct::GetOptions().editorParameters = true;
+    constexpr int32_t kParameterCount = ZVBTestProduct::kFixed + 1;
     EditorHost host;
     std::vector<std::string> log;
     for (size_t i = 0; i + 2 < size; i += 3)
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int32_t a = data[i + 1];
         const int32_t b = data[i + 2];
         const gui::Point where(a - 20, b - 20);
-        switch (op % 14)
+        switch (op % 16)
         {
         case 0:
             host.Open();
@@ -81,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             const float values[] = {std::numeric_limits<float>::quiet_NaN(), -1.0f, 2.0f,
                                     static_cast<float>(b) / 255.0f};
-            host.hosted.SetParameter(a % ZVBTestProduct::kParameters, values[b % 4]);
+            host.hosted.SetParameter(a % kParameterCount, values[b % 4]);
             break;
         }
         case 9:
@@ -99,14 +102,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 12:
             host.window.AdvanceClock(static_cast<uint64_t>(a) * 4);
             break;
-        default:
+        case 13:
             host.editor->OnChannelsChanged(1 + a % 2, 1 + b % 2);
             host.editor->SetRebuildOnChannelChange(a % 2 == 0);
             break;
+        case 14:
+            // Keys from the host, virtual keys and modifiers past a byte among them.
+            host.hosted.Dispatch(b % 2 ? platform::vst::effEditKeyDown : platform::vst::effEditKeyUp, a,
+                                 a * 3, nullptr,
+                                 b % 3 == 0 ? std::numeric_limits<float>::quiet_NaN() : b * 2.0f);
+            break;
+        default:
+        {
+            // The host's own drawing and click requests.
+            platform::vst::ERect rect{static_cast<int16_t>(b - 128), static_cast<int16_t>(a - 128),
+                                      static_cast<int16_t>(b * 200), static_cast<int16_t>(a * 200)};
+            host.editor->draw(a % 2 ? &rect : nullptr);
+            host.editor->mouse(where.x, where.y);
+            break;
+        }
         }
         for (std::string& entry : EditorHost::Log())
             log.push_back(std::move(entry));
-        for (int32_t id = 0; id < ZVBTestProduct::kParameters; ++id)
+        for (int32_t id = 0; id < kParameterCount; ++id)
         {
             ZVBLibrary::ZVBParameterBase* parameter = host.Parameter(id);
             const float value = parameter->GetValue();
