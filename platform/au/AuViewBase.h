@@ -6,8 +6,6 @@
 #include "platform/au/AuTypes.h"
 #include "platform/ui/UiTypes.h"
 
-#include <new>
-
 namespace platform::au
 {
 
@@ -125,26 +123,8 @@ OSStatus ViewEntryFor(ComponentInstance* instance, int32_t selector,
         if (instance->storage)
             return kParamErr;
         View* view = nullptr;
-        try
-        {
-            view = new View(instance);
-            view->PostConstructor();
-        }
-        catch (OSStatus code)
-        {
-            delete view;
-            return code != kNoErr ? code : kErrFailedInitialization;
-        }
-        catch (const std::bad_alloc&)
-        {
-            delete view;
-            return kMemFullErr;
-        }
-        catch (...)
-        {
-            delete view;
-            return kErrFailedInitialization;
-        }
+        if (const OSStatus made = ConstructGuarded(instance, view); made != kNoErr)
+            return made;
         instance->storage = static_cast<ViewBase*>(view);
         return kNoErr;
     }
