@@ -258,11 +258,14 @@ public:
     // MIDI: one assignment (status and data byte give the source; IDs without a parameter
     // are refused with 0x80000003), a list of (ID, source) pairs ended by a negative ID,
     // MIDI learn over an event list, one event, and the count of MIDI events in a list.
+    // Main thread; waits while MIDI learn writes the table.
     virtual CommonResult AssignMidiController(int32_t parameterID, int32_t status, int32_t data);
     virtual void AssignMidiControllers(const int32_t* pairs);
     virtual void HandleMidiLearn(VstEvents* events);
     virtual void ApplyMidiEvent(const platform::vst::VstMidiEvent& event);
     virtual int32_t CountMidiEvents(const VstEvents* events) const;
+    // The assignment itself, with the writer flag held.
+    CommonResult WriteMidiAssignment(int32_t parameterID, int32_t status, int32_t data);
     // The MIDI source (ZVBMidiAssignments) slot of the assignment table.
     int32_t GetMidiAssignment(int32_t source, int32_t slot) const;
     // Whether the last open read the preferences file (or found none); only then does
@@ -296,6 +299,9 @@ protected:
     std::unique_ptr<ZVBVstPresetBank> m_bank;
     void* m_adaptor = nullptr;
     int32_t m_midiAssignments[kMidiSources][kMidiTargets];
+    // Held by whoever writes the assignment table: the main thread waits for it, MIDI learn
+    // on the audio thread only tries it and skips the event when it is held.
+    std::atomic_flag m_midiAssignWriter;
     ZVBProcessGate m_processGate;
 };
 

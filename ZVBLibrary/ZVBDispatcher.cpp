@@ -3,6 +3,7 @@
 // current program, channel configuration, and MIDI events with their assignments.
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "ZVBLibrary/IZVBEditor.h"
 #include "ZVBLibrary/ZVBAudioEffectX.h"
@@ -302,6 +303,15 @@ void ZVBAudioEffectX::ApplyMidiEvent(const VstMidiEvent& event)
 
 CommonResult ZVBAudioEffectX::AssignMidiController(int32_t parameterID, int32_t status, int32_t data)
 {
+    while (m_midiAssignWriter.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    const CommonResult result = WriteMidiAssignment(parameterID, status, data);
+    m_midiAssignWriter.clear(std::memory_order_release);
+    return result;
+}
+
+CommonResult ZVBAudioEffectX::WriteMidiAssignment(int32_t parameterID, int32_t status, int32_t data)
+{
     ZVBVstPreset* program = GetCurrentProgram();
     ZVBParameterBase* parameter = program != nullptr ? program->GetParameter(parameterID) : nullptr;
     // An ID without a parameter would sit in the table and drive nothing, or whatever
@@ -368,7 +378,12 @@ void ZVBAudioEffectX::HandleMidiLearn(VstEvents* events)
         if ((status & 0xF0) != 0xB0 || controller > 127)
             continue;
         m_zvbEditor->OnMidiLearnEvent(status, controller);
-        AssignMidiController(learned, status, controller);
+        // Never waits: while the main thread unassigns, this event is not learned (the
+        // controller's next event is).
+        if (m_midiAssignWriter.test_and_set(std::memory_order_acquire))
+            continue;
+        WriteMidiAssignment(learned, status, controller);
+        m_midiAssignWriter.clear(std::memory_order_release);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ZVBLibrary/ZVBParameter.h"
 
+#include <atomic>
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -335,7 +337,10 @@ uint32_t ZVBStdParameter<float>::GetFlags() const
 }
 int32_t ZVBStdParameter<float>::GetMidiAssignment() const
 {
-    return m_pInfo != nullptr ? m_pInfo->midiAssignment : -1;
+    // MIDI learn sets the word from the thread that delivers MIDI events.
+    return m_pInfo != nullptr
+               ? std::atomic_ref<int32_t>(m_pInfo->midiAssignment).load(std::memory_order_relaxed)
+               : -1;
 }
 int32_t ZVBStdParameter<float>::GetValueInt() const
 {
@@ -405,7 +410,7 @@ void ZVBStdParameter<float>::SetAssignmentAndColour(uint32_t word, int32_t colou
 void ZVBStdParameter<float>::SetMidiAssignment(int32_t code)
 {
     if (m_pInfo != nullptr)
-        m_pInfo->midiAssignment = code;
+        std::atomic_ref<int32_t>(m_pInfo->midiAssignment).store(code, std::memory_order_relaxed);
 }
 void ZVBStdParameter<float>::SetKeyAssignment(const VstKeyCode& key)
 {
@@ -555,9 +560,13 @@ int32_t ZVBStdParameter<float>::SetFromText(const char* text)
 
 void ZVBStdParameter<float>::GetKeyAssignText(char* text, size_t size) const
 {
+    ZVBFormatKeyAssignText(GetKeyAssignment(), text, size);
+}
+
+void ZVBFormatKeyAssignText(const VstKeyCode& key, char* text, size_t size)
+{
     if (text == nullptr || size == 0)
         return;
-    const VstKeyCode& key = GetKeyAssignment();
     std::string out;
     static const struct
     {

@@ -107,6 +107,10 @@ private:
     std::atomic<int32_t> m_refCount{1};
 };
 
+// The text of a key assignment: modifier names joined by "+" (Shift, Ctrl, Alt, Apple),
+// then the key's name; bounded by size.
+void ZVBFormatKeyAssignText(const VstKeyCode& key, char* text, size_t size);
+
 // The abstract parameter. Text buffers of GetName and GetUnit hold 24 bytes; the
 // display and key texts are bounded by the size given.
 class ZVBParameterBase

@@ -421,7 +421,11 @@ uint64_t ZVBControl::GetTicks()
 
 float ZVBControl::TextToValue(const char* text)
 {
-    ZVBParameterBase* parameter = GetParameter(-1);
+    return TextToValueOf(GetParameter(-1), text);
+}
+
+float ZVBControl::TextToValueOf(ZVBParameterBase* parameter, const char* text)
+{
     if (parameter == nullptr || text == nullptr)
         return 0.0f;
     float value = 0.0f;

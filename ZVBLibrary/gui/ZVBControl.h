@@ -141,6 +141,8 @@ public:
     int32_t GetPressButtons() const { return m_pressButtons; }
 
 protected:
+    // TextToValue for a given parameter (a control that shows several).
+    float TextToValueOf(ZVBParameterBase* parameter, const char* text);
     // Sets the value from a wheel turn and reports it: a gesture of its own, or part of the
     // press being tracked (so the host never sees one gesture inside another).
     void ApplyWheelValue(platform::gui::DrawContext& context, float value);

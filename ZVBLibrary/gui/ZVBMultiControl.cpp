@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/ZVBPreset.h"
@@ -344,24 +343,7 @@ void ZVBMultiControl::FormatItemValue(ZVBParameterBase* parameter, char* text, s
 
 float ZVBMultiControl::ItemTextToValue(ZVBParameterBase* parameter, const char* text)
 {
-    if (parameter == nullptr || text == nullptr)
-        return 0.0f;
-    float value = 0.0f;
-    if (m_converter != nullptr)
-    {
-        char buffer[256];
-        std::snprintf(buffer, sizeof(buffer), "%s", text);
-        value = m_converter(buffer, sizeof(buffer), parameter->GetValue(), 1);
-    }
-    else
-    {
-        parameter->SetFromText(text);
-        value = parameter->GetValue();
-    }
-    if (!std::isfinite(value))
-        value = parameter->GetValue();
-    return std::clamp(value, std::min(parameter->GetMin(), parameter->GetMax()),
-                      std::max(parameter->GetMin(), parameter->GetMax()));
+    return TextToValueOf(parameter, text);
 }
 
 } // namespace ZVBLibrary

@@ -5,6 +5,7 @@
 
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/ZVBPreset.h"
+#include "ZVBLibrary/gui/ZVBControlFactory.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
 
@@ -77,12 +78,7 @@ ZVBMultiPageControl* ZVBMultiPageControl::Create(ZVBVstEditor* editor, gui::Poin
         delete control;
         return nullptr;
     }
-    if (editor->AddControl(control) == 0)
-    {
-        delete control;
-        return nullptr;
-    }
-    return control;
+    return ZVBRegisterControl(editor, control, false);
 }
 
 ZVBMultiPageControl::ZVBMultiPageControl(const gui::Rect& size, ZVBVstEditor* editor, int32_t tag,

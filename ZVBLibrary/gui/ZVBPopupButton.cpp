@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZVBLibrary/gui/ZVBControlFactory.h"
 #include "ZVBLibrary/gui/ZVBDrawContext.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
@@ -23,13 +24,7 @@ ZVBPopupButton* ZVBPopupButton::Create(ZVBVstEditor* editor, int32_t x, int32_t 
     const int32_t height = backgroundId == 0 ? bitmap->GetHeight() / 2 : bitmap->GetHeight();
     auto* button = new ZVBPopupButton(gui::Rect::FromSize(x, y, bitmap->GetWidth(), height), editor, tag,
                                       bitmap, background, backgroundOffset, menuBelow);
-    if (editor->AddControl(button) == 0)
-    {
-        delete button;
-        return nullptr;
-    }
-    button->SetTextEntryEnabled(false);
-    return button;
+    return ZVBRegisterControl(editor, button, false);
 }
 
 ZVBPopupButton::ZVBPopupButton(const gui::Rect& size, ZVBVstEditor* editor, int32_t tag, gui::Bitmap* bitmap,

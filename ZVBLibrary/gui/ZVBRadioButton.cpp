@@ -1,6 +1,7 @@
 #include "ZVBLibrary/gui/ZVBRadioButton.h"
 
 #include "ZVBLibrary/ZVBParameter.h"
+#include "ZVBLibrary/gui/ZVBControlFactory.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
 
@@ -30,13 +31,7 @@ ZVBRadioButton* ZVBRadioButton::Create(ZVBVstEditor* editor, int32_t x, int32_t 
     const int32_t height = offBitmapId == 0 ? on->GetHeight() / 2 : on->GetHeight();
     auto* button = new ZVBRadioButton(gui::Rect::FromSize(x, y, on->GetWidth(), height).Normalized(), editor,
                                       tag, on, off, mode, backgroundOffset);
-    if (editor->AddControl(button) == 0)
-    {
-        delete button;
-        return nullptr;
-    }
-    button->SetTextEntryEnabled(false);
-    return button;
+    return ZVBRegisterControl(editor, button, false);
 }
 
 ZVBRadioButton::ZVBRadioButton(const gui::Rect& size, ZVBVstEditor* editor, int32_t tag,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ZVBLibrary/ZVBParameter.h"
+#include "ZVBLibrary/gui/ZVBControlFactory.h"
 #include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
@@ -263,12 +264,7 @@ ZVBVersionTextControl* ZVBVersionTextControl::Create(ZVBVstEditor* editor, int32
         return nullptr;
     }
     control->SetTextRect(rect);
-    if (editor->AddControl(control) == 0)
-    {
-        delete control;
-        return nullptr;
-    }
-    return control;
+    return ZVBRegisterControl(editor, control);
 }
 
 ZVBVersionTextControl::ZVBVersionTextControl(const gui::Rect& size, ZVBVstEditor* editor, int32_t tag,
@@ -285,6 +281,8 @@ void ZVBVersionTextControl::HideText()
     if (m_hideCount < INT32_MAX)
         ++m_hideCount;
     setDirty(true);
+    // What lies below shows only once the area is painted anew.
+    invalidate();
 }
 
 void ZVBVersionTextControl::ShowText()
@@ -292,7 +290,6 @@ void ZVBVersionTextControl::ShowText()
     if (m_hideCount > 0)
         --m_hideCount;
     setDirty(true);
-    // What lay below shows again only once the area is painted anew.
     invalidate();
 }
 
@@ -349,11 +346,8 @@ ZVBTextEdit* ZVBTextEdit::Create(ZVBVstEditor* editor, gui::Point origin, int32_
         return nullptr;
     auto* field = new ZVBTextEdit(gui::Rect::FromSize(origin.x, origin.y, size.x, size.y).Normalized(),
                                   editor, tag, bitmap);
-    if (editor->AddControl(field) == 0)
-    {
-        delete field;
+    if (ZVBRegisterControl(editor, field) == nullptr)
         return nullptr;
-    }
     field->SetFontColour(fontColour);
     field->SetBackgroundColour(backgroundColour);
     field->SetAlignment(alignment);

@@ -294,7 +294,7 @@ void ZVBVstEditor::TearDownGUI(bool tellEffect)
     tracking.swap(m_tracking);
     if (tellEffect)
         for (ZVBControl* control : tracking)
-            endEdit(control->GetTag());
+            control->EndEdit(); // a control of several values ends every one
     CloseKeyAssignView();
     CloseMidiLearnView();
     RemoveAllConnections();
@@ -368,6 +368,7 @@ void ZVBVstEditor::RunIdle()
     else if (!highlighted && m_windowActive != 0)
         WindowDeactivated();
     RefreshChangedParameters();
+    ApplyMidiLearnMail();
     if (window != nullptr && m_frame != nullptr)
     {
         m_wrapper.FocusBegin();
@@ -409,6 +410,8 @@ void ZVBVstEditor::WindowActivated()
 void ZVBVstEditor::WindowDeactivated()
 {
     m_windowActive = 0;
+    // A key released over another window never reaches us: modifiers start afresh.
+    m_modifierState = 0;
     if (m_frame != nullptr)
         m_frame->notify(nullptr, "kNotifyWindowInactive");
 }
@@ -590,16 +593,6 @@ void ZVBVstEditor::RegisterWithEffect(void* value, uint32_t flags)
 {
     if (m_plugin != nullptr)
         m_plugin->RegisterHandler(value, flags);
-}
-
-bool ZVBVstEditor::onKeyDown(platform::vst::VstKeyCode&)
-{
-    return false;
-}
-
-bool ZVBVstEditor::onKeyUp(platform::vst::VstKeyCode&)
-{
-    return false;
 }
 
 bool ZVBVstEditor::onWheel(float distance)

@@ -17,6 +17,7 @@
 #include "ZVBLibrary/IZVBEditor.h"
 #include "ZVBLibrary/gui/ZVBEditorWrapper.h"
 #include "ZVBLibrary/gui/ZVBFrame.h"
+#include "ZVBLibrary/gui/ZVBKeyAssignView.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
 #include "ZVBLibrary/presets/IZVBPresetHandling.h"
 #include "platform/gui/GuiBitmap.h"
@@ -140,8 +141,8 @@ public:
     virtual int32_t AddControl(ZVBControl* control);
     // The preset handling's RedrawToolbarControls; nothing without preset handling.
     virtual void RedrawToolbar(uint32_t mask, platform::gui::ViewContainer* container);
-    virtual void CloseKeyAssignView() {}
-    virtual void CloseMidiLearnView() {}
+    virtual void CloseKeyAssignView();
+    virtual void CloseMidiLearnView();
     virtual CommonResult CreateGUI(int32_t inputs, int32_t outputs);
     virtual int32_t AttachToolTip(int32_t tag, platform::gui::View* view);
     virtual CommonResult CloseGUI();
@@ -160,25 +161,29 @@ public:
     int32_t GetToolTipText(int32_t tag, char* text, size_t size) override;
     CommonResult SetupEditor() override { return kCommonOK; }
     virtual int32_t IsEditorOpen();
-    virtual int32_t CanAssignKeys() { return 0; }
-    virtual int32_t IsShortcutKey(const platform::vst::VstKeyCode& key) { return 0; }
+    // 1 while the product offers a key-assignment layout.
+    virtual int32_t CanAssignKeys();
+    // 0 for virtual keys above 56, characters beyond U+10FFFF and modifier bits above 8.
+    virtual int32_t IsShortcutKey(const platform::vst::VstKeyCode& key);
     virtual int32_t OnParameterRefreshed(ZVBParameterBase* parameter) { return 0; }
-    virtual int32_t ExecuteShortcut(ZVBParameterBase* parameter, const platform::vst::VstKeyCode& key)
-    {
-        return 0;
-    }
-    virtual int32_t AssignKeyShortcut(int32_t index) { return 0; }
-    virtual int32_t AssignMidiController(int32_t index) { return 0; }
-    virtual int32_t UnassignMidiController(int32_t index) { return 0; }
+    virtual int32_t ExecuteShortcut(ZVBParameterBase* parameter, const platform::vst::VstKeyCode& key);
+    // Open nothing for an ID without a parameter or without the layout.
+    virtual int32_t AssignKeyShortcut(int32_t index);
+    virtual int32_t AssignMidiController(int32_t index);
+    virtual int32_t UnassignMidiController(int32_t index);
     virtual int32_t SetBackground(int32_t bitmapId);
     virtual void RegisterWithEffect(void* value, uint32_t flags);
     CommonResult OnChannelsChanged(int32_t inputs, int32_t outputs) override;
     virtual void ParameterChangedFromGUI(int32_t index, float value);
     // table holds count entries (not owned).
     virtual void SetToolTipTable(const ZVBToolTipEntry* table, int32_t count);
-    virtual int32_t UpdateKeyAssignView(const platform::vst::VstKeyCode& key) { return 0; }
-    void OnMidiLearnEvent(int32_t status, int32_t controller) override {}
-    int32_t GetMidiLearnParameter() override { return -1; }
+    // The candidate key's text in the open key panel; the parameter keeps its assignment.
+    virtual int32_t UpdateKeyAssignView(const platform::vst::VstKeyCode& key);
+    // Any thread (the effect's MIDI handling): posts (status, controller) into one atomic
+    // word; the next idle shows its text. Never allocates, locks or touches a view.
+    void OnMidiLearnEvent(int32_t status, int32_t controller) override;
+    // Any thread: the learning parameter's index while the MIDI panel is open, else -1.
+    int32_t GetMidiLearnParameter() override;
     // The preset handling's UpdateToolbar, then its RescanPresetFolders.
     void OnProgramChanged() override;
     // Replaces the preset handling by one made for the layout (info may be null). Throws
@@ -207,6 +212,15 @@ public:
     bool IsUpdatePosted() const { return m_updateFlag.load(std::memory_order_relaxed); }
     // Milliseconds of the window's clock; 0 without window.
     uint64_t GetTicks() const;
+    // The assignment panels' layouts (not owned; null = not offered).
+    void SetKeyAssignLayout(const ZVBAssignLayout* layout) { m_keyAssignLayout = layout; }
+    void SetMidiLearnLayout(const ZVBAssignLayout* layout) { m_midiLearnLayout = layout; }
+    ZVBKeyAssignView* GetKeyAssignView() const { return m_keyAssignView; }
+    ZVBMidiAssignView* GetMidiLearnView() const { return m_midiLearnView; }
+    uint32_t GetModifierState() const { return m_modifierState; }
+    int32_t GetAssignIndex() const { return m_assignIndex; }
+    // The text a posted MIDI-learn event shows.
+    static const char* MidiLearnText(int32_t status, int32_t controller, char* text, size_t size);
     // The control now tracking a press (its gesture is ended when the GUI closes).
     void SetTrackingControl(ZVBControl* control, bool tracking);
 
@@ -219,6 +233,10 @@ protected:
     void RedrawWholeFrame();
     virtual void RebuildIfNeeded();
     virtual void RefreshChangedParameters();
+    // Shows the MIDI-learn event posted since the last idle.
+    void ApplyMidiLearnMail();
+    void CloseAssignView(ZVBKeyAssignView*& view);
+    void OpenAssignView(ZVBKeyAssignView* view, ZVBParameterBase* parameter, const char* currentText);
     // The idle steps; idle runs them once, never nested, and lets nothing out.
     virtual void RunIdle();
     // Deletes the frame and its views; with tellEffect, open gestures are ended.
@@ -247,6 +265,14 @@ protected:
     int32_t m_idleDepth = 0;
     int32_t m_knobMode = 0;
     std::vector<ZVBControl*> m_tracking;
+    const ZVBAssignLayout* m_keyAssignLayout = nullptr;
+    const ZVBAssignLayout* m_midiLearnLayout = nullptr;
+    ZVBKeyAssignView* m_keyAssignView = nullptr;
+    ZVBMidiAssignView* m_midiLearnView = nullptr;
+    // The learning parameter (-1 none) and the last event posted: status in
+    // bits 8..15, controller in bits 0..7, the index + 1 above; 0 = nothing posted.
+    std::atomic<int32_t> m_midiLearnIndex{-1};
+    std::atomic<uint64_t> m_midiLearnMail{0};
     std::unique_ptr<IZVBPresetHandling> m_presetHandling;
 };
 

@@ -29,6 +29,7 @@
 #include "common/CommonResult.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,7 @@ namespace ZVBLibrary
 class ZVBAudioEffectX;
 class ZVBControl;
 class ZVBPopupButtonItem;
+class ZVBPopupItemListener;
 class ZVBPopupMenuItem;
 class ZVBPresetHandling;
 class ZVBVstEditor;
@@ -116,6 +118,23 @@ private:
     // Each folder sub-menu with its upper-cased name.
     std::unordered_map<const ZVBPopupMenuItem*, std::string> m_folders;
 };
+
+// One listed preset file as the menu places it.
+struct ZVBPresetMenuEntry
+{
+    int32_t kind = kPresetFileOutside; // kPresetFileUser under "My Presets", kPresetFileShared in the menu
+    std::string folder;                // folder path below its preset folder, names between ':'
+    std::string label;
+};
+
+// Adds the preset file part of the file menu: a divider, the sub-menu "My Presets", then
+// every folder sub-menu (a first pass, so that in each menu the folders stand before the
+// files) and one item per entry, whose listener makeListener gives (index of the entry, the
+// (sub-)menu that holds it). Entries of neither kind are left out. Throws 0x80000003 (as
+// CommonResult) when an item cannot be made.
+void ZVBAddPresetFileItems(
+    ZVBPopupButtonItem* menu, ZVBFolderMenus& folders, const std::vector<ZVBPresetMenuEntry>& entries,
+    const std::function<ZVBPopupItemListener*(size_t, ZVBPopupButtonItem*)>& makeListener);
 
 class ZVBPresetHandling : public IZVBPresetHandling
 {
@@ -217,7 +236,8 @@ protected:
 
 private:
     void ShowFolderError();
-    void ScanFolderInto(const CommonFileSpec& folder);
+    // One step back or forward through the undo ring, the program read back.
+    void ReadUndoStep(bool forwards);
     void SetABParameter(float normalised);
     void SetABViewFlag(bool on);
 

@@ -106,6 +106,31 @@ ZVBPopupButtonItem* ZVBFolderMenus::Find(ZVBPopupButtonItem* menu, const std::st
 
 // ---- The menu ----
 
+void ZVBAddPresetFileItems(
+    ZVBPopupButtonItem* menu, ZVBFolderMenus& folders, const std::vector<ZVBPresetMenuEntry>& entries,
+    const std::function<ZVBPopupItemListener*(size_t, ZVBPopupButtonItem*)>& makeListener)
+{
+    menu->AddSeparator();
+    ZVBPopupButtonItem* mine = nullptr;
+    menu->AddSubMenu(kMyPresetsText, &mine);
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            const ZVBPresetMenuEntry& entry = entries[i];
+            ZVBPopupButtonItem* base =
+                entry.kind == kPresetFileUser ? mine : (entry.kind == kPresetFileShared ? menu : nullptr);
+            if (base == nullptr)
+                continue;
+            ZVBPopupButtonItem* holder = folders.Find(base, entry.folder);
+            if (holder == nullptr)
+                holder = base;
+            if (pass == 1)
+                holder->AddItemWithListener(entry.label.c_str(), makeListener(i, holder));
+        }
+    }
+}
+
 ZVBPopupButtonItem* ZVBPresetHandling::GetSubMenuForPath(ZVBPopupButtonItem* menu, const std::string& path)
 {
     return m_folderMenus.Find(menu, path);
@@ -132,29 +157,20 @@ CommonResult ZVBPresetHandling::BuildPresetMenu(ZVBPopupButtonItem* menu)
         if (m_presetFiles.empty())
             return kCommonOK;
 
-        menu->AddSeparator();
-        ZVBPopupButtonItem* mine = nullptr;
-        menu->AddSubMenu(kMyPresetsText, &mine);
-        // The first pass only makes the folder sub-menus, so in every menu they stand before
-        // the file items.
-        for (int32_t pass = 0; pass < 2; ++pass)
+        std::vector<ZVBPresetMenuEntry> entries;
+        entries.reserve(m_presetFiles.size());
+        for (const CommonFileSpec& file : m_presetFiles)
         {
-            for (const CommonFileSpec& file : m_presetFiles)
-            {
-                CommonFileSpec root;
-                const int32_t kind = ClassifyPresetFile(file, &root);
-                ZVBPopupButtonItem* base =
-                    kind == kPresetFileUser ? mine : (kind == kPresetFileShared ? menu : nullptr);
-                if (base == nullptr)
-                    continue;
-                ZVBPopupButtonItem* target = GetSubMenuForPath(base, RelativeFolder(file, root));
-                if (target == nullptr)
-                    target = base;
-                if (pass == 1)
-                    target->AddItemWithListener(ZVBPresetFileLabel(file).c_str(),
-                                                new FileHandlingListener(target, file, &m_context));
-            }
+            CommonFileSpec root;
+            ZVBPresetMenuEntry entry;
+            entry.kind = ClassifyPresetFile(file, &root);
+            entry.folder = RelativeFolder(file, root);
+            entry.label = ZVBPresetFileLabel(file);
+            entries.push_back(std::move(entry));
         }
+        ZVBAddPresetFileItems(menu, m_folderMenus, entries,
+                              [&](size_t index, ZVBPopupButtonItem* holder) -> ZVBPopupItemListener*
+                              { return new FileHandlingListener(holder, m_presetFiles[index], &m_context); });
         return kCommonOK;
     }
     catch (CommonResult code)

@@ -384,26 +384,24 @@ void ZVBPresetHandling::PushUndoStep()
 
 void ZVBPresetHandling::Undo()
 {
-    if (!m_hasToolbarInfo || m_context.effect == nullptr)
-        return;
-    if (CommonMemStreamWrapper* stream = m_undoRing.Undo())
-    {
-        (*stream)->SetPosition(0);
-        m_context.effect->ReadPresetContent(stream->Get(), m_context.effect->getProgram(), kZVBModeSnapshot);
-        m_context.effect->RefreshAllParameters();
-    }
-    UpdateUndoRedoButtons();
+    ReadUndoStep(false);
 }
 
 void ZVBPresetHandling::Redo()
 {
-    if (!m_hasToolbarInfo || m_context.effect == nullptr)
+    ReadUndoStep(true);
+}
+
+void ZVBPresetHandling::ReadUndoStep(bool forwards)
+{
+    ZVBAudioEffectX* effect = m_context.effect;
+    if (!m_hasToolbarInfo || effect == nullptr)
         return;
-    if (CommonMemStreamWrapper* stream = m_undoRing.Redo())
+    if (CommonMemStreamWrapper* stream = forwards ? m_undoRing.Redo() : m_undoRing.Undo())
     {
         (*stream)->SetPosition(0);
-        m_context.effect->ReadPresetContent(stream->Get(), m_context.effect->getProgram(), kZVBModeSnapshot);
-        m_context.effect->RefreshAllParameters();
+        effect->ReadPresetContent(stream->Get(), effect->getProgram(), kZVBModeSnapshot);
+        effect->RefreshAllParameters();
     }
     UpdateUndoRedoButtons();
 }

@@ -1,6 +1,7 @@
 #include "platform/gui/x11/X11Dialogs.h"
 
 #include "platform/gui/DialogDrawing.h"
+#include "platform/gui/x11/X11ErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -24,27 +25,6 @@ using Clock = std::chrono::steady_clock;
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 constexpr int kMapWaitMs = 2000;
 constexpr int kGrabAttempts = 25;
-
-// Xlib's default handler ends the process on any protocol error (a parent window that is
-// gone, a focus change refused): while a dialog runs, errors are only counted.
-class ScopedErrorTrap
-{
-public:
-    explicit ScopedErrorTrap(Display* display) : m_display(display), m_previous(XSetErrorHandler(&Ignore)) {}
-    ~ScopedErrorTrap()
-    {
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-    }
-    ScopedErrorTrap(const ScopedErrorTrap&) = delete;
-    ScopedErrorTrap& operator=(const ScopedErrorTrap&) = delete;
-
-private:
-    static int Ignore(Display*, XErrorEvent*) { return 0; }
-
-    Display* m_display;
-    int (*m_previous)(Display*, XErrorEvent*);
-};
 
 // One window of a dialog with the client-side image it is drawn from.
 class DialogSurface
@@ -342,7 +322,8 @@ MenuSelection X11DialogServices::Present(DialogWindow parent, int32_t x, int32_t
     {
         return 0;
     }
-    ScopedErrorTrap trap(m_display);
+    // Xlib's default handler would end the host on an error (a parent gone meanwhile).
+    X11ErrorTrap trap(m_display);
     Measurer measurer;
 
     struct Open
@@ -559,7 +540,8 @@ int32_t X11DialogServices::Run(DialogWindow parent, const EntryRect& rect, std::
     {
         return kEntryCancelled;
     }
-    ScopedErrorTrap trap(m_display);
+    // Xlib's default handler would end the host on an error (a parent gone meanwhile).
+    X11ErrorTrap trap(m_display);
     const int32_t width = std::max(8, rect.right - rect.left);
     const int32_t height = std::max(8, rect.bottom - rect.top);
     const Point at = ToRoot(m_display, parent, Point(rect.left, rect.top));
@@ -637,7 +619,8 @@ int32_t X11DialogServices::Show(DialogWindow parent, AlertKind kind, const std::
     {
         return -1;
     }
-    ScopedErrorTrap trap(m_display);
+    // Xlib's default handler would end the host on an error (a parent gone meanwhile).
+    X11ErrorTrap trap(m_display);
     Measurer measurer;
     const AlertLayout layout = LayoutAlert(measurer.Get(), text, buttons);
     const Point at = CentredOver(m_display, parent, layout.width, layout.height);
@@ -730,7 +713,8 @@ bool X11DialogServices::RunChooser(const FileRequest& request, bool save, std::s
     {
         return false;
     }
-    ScopedErrorTrap trap(m_display);
+    // Xlib's default handler would end the host on an error (a parent gone meanwhile).
+    X11ErrorTrap trap(m_display);
     const ChooserLayout layout = LayoutChooser(save);
     const Point at = CentredOver(m_display, request.parent, layout.width, layout.height);
     DialogSurface surface(m_display, at, layout.width, layout.height, false,

@@ -33,6 +33,11 @@ constexpr int32_t kTipFont = 3;
 
 X11Window::Clock g_testClock = nullptr;
 
+// The open windows, newest last: the dialog set in use is the newest one's, and the set
+// before the first window comes back when the last one closes.
+std::vector<X11Window*> g_openWindows;
+DialogServices* g_servicesBefore = nullptr;
+
 int32_t ButtonsOfState(unsigned int state)
 {
     int32_t buttons = 0;
@@ -112,7 +117,10 @@ bool X11Window::Build()
     // Pop-up menus, the entry box and the dialogs run on this connection while the editor
     // is open.
     m_dialogs = std::make_unique<X11DialogServices>(m_display);
-    m_previousDialogs = SetDialogServices(m_dialogs.get());
+    DialogServices* before = SetDialogServices(m_dialogs.get());
+    if (g_openWindows.empty())
+        g_servicesBefore = before == &GetNullDialogServices() ? nullptr : before;
+    g_openWindows.push_back(this);
     QueryState();
     return true;
 }
@@ -138,9 +146,12 @@ void X11Window::Release()
         return;
     if (m_dialogs != nullptr)
     {
+        g_openWindows.erase(std::remove(g_openWindows.begin(), g_openWindows.end(), this),
+                            g_openWindows.end());
         // Another editor may have installed its set since: only ours is taken back.
         if (&GetDialogServices() == m_dialogs.get())
-            SetDialogServices(m_previousDialogs == &GetNullDialogServices() ? nullptr : m_previousDialogs);
+            SetDialogServices(g_openWindows.empty() ? g_servicesBefore
+                                                    : g_openWindows.back()->m_dialogs.get());
         m_dialogs.reset();
     }
     {

@@ -26,11 +26,6 @@ typedef struct _XDisplay Display;
 typedef struct _cairo_surface cairo_surface_t;
 union _XEvent;
 
-namespace platform::gui
-{
-class DialogServices;
-}
-
 namespace platform::gui::x11
 {
 
@@ -117,7 +112,6 @@ private:
     Point m_offset;
     XId m_tipWindow = 0;
     std::unique_ptr<X11DialogServices> m_dialogs;
-    DialogServices* m_previousDialogs = nullptr;
 };
 
 // The editor wrapper's window factory on X11: the host's parent pointer is an X11 window

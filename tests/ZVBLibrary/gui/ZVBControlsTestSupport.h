@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <array>
 #include <vector>
 
@@ -30,6 +28,7 @@
 #include "ZVBLibrary/gui/ZVBTextControl.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
 #include "platform/gui/GuiResources.h"
+#include "tests/platform/gui/GuiTestSupport.h"
 
 namespace ZVBTest
 {
@@ -67,22 +66,9 @@ inline void RegisterPagePictures()
         return;
     for (int32_t i = 0; i < 3; ++i)
     {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 60, 40);
-        cairo_t* cr = cairo_create(surface);
         const gui::Color c = PageColour(i);
-        cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_write_to_png_stream(
-            surface,
-            [](void* closure, const unsigned char* data, unsigned int length)
-            {
-                auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
-                bytes->insert(bytes->end(), data, data + length);
-                return CAIRO_STATUS_SUCCESS;
-            },
-            &pngs[size_t(i)]);
-        cairo_surface_destroy(surface);
+        const uint32_t argb = 0xff000000u | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
+        pngs[size_t(i)] = guitest::MakePng(60, 40, [argb](int, int) { return argb; });
         entries[size_t(i)] = {kFirstPageBitmap + i, pngs[size_t(i)].data(), pngs[size_t(i)].size()};
     }
     platform::gui::RegisterResources(entries.data(), entries.size());

@@ -120,6 +120,19 @@ TEST_F(MultiControlTest, APressBracketsEveryTagAndReachesTheContents)
     EXPECT_EQ(EditorHost::Log(),
               (std::vector<std::string>{"begin 0", "begin 1", "begin 2", "end 0", "end 1", "end 2"}));
 
+    // Closing while the control tracks ends every tag's gesture.
+    host.window.Press(gui::Point(160, 160), gui::kLButton);
+    host.Idle();
+    EditorHost::Log();
+    host.Close();
+    EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"end 0", "end 1", "end 2"}));
+    host.window.Release();
+    ASSERT_EQ(host.Open(), 1);
+    host.Idle();
+    control = new ThreeValues(host.editor);
+    ASSERT_TRUE(control->Attach(host.editor));
+    EditorHost::Log();
+
     control->SetValueAt(2, 0.5f);
     control->NotifyValueAt(nullptr, 2);
     EXPECT_FLOAT_EQ(Parameter(ZVBTestProduct::kPreDelay)->GetValue(), 50.0f);

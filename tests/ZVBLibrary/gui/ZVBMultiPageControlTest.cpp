@@ -39,7 +39,7 @@ protected:
     }
     // The page shown at the page control's top-left corner.
     uint32_t PagePixel() const { return host.window.GetPixel(kPagesAt.x + 40, kPagesAt.y + 30); }
-    void Snapshot(const char* name) const { EXPECT_TRUE(host.window.SavePng(std::string(name) + ".png")); }
+    void Snapshot(const char* name) const { EXPECT_TRUE(host.window.SavePng(guitest::SnapshotPath(name))); }
 
     ControlsHost host;
     ZVBMultiPageControl* pages = nullptr;
@@ -153,13 +153,22 @@ TEST(ZVBMultiPageControl, PageCountsAndTheCurrentPageFollowTheParameterRange)
         host.hosted.Effect().GetCurrentProgram()->AddParameter(new ZVBLibrary::ZVBStdParameter<float>(
             id, c.minimum, c.minimum, c.maximum, "P", "", "%.1f", "%.1f", 0, 0));
         host.Parameter(id)->SetValue(c.value);
-        ZVBMultiPageControl* control = ZVBMultiPageControl::Create(host.editor, gui::Point(0, 300), id,
-                                                                   gui::Point(40, 20), 0, nullptr, 0);
+        const int32_t ids[3] = {kFirstPageBitmap, kFirstPageBitmap + 1, kFirstPageBitmap + 2};
+        ZVBMultiPageControl* control = ZVBMultiPageControl::Create(
+            host.editor, gui::Point(0, 300), id, gui::Point(40, 20), c.count == 3 ? 2 : 0, ids, 3);
         EXPECT_EQ(ZVBMultiPageControl::CountPages(host.Parameter(id)), c.count) << c.maximum;
         if (c.count == 0)
             EXPECT_EQ(control, nullptr) << c.maximum;
         else if (control != nullptr)
+        {
             EXPECT_EQ(control->GetCurrentPageIndex(), c.page) << c.maximum;
+            // Outside the pages: only what lies below shows, and presses pass through.
+            host.window.Render();
+            const bool shown = DecodeBackground(host.window.GetPixel(10, 310)) != gui::Point(10, 310);
+            EXPECT_EQ(shown, c.page >= 0 && c.count == 3) << c.maximum;
+            EXPECT_EQ(control->hitTest(gui::Point(10, 310), gui::kLButton), c.page >= 0) << c.maximum;
+            host.editor->GetFrame()->removeView(control);
+        }
         else
             ADD_FAILURE() << "no control for " << c.maximum;
         ++id;

@@ -63,7 +63,7 @@ TEST_F(RadioTest, EachModeChangesItsParameterByItsRule)
     // No wheel for radio buttons.
     EXPECT_FALSE(host.window.Wheel(On(2), 3.0f));
     EXPECT_FLOAT_EQ(Value(kChoice), 2.0f);
-    EXPECT_TRUE(host.window.SavePng("RadioButtons.png"));
+    EXPECT_TRUE(host.window.SavePng(guitest::SnapshotPath("RadioButtons")));
 }
 
 TEST_F(RadioTest, TogglesFromTheMiddleAndIgnoresUnknownModes)

@@ -123,7 +123,7 @@ TEST_F(TextTest, DragRangesAndTheFineDrag)
 TEST_F(TextTest, DrawsTheValueWithItsUnitOverTheBackgroundAtItsPlace)
 {
     host.window.Render();
-    EXPECT_TRUE(host.window.SavePng("TextControls.png"));
+    EXPECT_TRUE(host.window.SavePng(guitest::SnapshotPath("TextControls")));
     // The corner shows the editor picture taken at the control's own position.
     EXPECT_EQ(DecodeBackground(host.window.GetPixel(kTextRect.left + 1, kTextRect.top + 1)),
               gui::Point(kTextRect.left + 1, kTextRect.top + 1));
@@ -249,7 +249,7 @@ TEST_F(TextTest, TheTextFieldStoresItsTextAndTakesTypedEntries)
     host.Idle();
     EXPECT_STREQ(field->GetFieldText(), field->GetText());
     host.window.Render();
-    EXPECT_TRUE(host.window.SavePng("TextField.png"));
+    EXPECT_TRUE(host.window.SavePng(guitest::SnapshotPath("TextField")));
 }
 
 } // namespace

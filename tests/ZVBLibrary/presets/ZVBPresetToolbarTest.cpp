@@ -27,7 +27,9 @@ using namespace ZVBTest;
 namespace
 {
 
-// The product's tool-bar layout.
+// The product's background and tool-bar layout.
+constexpr int32_t kProductBackgroundId = 1000;
+
 ZVBPresetLayout ProductLayout()
 {
     ZVBPresetLayout layout = SubPathLayout();
@@ -52,7 +54,7 @@ class ToolbarEditor : public ZVBVstEditor
 {
 public:
     ToolbarEditor(ZVBAudioEffectX* effect, const ZVBPresetLayout& layout, const ZVBToolbarInfo* info)
-        : ZVBVstEditor(effect, kBackgroundId), m_layout(layout),
+        : ZVBVstEditor(effect, kProductBackgroundId), m_layout(layout),
           m_info(info != nullptr ? *info : ZVBToolbarInfo()), m_hasInfo(info != nullptr)
     {
     }
@@ -178,6 +180,8 @@ TEST_F(ZVBPresetToolbarTest, ControlsAtTheLayoutsPlacesBoundToTheToolbarParamete
     EXPECT_EQ(Control(kToolbarUndo), nullptr);
     EXPECT_EQ(Control(kToolbarRedo), nullptr);
     EXPECT_STREQ(static_cast<ZVBTextEdit*>(Control(kToolbarName))->GetText(), ProgramName().c_str());
+    m_window.Render();
+    EXPECT_TRUE(m_window.SavePng("preset-toolbar.png"));
 
     // Closing forgets the controls with the frame; the undo and redo parameters do nothing.
     ZVBPresetHandling& handling = Handling();

@@ -63,6 +63,13 @@ void Block(AEffect* e, fuzz::Reader& in)
 
 } // namespace
 
+// The editor draws text: fontconfig keeps the patterns of the fonts cairo looked up until the
+// process ends, which the leak checker would report at exit of every run.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 // The effect reads and writes its preferences file when it opens and closes: keep it in a
 // folder of the run's own.
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -72,6 +72,13 @@ void CheckParameters(ControlsHost& host)
 
 } // namespace
 
+// The text controls draw through fontconfig, which keeps the patterns of the fonts it looked
+// up until the process ends; LeakSanitizer's exit check is not to count them.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ControlsHost host;

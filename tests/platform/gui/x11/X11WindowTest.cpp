@@ -1,0 +1,455 @@
+// The editor in a real X11 window: a test effect of the test product whose editor is the
+// framework's, opened through the dispatcher in a parent window that the test makes as a
+// host does, driven by effEditIdle and by XTest input. Needs a display (the test command
+// runs it under Xvfb); without one it fails.
+#include "platform/gui/x11/X11Window.h"
+
+#include "platform/gui/x11/X11ErrorTrap.h"
+#include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
+#include "tests/platform/gui/x11/X11TestSupport.h"
+
+#include "tests/support/TempFolder.h"
+#include <X11/Xatom.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace platform::gui;
+using platform::gui::x11::X11Window;
+using ZVBTest::kKnobAt;
+
+namespace
+{
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 450;
+constexpr int32_t kTipTag = ZVBTestProduct::kDecay;
+const ZVBLibrary::ZVBToolTipEntry kTips[] = {{kTipTag, "Decay time"}};
+
+std::atomic<uint64_t> g_clock{0x1'0000'0000ull};
+uint64_t ManualClock()
+{
+    return g_clock.load();
+}
+
+void UseX11Windows()
+{
+    ZVBLibrary::ZVBEditorWrapper::SetWindowFactory(
+        {&platform::gui::x11::CreateEditorWindow, &platform::gui::x11::DestroyEditorWindow});
+}
+
+// The test editor with a tip on its knob, recording key releases too.
+class TipEditor : public ZVBTest::TestEditor
+{
+public:
+    using TestEditor::TestEditor;
+    CommonResult CreateGUI(int32_t inputs, int32_t outputs) override
+    {
+        const CommonResult result = TestEditor::CreateGUI(inputs, outputs);
+        if (!CommonFailed(result) && knob != nullptr)
+        {
+            AttachToolTip(kTipTag, knob);
+            knob->SetupContextMenu(ZVBLibrary::kZVBMenuKeyShortcut);
+        }
+        return result;
+    }
+    bool onKeyUp(platform::vst::VstKeyCode& key) override
+    {
+        keyUps.push_back(key);
+        return true;
+    }
+    std::vector<platform::vst::VstKeyCode> keyUps;
+};
+
+// An effect of the test product with a TipEditor, and its host's window.
+class Editor
+{
+public:
+    Editor()
+    {
+        artwork::RegisterTestArtwork();
+        ZVBTestProduct::Plugin& effect = hosted.Effect();
+        platform::vst::VstEditorBase* old = effect.getEditor();
+        editor = new TipEditor(&effect, ZVBTest::kBackgroundId);
+        delete old;
+        editor->SetToolTipTable(kTips, 1);
+    }
+    intptr_t Open(void* parent)
+    {
+        UseX11Windows();
+        return hosted.Dispatch(platform::vst::effEditOpen, 0, 0, parent);
+    }
+    void Idle(int times = 1) const
+    {
+        for (int i = 0; i < times; ++i)
+            hosted.Dispatch(platform::vst::effEditIdle);
+    }
+    void Close() const { hosted.Dispatch(platform::vst::effEditClose); }
+    X11Window* Window() const { return dynamic_cast<X11Window*>(editor->GetWindow()); }
+
+    ZVBTest::HostedEffect hosted;
+    TipEditor* editor = nullptr;
+};
+
+void* AsParent(::Window window)
+{
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
+}
+
+// What the headless backend shows for the same editor after open and one idle.
+cairo_surface_t* HeadlessImage(const std::function<void(ZVBTest::EditorHost&)>& change = {})
+{
+    ZVBTest::EditorHost host;
+    EXPECT_EQ(host.Open(), 1);
+    host.Idle();
+    if (change)
+        change(host);
+    host.Idle();
+    host.window.Render();
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, host.window.GetImage(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    host.Close();
+    return copy;
+}
+
+class X11Editor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(server.display, nullptr) << "no X display: run under xvfb-run";
+        UseX11Windows();
+    }
+    void TearDown() override { X11Window::SetClockForTests(nullptr); }
+
+    x11test::Server server;
+};
+
+} // namespace
+
+TEST_F(X11Editor, BadParentsAndNoDisplayOpenNothing)
+{
+    EXPECT_EQ(X11Window::Create(0, kWidth, kHeight), nullptr);
+    EXPECT_EQ(X11Window::Create(0x7ffffff0u, kWidth, kHeight), nullptr); // no such window
+    const ::Window parent = server.MakeParent(kWidth, kHeight);
+    EXPECT_EQ(X11Window::Create(parent, 0, kHeight), nullptr);
+    {
+        zvb::test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
+        EXPECT_EQ(X11Window::Create(parent, kWidth, kHeight), nullptr);
+    }
+    Editor editor;
+    EXPECT_EQ(editor.Open(AsParent(0x7ffffff0u)), 0);
+    editor.Idle(); // nothing to drive, nothing touched
+    editor.Close();
+    EXPECT_EQ(editor.Open(AsParent(parent)), 1);
+    editor.Close();
+}
+
+TEST_F(X11Editor, TheChildShowsExactlyTheHeadlessPixels)
+{
+    cairo_surface_t* expected = HeadlessImage();
+    const ::Window parent = server.MakeParent(kWidth, kHeight);
+    Editor editor;
+    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
+    editor.Idle(3);
+    X11Window* window = editor.Window();
+    ASSERT_NE(window, nullptr);
+    cairo_surface_t* grabbed = server.Grab(window->GetId(), kWidth, kHeight);
+    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-open"));
+    // A repaint after the parent was covered and uncovered shows the same.
+    XClearArea(server.display, parent, 0, 0, 0, 0, True);
+    XUnmapWindow(server.display, parent);
+    XMapWindow(server.display, parent);
+    XSync(server.display, False);
+    x11test::Pause(50);
+    editor.Idle(2);
+    cairo_surface_destroy(grabbed);
+    grabbed = server.Grab(window->GetId(), kWidth, kHeight);
+    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-exposed"));
+    cairo_surface_destroy(grabbed);
+    cairo_surface_destroy(expected);
+    editor.Close();
+}
+
+TEST_F(X11Editor, AnXTestDragOnTheKnobIsOneGestureAndTheNewFrameShows)
+{
+    const ::Window parent = server.MakeParent(kWidth, kHeight);
+    Editor editor;
+    editor.hosted.Dispatch(platform::vst::effSetEditKnobMode, 0, 2); // linear
+    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
+    editor.Idle(2);
+    const ::Window child = editor.Window()->GetId();
+    ZVBTest::EditorHost::Log();
+
+    server.MoveTo(child, kKnobAt.Offset(5, 5));
+    editor.Idle();
+    server.Button(1, true);
+    editor.Idle();
+    for (int step = 1; step <= 5; ++step)
+    {
+        server.MoveTo(child, kKnobAt.Offset(5, 5 - 20 * step));
+        editor.Idle();
+    }
+    server.Button(1, false);
+    editor.Idle(2);
+
+    const std::vector<std::string> log = ZVBTest::EditorHost::Log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log.front(), "begin 0");
+    EXPECT_EQ(log.back(), "end 0");
+    for (size_t i = 1; i + 1 < log.size(); ++i)
+        EXPECT_EQ(log[i], "automate 0");
+    const float value =
+        editor.hosted.Effect().GetCurrentProgram()->GetParameter(ZVBTestProduct::kDecay)->GetNormalized();
+
+    // The window shows what the headless backend shows for that value.
+    cairo_surface_t* expected = HeadlessImage(
+        [&](ZVBTest::EditorHost& host) { host.hosted.Effect().setParameter(ZVBTestProduct::kDecay, value); });
+    cairo_surface_t* grabbed = server.Grab(child, kWidth, kHeight);
+    EXPECT_TRUE(x11test::SameImage(grabbed, expected, "editor-dragged"));
+    cairo_surface_destroy(grabbed);
+    cairo_surface_destroy(expected);
+    editor.Close();
+}
+
+TEST_F(X11Editor, KeysArriveAsTheEditorsKeyCodes)
+{
+    const ::Window parent = server.MakeParent(kWidth, kHeight);
+    Editor editor;
+    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
+    editor.Idle();
+    const ::Window child = editor.Window()->GetId();
+    // A click gives the window the focus.
+    server.MoveTo(child, Point(150, 400));
+    server.Button(1, true);
+    server.Button(1, false);
+    editor.Idle();
+    editor.editor->keys.clear();
+
+    server.Type(XK_Escape);
+    server.Key(XK_Shift_L, true);
+    server.Type(XK_a);
+    server.Key(XK_Shift_L, false);
+    server.Type(XK_Insert); // no key of the editor's: nothing arrives
+    editor.Idle();
+
+    const auto& keys = editor.editor->keys;
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].character, 0);
+    EXPECT_EQ(keys[0].virt, 6);
+    EXPECT_EQ(keys[0].modifier, 0);
+    EXPECT_EQ(keys[1].virt, 54); // Shift alone
+    EXPECT_EQ(keys[2].character, 'A');
+    EXPECT_EQ(keys[2].virt, 0);
+    EXPECT_EQ(keys[2].modifier, 1);
+    const auto& ups = editor.editor->keyUps;
+    ASSERT_EQ(ups.size(), 3u);
+    EXPECT_EQ(ups[0].virt, 6);
+    EXPECT_EQ(ups[2].virt, 54);
+    EXPECT_EQ(ups[2].modifier, 1);
+    editor.Close();
+}
+
+TEST_F(X11Editor, TheTipShowsAtPointerPlusSixteenOnAManualClock)
+{
+    X11Window::SetClockForTests(&ManualClock);
+    const ::Window parent = server.MakeParent(kWidth, kHeight, 100, 80);
+    Editor editor;
+    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
+    editor.Idle();
+    X11Window* window = editor.Window();
+    server.MoveTo(window->GetId(), kKnobAt.Offset(4, 6));
+    editor.Idle(); // the wait starts
+    g_clock += 999;
+    editor.Idle();
+    EXPECT_EQ(window->GetToolTipId(), 0u);
+    g_clock += 2;
+    editor.Idle();
+    const auto tip = window->GetToolTipId();
+    ASSERT_NE(tip, 0u);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(server.display, tip, &attributes), 0);
+    EXPECT_EQ(attributes.x, 100 + kKnobAt.x + 4 + 16);
+    EXPECT_EQ(attributes.y, 80 + kKnobAt.y + 6 + 16);
+    EXPECT_TRUE(attributes.override_redirect);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    cairo_surface_t* grabbed = server.Grab(tip, attributes.width, attributes.height);
+    cairo_surface_write_to_png(grabbed, guitest::SnapshotPath("editor-tip-x11").c_str());
+    cairo_surface_destroy(grabbed);
+
+    server.MoveTo(window->GetId(), Point(250, 400)); // off the knob
+    editor.Idle();
+    EXPECT_EQ(window->GetToolTipId(), 0u);
+    editor.Close();
+}
+
+TEST_F(X11Editor, ARightClickMenuOpensAndAnXTestClickPicksAnItem)
+{
+    const ::Window parent = server.MakeParent(kWidth, kHeight);
+    Editor editor;
+    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
+    editor.Idle();
+    const ::Window child = editor.Window()->GetId();
+    server.MoveTo(child, kKnobAt.Offset(5, 5));
+    server.Button(3, true);
+    server.Button(3, false);
+
+    // The user: waits for the menu on a connection of its own, picks its first item.
+    std::thread user(
+        []
+        {
+            x11test::Server mine;
+            for (int i = 0; i < 150; ++i)
+            {
+                ::Window root = 0;
+                ::Window up = 0;
+                ::Window* children = nullptr;
+                unsigned count = 0;
+                XQueryTree(mine.display, DefaultRootWindow(mine.display), &root, &up, &children, &count);
+                ::Window menu = 0;
+                for (unsigned c = 0; c < count; ++c)
+                {
+                    XWindowAttributes a{};
+                    if (XGetWindowAttributes(mine.display, children[c], &a) != 0 && a.override_redirect &&
+                        a.map_state == IsViewable)
+                        menu = children[c];
+                }
+                if (children != nullptr)
+                    XFree(children);
+                if (menu != 0)
+                {
+                    x11test::Pause(100);
+                    mine.MoveTo(menu, Point(20, 12));
+                    x11test::Pause(50);
+                    mine.Button(1, true);
+                    mine.Button(1, false);
+                    return;
+                }
+                x11test::Pause(20);
+            }
+        });
+    editor.Idle(); // the press opens the menu; its loop returns with the choice
+    user.join();
+    editor.Idle();
+    EXPECT_EQ(editor.editor->assignLog, (std::vector<std::string>{"key 0"}));
+    editor.Close();
+}
+
+TEST_F(X11Editor, CloseWorksAfterTheHostDestroyedTheParent)
+{
+    const ::Window parent = server.MakeParent(kWidth, kHeight);
+    Editor editor;
+    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
+    editor.Idle();
+    server.Destroy(parent);
+    editor.Close(); // Xlib's default handler would end the process on a BadWindow
+    editor.Idle();  // after close: touches nothing
+
+    const ::Window second = server.MakeParent(kWidth, kHeight);
+    ASSERT_EQ(editor.Open(AsParent(second)), 1);
+    editor.Idle();
+    server.Destroy(second);
+    editor.Idle(); // an idle between the destruction and the close
+    EXPECT_TRUE(editor.Window()->IsGone());
+    editor.Close();
+}
+
+TEST_F(X11Editor, TwoInstancesOpenTogether)
+{
+    cairo_surface_t* expected = HeadlessImage();
+    const ::Window parentA = server.MakeParent(kWidth, kHeight, 10, 10);
+    const ::Window parentB = server.MakeParent(kWidth, kHeight, 400, 10);
+    Editor a;
+    Editor b;
+    ASSERT_EQ(a.Open(AsParent(parentA)), 1);
+    ASSERT_EQ(b.Open(AsParent(parentB)), 1);
+    EXPECT_NE(a.Window()->GetDisplay(), b.Window()->GetDisplay());
+    a.Idle(2);
+    b.Idle(2);
+    for (Editor* editor : {&a, &b})
+    {
+        cairo_surface_t* grabbed = server.Grab(editor->Window()->GetId(), kWidth, kHeight);
+        EXPECT_TRUE(x11test::SameImage(grabbed, expected, editor == &a ? "editor-a" : "editor-b"));
+        cairo_surface_destroy(grabbed);
+    }
+    a.Close();
+    b.Idle();
+    b.Close();
+    cairo_surface_destroy(expected);
+}
+
+TEST_F(X11Editor, HighlightedFollowsTheActiveWindowWhenOneIsAnnounced)
+{
+    const ::Window parent = server.MakeParent(kWidth, kHeight);
+    const ::Window other = server.MakeParent(50, 50, 500, 500);
+    Editor editor;
+    ASSERT_EQ(editor.Open(AsParent(parent)), 1);
+    editor.Idle();
+    EXPECT_TRUE(editor.Window()->IsHighlighted()); // no window manager announces one
+    const Atom active = XInternAtom(server.display, "_NET_ACTIVE_WINDOW", False);
+    const auto announce = [&](::Window window)
+    {
+        const unsigned long id = window;
+        XChangeProperty(server.display, DefaultRootWindow(server.display), active, XA_WINDOW, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+        XSync(server.display, False);
+        editor.Idle();
+    };
+    announce(other);
+    EXPECT_FALSE(editor.Window()->IsHighlighted());
+    announce(parent);
+    EXPECT_TRUE(editor.Window()->IsHighlighted());
+    XDeleteProperty(server.display, DefaultRootWindow(server.display), active);
+    XSync(server.display, False);
+    editor.Close();
+}
+
+int g_otherErrors = 0;
+int CountOtherError(Display*, XErrorEvent*)
+{
+    ++g_otherErrors;
+    return 0;
+}
+
+TEST_F(X11Editor, ATrapTakesOnlyItsOwnConnectionsErrorsAndPutsTheHandlerBack)
+{
+    const auto previous = XSetErrorHandler(&CountOtherError);
+    Display* ours = XOpenDisplay(nullptr);
+    ASSERT_NE(ours, nullptr);
+    {
+        platform::gui::x11::X11ErrorTrap trap(ours);
+        XMapWindow(ours, 0x7ffffff0u); // no such window
+        XMapWindow(server.display, 0x7ffffff0u);
+        XSync(server.display, False);
+        EXPECT_TRUE(trap.Failed());
+        EXPECT_EQ(g_otherErrors, 1); // the other connection's error went on
+    }
+    XCloseDisplay(ours);
+    EXPECT_EQ(XSetErrorHandler(previous), &CountOtherError);
+}
+
+TEST_F(X11Editor, AHundredOpenCloseCyclesLeaveNothingBehind)
+{
+    const ::Window parent = server.MakeParent(kWidth, kHeight);
+    Editor editor;
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_EQ(editor.Open(AsParent(parent)), 1);
+        editor.Idle();
+        editor.Close();
+    }
+    ::Window root = 0;
+    ::Window up = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(server.display, parent, &root, &up, &children, &count);
+    EXPECT_EQ(count, 0u); // every child went
+    if (children != nullptr)
+        XFree(children);
+}
