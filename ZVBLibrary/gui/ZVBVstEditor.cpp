@@ -227,8 +227,6 @@ void ZVBVstEditor::close()
     }
     if (m_plugin != nullptr)
         m_plugin->SetFlag(kZVBFlagEditorOpen, false);
-    if (m_presetHandling)
-        m_presetHandling->ClearLayout();
     m_wrapper.Detach();
     m_systemWindow = nullptr;
 }
@@ -302,6 +300,10 @@ void ZVBVstEditor::TearDownGUI(bool tellEffect)
     m_frame = nullptr;
     m_currentContainer = nullptr;
     delete frame;
+    // The tool-bar controls went with the frame, whether the GUI closed, failed to open or
+    // failed to rebuild.
+    if (frame != nullptr && m_presetHandling)
+        m_presetHandling->ClearLayout();
 }
 
 CommonResult ZVBVstEditor::CloseGUI()

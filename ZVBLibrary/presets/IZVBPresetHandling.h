@@ -27,7 +27,8 @@ public:
     // Makes the tool-bar controls in the editor, whose frame exists by then; 0, or a negative
     // code (a control that cannot be made may also be thrown as long).
     virtual CommonResult CreateToolbarControls(ZVBVstEditor* editor) = 0;
-    // Forgets the tool-bar controls (the frame that owned them is gone); after close.
+    // Forgets the tool-bar controls: the frame that owned them is gone (the editor closed,
+    // or its GUI failed to open or to rebuild).
     virtual CommonResult ClearLayout() = 0;
     // Redraws the tool-bar controls of the mask (1 A/B, 2 Mem, 4 previous, 8 next, 16 file
     // button, 32 name field, 64 Undo, 128 Redo) into the container, or the editor's frame.

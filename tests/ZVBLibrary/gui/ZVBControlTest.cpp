@@ -274,6 +274,8 @@ TEST_F(ControlMenuTest, ARightClickPopsTheMenuAndItsItemsReachTheEditor)
         Click(at, gui::kRButton);
     EXPECT_EQ(host.editor->assignLog, (std::vector<std::string>{"midi 0", "key 0", "unmidi 0"}));
     ASSERT_EQ(dialogs.ShownMenus().size(), 3u);
+    // The window handle travels whole (a 64-bit address here), not cut to 32 bits.
+    EXPECT_EQ(dialogs.ShownMenus()[0].parent, reinterpret_cast<uintptr_t>(host.editor->GetWindow()));
     EXPECT_EQ(dialogs.ShownMenus()[0].x, at.x - 2);
     EXPECT_EQ(dialogs.ShownMenus()[0].y, at.y - 2);
     EXPECT_FALSE(knob->IsTracking());

@@ -116,6 +116,8 @@ public:
         keys.push_back(key);
         return true;
     }
+    void CloseKeyAssignView() override { ++keyViewCloses; }
+    void CloseMidiLearnView() override { ++midiViewCloses; }
     int32_t CanAssignKeys() override { return canAssignKeys ? 1 : 0; }
     int32_t AssignKeyShortcut(int32_t index) override { return Assigned("key", index); }
     int32_t AssignMidiController(int32_t index) override { return Assigned("midi", index); }
@@ -138,6 +140,8 @@ public:
     ZVBLibrary::ZVBMultiStateButton* mode = nullptr;
     ZVBLibrary::ZVBAnimKnob* fixed = nullptr;
     int idles = 0;
+    int keyViewCloses = 0;
+    int midiViewCloses = 0;
     std::vector<platform::vst::VstKeyCode> keys;
     bool canAssignKeys = true;
     std::vector<std::string> assignLog;

@@ -82,7 +82,7 @@ TEST(ZVBVstEditor, PlainParametersAreSetWithoutGestureOrAutomation)
     EXPECT_FLOAT_EQ(host.Parameter(ZVBTestProduct::kLink)->GetValue(), 0.0f);
 }
 
-TEST(ZVBVstEditor, ClosingWhileTrackingEndsTheGesture)
+TEST(ZVBVstEditor, ClosingEndsTheGestureAndClosesBothAssignmentViews)
 {
     EditorHost host;
     ASSERT_EQ(host.Open(), 1);
@@ -91,6 +91,9 @@ TEST(ZVBVstEditor, ClosingWhileTrackingEndsTheGesture)
     host.window.Press(kKnobAt.Offset(5, 5), gui::kLButton);
     host.Close();
     EXPECT_EQ(EditorHost::Log(), (std::vector<std::string>{"begin 0", "end 0"}));
+    // The MIDI-learn view too, which the MIDI thread writes to.
+    EXPECT_EQ(host.editor->keyViewCloses, 1);
+    EXPECT_EQ(host.editor->midiViewCloses, 1);
 }
 
 TEST(ZVBVstEditor, ChangedParametersReachTheirControlsOncePerIdle)
@@ -379,11 +382,13 @@ TEST(ZVBVstEditor, PresetHandlingFollowsTheEditor)
     EXPECT_EQ(calls, (std::vector<std::string>{"clear"}));
     calls.clear();
 
-    // A tool-bar that cannot be made fails the opening as a whole.
+    // A tool-bar that cannot be made fails the opening as a whole, and the handling forgets
+    // the controls it made before the failure (they went with the frame).
     host.editor->lastHandling->failToolbar = true;
     EXPECT_EQ(host.Open(), 0);
     EXPECT_EQ(host.editor->GetFrame(), nullptr);
     EXPECT_EQ(host.hosted.Effect().TestFlag(kZVBFlagEditorOpen), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"toolbar", "clear"}));
 }
 
 // The editor as a host meets it, over parameters of every kind: "Link" 0..1 plain, "Decay"
