@@ -11,6 +11,7 @@
 
 #include "platform/au/AuHost.h"
 #include "platform/ui/UiHost.h"
+#include "tests/product/module/x11/ViewHostWindow.h"
 #include "tests/support/TempFolder.h"
 
 // Last: Xlib's macros (None, Bool) would break the headers above.
@@ -23,19 +24,6 @@ namespace ui = platform::ui;
 namespace
 {
 
-// The host's top-level window at the root's origin, mapped.
-Window MapParent(Display* display, int width, int height)
-{
-    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width),
-                                              unsigned(height), 0, 0, 0);
-    XSelectInput(display, parent, StructureNotifyMask);
-    XMapWindow(display, parent);
-    for (XEvent event; XWindowEvent(display, parent, StructureNotifyMask, &event), event.type != MapNotify;)
-    {
-    }
-    return parent;
-}
-
 // A window that does not composite, whose editor handle is an X11 window: the view forwards
 // the host's clicks, the editor tracks the real pointer (moved here with XTest) in its idles,
 // and the host hears one gesture with the values between.
@@ -44,7 +32,7 @@ TEST(ReverbViewX11, APlainWindowForwardsTheClickAndTheDragIsOneGestureTheHostHea
     zvb::test::XdgSandbox sandbox;
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display";
-    const Window parent = MapParent(display, 300, 450);
+    const Window parent = viewtest::MapParent(display, 300, 450);
     {
         std::string error;
         auto library = au::PluginLibrary::Load(REVERB_MODULE_PATH, error);

@@ -15,6 +15,7 @@
 #include "platform/gui/GuiBitmap.h"
 #include "platform/ui/UiHost.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/product/module/x11/ViewHostWindow.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TempFolder.h"
 
@@ -38,19 +39,6 @@ gui::BitmapRef ReadPng(const std::string& path)
     return gui::BitmapRef::Adopt(gui::Bitmap::FromPng(bytes.data(), bytes.size()));
 }
 
-// The host's top-level window at the root's origin, mapped.
-Window MapParent(Display* display, int width, int height)
-{
-    const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width),
-                                              unsigned(height), 0, 0, 0);
-    XSelectInput(display, parent, StructureNotifyMask);
-    XMapWindow(display, parent);
-    for (XEvent event; XWindowEvent(display, parent, StructureNotifyMask, &event), event.type != MapNotify;)
-    {
-    }
-    return parent;
-}
-
 TEST(ReverbViewX11, TheCompositingRoadInstallsNothingAndTheGrabEqualsTheHeadlessRender)
 {
     zvb::test::XdgSandbox sandbox;
@@ -65,7 +53,7 @@ TEST(ReverbViewX11, TheCompositingRoadInstallsNothingAndTheGrabEqualsTheHeadless
 
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display";
-    const Window parent = MapParent(display, width, height);
+    const Window parent = viewtest::MapParent(display, width, height);
 
     {
         std::string error;
