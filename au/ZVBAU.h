@@ -66,6 +66,12 @@ public:
 
     vst::AEffect* GetEffect() const { return m_effect; }
     au::ViewBase* GetRegisteredView() const { return m_view.load(std::memory_order_acquire); }
+    // Main thread: the view that shows the editor; ForgetView clears it only when it is view.
+    void RegisterView(au::ViewBase* view) { m_view.store(view, std::memory_order_release); }
+    void ForgetView(const au::ViewBase* view);
+    // Whether the pointer is an adaptor of this library that exists now: what a unit answers
+    // for its adaptor is checked before a view keeps it.
+    static bool IsLive(const void* adaptor);
     // Set by the effect's display-update request, read and cleared by the view's idle.
     std::atomic<bool>& DisplayChanged() { return m_displayChanged; }
 
