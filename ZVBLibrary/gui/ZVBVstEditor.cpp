@@ -1,5 +1,4 @@
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
-#include "ZVBLibrary/presets/ZVBPresetHandling.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,10 +296,9 @@ CommonResult ZVBVstEditor::CreatePresetHandling(const ZVBPresetLayout* layout, c
     return kCommonOK;
 }
 
-IZVBPresetHandling* ZVBVstEditor::MakePresetHandling(const ZVBPresetLayout* layout,
-                                                     const ZVBToolbarInfo* info)
+IZVBPresetHandling* ZVBVstEditor::MakePresetHandling(const ZVBPresetLayout*, const ZVBToolbarInfo*)
 {
-    return new (std::nothrow) ZVBPresetHandling(m_plugin, layout, info);
+    return nullptr;
 }
 
 void ZVBVstEditor::RedrawToolbar(uint32_t mask, gui::ViewContainer* container)

@@ -225,8 +225,9 @@ public:
     void SetTrackingControl(ZVBControl* control, bool tracking);
 
 protected:
-    // Makes the preset handling CreatePresetHandling installs; null when it cannot. The
-    // framework's preset handling is made here; a derived editor may make its own.
+    // Makes the preset handling CreatePresetHandling installs; null when it cannot. The base
+    // makes none: an editor with a preset tool-bar makes the framework's ZVBPresetHandling
+    // here (the editor library does not link the preset library, which links it).
     virtual IZVBPresetHandling* MakePresetHandling(const ZVBPresetLayout* layout, const ZVBToolbarInfo* info);
     virtual void ApplyPendingBackground();
     // Marks the frame dirty and has its window repaint all of it (the frame must exist).

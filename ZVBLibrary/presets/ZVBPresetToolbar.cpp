@@ -312,6 +312,9 @@ void ZVBPresetHandling::StepPreset(bool forwards)
         return;
     LocateCurrentPresetFile();
     int32_t i = m_currentPresetFile;
+    // An index from before a rescan that listed fewer files names no file now.
+    if (i < -1 || i >= n)
+        i = -1;
     for (int32_t attempt = 0; attempt < n; ++attempt)
     {
         if (forwards)

@@ -1,11 +1,13 @@
 #include "ZVBLibrary/presets/ZVBPresetHandling.h"
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
+#include "ZVBLibrary/ZVBEmbeddedConfig.h"
 #include "tests/ZVBLibrary/presets/PresetTestSupport.h"
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +131,40 @@ TEST_F(ZVBPresetHandlingTest, AnUnreadableSubFolderIsSkipped)
     EXPECT_EQ(m_sandbox.Listed(handling), std::vector<std::string>{"user:Open.zvb"});
 }
 
+TEST_F(ZVBPresetHandlingTest, ASubFolderTooDeepToOpenIsSkipped)
+{
+    // A folder whose path is longer than the system takes cannot be opened, even by root.
+    const std::string name(200, 'f');
+    const int back = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(::chdir(m_sandbox.UserPresets().c_str()), 0);
+    int made = 0;
+    for (; made < 24 && ::mkdir(name.c_str(), 0755) == 0 && ::chdir(name.c_str()) == 0; ++made)
+        ::close(::open("In.zvb", O_WRONLY | O_CREAT, 0644));
+    ASSERT_EQ(::fchdir(back), 0);
+    PresetSandbox::Plant(m_sandbox.User("Open.zvb"));
+
+    ZVBPresetHandling& handling = Handling();
+    EXPECT_NO_THROW(handling.RescanPresetFolders());
+    const std::vector<std::string> listed = m_sandbox.Listed(handling);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "user:Open.zvb"), listed.end());
+    EXPECT_GT(listed.size(), 1u) << "the files above the folders too deep to open stay listed";
+
+    // The test's own clean-up cannot take such paths: walk down and remove upwards.
+    ASSERT_EQ(::chdir(m_sandbox.UserPresets().c_str()), 0);
+    for (int level = 0; level < made; ++level)
+        ASSERT_EQ(::chdir(name.c_str()), 0);
+    for (int level = 0; level < made; ++level)
+    {
+        ASSERT_EQ(::unlink("In.zvb"), 0);
+        ASSERT_EQ(::chdir(".."), 0);
+        ASSERT_EQ(::rmdir(name.c_str()), 0);
+    }
+    ASSERT_EQ(::fchdir(back), 0);
+    ::close(back);
+    EXPECT_EQ(made, 24);
+}
+
 TEST_F(ZVBPresetHandlingTest, MakesBothPresetFoldersBelowTheSubPath)
 {
     std::filesystem::remove_all(m_sandbox.Root() + "/data/Kvendal");
@@ -148,6 +184,22 @@ TEST_F(ZVBPresetHandlingTest, MakesBothPresetFoldersBelowTheSubPath)
     nested.RescanPresetFolders();
     EXPECT_EQ(nested.GetContext()->userFolder.GetPosixPath(),
               m_sandbox.Root() + "/data/Kvendal/Tools:X/ZVB Test Effect/Presets");
+}
+
+TEST_F(ZVBPresetHandlingTest, TheProductsFolderIsNamedForPresetHandlingElseAfterTheEffect)
+{
+    const char* const product = EmbeddedPluginConfiguration;
+    const std::string named = "<EmbeddedPluginConfiguration>effectName=ZVB Test Effect,"
+                              "effectNameForPresetHandling=Shared Name,</EmbeddedPluginConfiguration>";
+    EmbeddedPluginConfiguration = named.c_str();
+    ZVBPresetHandling& handling = Scanned();
+    EmbeddedPluginConfiguration = product;
+    EXPECT_EQ(handling.GetContext()->userFolder.GetPosixPath(),
+              m_sandbox.Root() + "/data/Kvendal/Shared Name/Presets");
+
+    Scanned();
+    EXPECT_EQ(m_handling->GetContext()->userFolder.GetPosixPath(), m_sandbox.UserPresets());
+    EXPECT_NE(m_sandbox.UserPresets().find("/ZVB Test Effect/"), std::string::npos);
 }
 
 TEST_F(ZVBPresetHandlingTest, OneFolderForBothDomainsIsTheUsersAndScannedOnce)

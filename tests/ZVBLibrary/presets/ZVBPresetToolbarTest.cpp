@@ -15,7 +15,9 @@
 #include "tests/platform/gui/ScriptedDialogsFixture.h"
 #include "tools/artwork-gen/ArtworkTable.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <new>
 
 namespace artwork
 {
@@ -72,6 +74,10 @@ public:
         return result;
     }
     ZVBPresetHandling& Handling() const { return *static_cast<ZVBPresetHandling*>(GetPresetHandling()); }
+    IZVBPresetHandling* MakePresetHandling(const ZVBPresetLayout* layout, const ZVBToolbarInfo* info) override
+    {
+        return new (std::nothrow) ZVBPresetHandling(GetPlugin(), layout, info);
+    }
 
     ZVBAnimKnob* knob = nullptr;
 
@@ -127,6 +133,22 @@ protected:
         m_editor->endEdit(ZVBTestProduct::kDecay);
     }
     float Decay() const { return m_hosted.GetParameter(ZVBTestProduct::kDecay); }
+    // Pixels of the window in r drawn in the tool-bar's lit colour (the name's, 38 182 239).
+    int32_t LitPixels(const gui::Rect& r)
+    {
+        m_window.Render();
+        int32_t lit = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+        {
+            for (int32_t x = r.left; x < r.right; ++x)
+            {
+                const uint32_t pixel = m_window.GetPixel(x, y);
+                const int32_t red = (pixel >> 16) & 0xff, green = (pixel >> 8) & 0xff, blue = pixel & 0xff;
+                lit += std::abs(red - 38) < 24 && std::abs(green - 182) < 24 && std::abs(blue - 239) < 24;
+            }
+        }
+        return lit;
+    }
     float ABValue() const
     {
         ZVBAudioEffectX& effect = m_hosted.Effect();
@@ -181,7 +203,9 @@ TEST_F(ZVBPresetToolbarTest, ControlsAtTheLayoutsPlacesBoundToTheToolbarParamete
     EXPECT_EQ(Control(kToolbarUndo), nullptr);
     EXPECT_EQ(Control(kToolbarRedo), nullptr);
     EXPECT_STREQ(static_cast<ZVBTextEdit*>(Control(kToolbarName))->GetText(), ProgramName().c_str());
-    m_window.Render();
+    // The name is drawn in the colour whose bytes red, green, blue lie in that order in the
+    // layout word.
+    EXPECT_GT(LitPixels(gui::Rect(77, 65, 77 + 125, 65 + 13)), 5);
     EXPECT_TRUE(m_window.SavePng(guitest::SnapshotPath("preset-toolbar")));
 
     // Closing forgets the controls with the frame; the undo and redo parameters do nothing.
@@ -210,10 +234,12 @@ TEST_F(ZVBPresetToolbarTest, AnEditArmsAAndABSwitchesBetweenTheMemories)
     m_hosted.SetParameter(ZVBTestProduct::kDecay, 0.2f);
     Open();
     EXPECT_EQ(Handling().GetABState(), 0);
+    EXPECT_EQ(LitPixels(Control(kToolbarAB)->getViewSize()), 0) << "A/B off shows no memory lit";
     Edit(0.7f);
     EXPECT_EQ(Handling().GetABState(), 1);
     EXPECT_FLOAT_EQ(ABValue(), 0.5f);
     EXPECT_TRUE(Handling().IsABArmed());
+    EXPECT_GT(LitPixels(Control(kToolbarAB)->getViewSize()), 0) << "armed, A is lit";
     EXPECT_FLOAT_EQ(Decay(), 0.7f) << "arming copies nothing";
 
     Click(kToolbarAB); // A keeps the edit, B (the opening's setting) comes back
@@ -296,6 +322,44 @@ TEST_F(ZVBPresetToolbarTest, WhenNoFileLoadsSteppingChangesNothing)
     EXPECT_EQ(ProgramName(), name);
     EXPECT_FLOAT_EQ(Decay(), 0.4f);
     EXPECT_TRUE(m_dialogs.ShownAlerts().empty());
+}
+
+TEST_F(ZVBPresetToolbarTest, SteppingAfterARescanListedFewerFilesStaysInTheList)
+{
+    // The last of many files is current; all but one go away outside the plug-in, and a rescan
+    // lists the one left. Previous must not start from the old index past the list's end.
+    Open();
+    const auto gone = [&](int i)
+    {
+        std::string name = "P";
+        name += std::to_string(i);
+        name += ".zvb";
+        return m_sandbox.User(name);
+    };
+    for (int i = 0; i < 40; ++i)
+        SavePreset(gone(i), "P", 0.5f);
+    SavePreset(m_sandbox.User("Keep.zvb"), "Keep", 0.2f);
+    Handling().RescanPresetFolders();
+    const std::vector<std::string> order = m_sandbox.Listed(Handling());
+    ASSERT_EQ(order.size(), 41u);
+    const size_t last = order.back() == "user:Keep.zvb" ? 39 : 40;
+    std::string path(1, ':');
+    path.append(order[last].substr(5));
+    m_hosted.Effect().GetCurrentProgram()->SetFilePath(path.c_str());
+    ASSERT_EQ(Handling().LocateCurrentPresetFile(), 1);
+    ASSERT_EQ(Handling().GetCurrentPresetFileIndex(), static_cast<int32_t>(last));
+    for (int i = 0; i < 40; ++i)
+        std::filesystem::remove(gone(i));
+    Handling().RescanPresetFolders();
+    ASSERT_EQ(m_sandbox.Listed(Handling()), std::vector<std::string>{"user:Keep.zvb"});
+
+    std::string other = "Other";
+    m_hosted.Effect().setProgramName(other.data());
+    m_hosted.SetParameter(ZVBTestProduct::kDecay, 0.7f);
+    Click(kToolbarPrevious);
+    EXPECT_EQ(ProgramName(), "Keep");
+    EXPECT_FLOAT_EQ(Decay(), 0.2f);
+    EXPECT_EQ(Handling().GetCurrentPresetFileIndex(), 0);
 }
 
 TEST_F(ZVBPresetToolbarTest, TypingANewNameRenamesTheProgramAndResetsAB)
