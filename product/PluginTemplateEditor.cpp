@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/gui/ZVBAnimKnob.h"
@@ -11,6 +12,7 @@
 #include "ZVBLibrary/gui/ZVBMultiPageControl.h"
 #include "ZVBLibrary/gui/ZVBRadioButton.h"
 #include "ZVBLibrary/gui/ZVBTextControl.h"
+#include "ZVBLibrary/presets/ZVBPresetHandling.h"
 #include "product/InOutMeterIndexIO4.h"
 #include "product/PluginTemplateEditorLayout.h"
 
@@ -106,6 +108,12 @@ int32_t PluginTemplateEditor::GetBackgroundId(int32_t inputs, int32_t outputs)
     default:
         return kPictureBackground;
     }
+}
+
+IZVBPresetHandling* PluginTemplateEditor::MakePresetHandling(const ZVBPresetLayout* layout,
+                                                             const ZVBToolbarInfo* info)
+{
+    return new (std::nothrow) ZVBPresetHandling(GetPlugin(), layout, info);
 }
 
 CommonResult PluginTemplateEditor::OnChannelsChanged(int32_t inputs, int32_t outputs)
