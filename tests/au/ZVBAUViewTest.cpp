@@ -412,6 +412,26 @@ TEST_F(ViewTest, ClosingTheUnitFirstLeavesAViewThatTouchesNothingOfIt)
     EXPECT_EQ(host.TimerCount(), 0u);
 }
 
+// The registered view is a property the host may set: it moves neither which view the unit's
+// close detaches nor which one keeps a second view out.
+TEST_F(ViewTest, AHostSettingTheRegisteredViewStillHasTheShowingViewDetachedAtTheUnitsClose)
+{
+    ASSERT_EQ(Create(), kNoErr);
+    ViewBase* none = nullptr;
+    ASSERT_EQ(unit->Set(zvbau::kPropertyRegisteredView, kScopeGlobal, 0, none), kNoErr);
+    std::unique_ptr<HostView> first = std::move(view);
+    Calls();
+    EXPECT_EQ(Create(), kErrInitialized);
+    EXPECT_EQ(Calls(), Opcodes{});
+    view.reset();
+    unit.reset(); // deletes the effect: the first view must let go of it
+    EXPECT_EQ(first->Object()->GetEditedUnit(), nullptr);
+    host.AdvanceClock(100000); // idles of a view still holding the effect would touch freed memory
+    EXPECT_EQ(host.Send(host.PanesOf(window).at(0), At(ui::kEventClassControl, 13, kX + 5, kY + 5)),
+              kEventNotHandledErr);
+    first.reset();
+}
+
 TEST_F(ViewTest, ASecondViewIsRefusedWhileTheFirstShowsTheEditor)
 {
     ASSERT_EQ(Create(), kNoErr);
