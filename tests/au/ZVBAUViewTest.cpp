@@ -596,7 +596,7 @@ TEST_F(ViewTest, ASeededRandomSequenceOfEventsTimersAndClosesBreaksNothing)
         const int32_t x = pick(120) - 10;
         const int32_t y = pick(120) - 10;
         void* pane = host.PanesOf(window).empty() ? nullptr : host.PanesOf(window)[0];
-        switch (pick(13))
+        switch (pick(14))
         {
         case 0:
             if (pane)
@@ -638,6 +638,14 @@ TEST_F(ViewTest, ASeededRandomSequenceOfEventsTimersAndClosesBreaksNothing)
             break;
         case 11:
             spare.reset();
+            break;
+        case 12:
+            if (unit)
+            {
+                // The host sets the registered view: to none, or to a view that may not show it.
+                ViewBase* registered = pick(2) == 0 || !view ? nullptr : view->Object();
+                unit->Set(zvbau::kPropertyRegisteredView, kScopeGlobal, 0, registered);
+            }
             break;
         default:
             if (unit && view && !spare)
