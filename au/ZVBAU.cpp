@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <utility>
 
 namespace zvbau
 {
@@ -202,8 +203,8 @@ ZVBAU::~ZVBAU()
     }
     // A host may close the unit before its view: the view lets go of the effect and editor
     // the close below deletes, and answers the host's events as not handled from then on.
-    if (au::ViewBase* view = m_view.exchange(nullptr, std::memory_order_acq_rel);
-        view && au::ViewBase::IsLive(view))
+    m_view.store(nullptr, std::memory_order_release);
+    if (au::ViewBase* view = std::exchange(m_shownView, nullptr); view && au::ViewBase::IsLive(view))
         view->UnitClosing();
     if (m_effect)
         Dispatch(vst::effClose); // deletes the effect and its editor
@@ -218,6 +219,8 @@ bool ZVBAU::IsLive(const void* adaptor)
 
 void ZVBAU::ForgetView(const au::ViewBase* view)
 {
+    if (m_shownView == view)
+        m_shownView = nullptr;
     au::ViewBase* expected = const_cast<au::ViewBase*>(view);
     m_view.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }

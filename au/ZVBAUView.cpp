@@ -163,9 +163,8 @@ OSStatus ZVBAUView::CreateUI(int16_t xOffset, int16_t yOffset)
     if (!adaptor->GetEffect())
         return au::kErrUninitialized;
     // One editor, one view: a second view of the unit would open the open editor again.
-    if (au::ViewBase* shown = adaptor->GetRegisteredView(); shown && shown != this)
-        if (const auto* other = dynamic_cast<const ZVBAUView*>(shown); other && other->IsEditorOpen())
-            return kErrEditorShown;
+    if (const au::ViewBase* shown = adaptor->GetShowingView(); shown && shown != this)
+        return kErrEditorShown;
     m_adaptor = adaptor;
     m_effect = adaptor->GetEffect();
     m_xOffset = xOffset;
@@ -276,6 +275,7 @@ OSStatus ZVBAUView::Wheel(ui::Point where, int32_t delta)
     if (!CanForward() || where.x < m_xOffset || where.y < m_yOffset)
         return au::kEventNotHandledErr;
     Focus focus(*this);
+    // The effect answers 1 when it took the step; anything else leaves the wheel to the host.
     return Dispatch(vst::effVendorSpecific, kWheelRequest, kWheelSelector, nullptr,
                     static_cast<float>(delta)) == 1
                ? au::kNoErr

@@ -5,6 +5,8 @@
 // from an event-loop timer and, in a window that does not composite, forwards mouse, wheel,
 // key and draw events to the editor as VST requests. In a compositing window the editor's own
 // host wrapper embeds the editor and takes its events; the view installs nothing there.
+// No resource map is made current around the calls and no text engine is started: this window
+// system has neither (the editor's resources and text are its own).
 //
 // Threads: everything on the host's main thread (timer, events, creation, destruction); the
 // display-changed flag is set by the effect from any thread.

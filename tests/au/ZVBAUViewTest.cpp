@@ -412,6 +412,26 @@ TEST_F(ViewTest, ClosingTheUnitFirstLeavesAViewThatTouchesNothingOfIt)
     EXPECT_EQ(host.TimerCount(), 0u);
 }
 
+// The registered view is a property the host may set: it moves neither which view the unit's
+// close detaches nor which one keeps a second view out.
+TEST_F(ViewTest, AHostSettingTheRegisteredViewStillHasTheShowingViewDetachedAtTheUnitsClose)
+{
+    ASSERT_EQ(Create(), kNoErr);
+    ViewBase* none = nullptr;
+    ASSERT_EQ(unit->Set(zvbau::kPropertyRegisteredView, kScopeGlobal, 0, none), kNoErr);
+    std::unique_ptr<HostView> first = std::move(view);
+    Calls();
+    EXPECT_EQ(Create(), kErrInitialized);
+    EXPECT_EQ(Calls(), Opcodes{});
+    view.reset();
+    unit.reset(); // deletes the effect: the first view must let go of it
+    EXPECT_EQ(first->Object()->GetEditedUnit(), nullptr);
+    host.AdvanceClock(100000); // idles of a view still holding the effect would touch freed memory
+    EXPECT_EQ(host.Send(host.PanesOf(window).at(0), At(ui::kEventClassControl, 13, kX + 5, kY + 5)),
+              kEventNotHandledErr);
+    first.reset();
+}
+
 TEST_F(ViewTest, ASecondViewIsRefusedWhileTheFirstShowsTheEditor)
 {
     ASSERT_EQ(Create(), kNoErr);
@@ -576,7 +596,7 @@ TEST_F(ViewTest, ASeededRandomSequenceOfEventsTimersAndClosesBreaksNothing)
         const int32_t x = pick(120) - 10;
         const int32_t y = pick(120) - 10;
         void* pane = host.PanesOf(window).empty() ? nullptr : host.PanesOf(window)[0];
-        switch (pick(13))
+        switch (pick(14))
         {
         case 0:
             if (pane)
@@ -618,6 +638,14 @@ TEST_F(ViewTest, ASeededRandomSequenceOfEventsTimersAndClosesBreaksNothing)
             break;
         case 11:
             spare.reset();
+            break;
+        case 12:
+            if (unit)
+            {
+                // The host sets the registered view: to none, or to a view that may not show it.
+                ViewBase* registered = pick(2) == 0 || !view ? nullptr : view->Object();
+                unit->Set(zvbau::kPropertyRegisteredView, kScopeGlobal, 0, registered);
+            }
             break;
         default:
             if (unit && view && !spare)
