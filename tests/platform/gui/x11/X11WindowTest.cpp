@@ -204,6 +204,42 @@ TEST_F(X11Editor, AnXTestDragOnTheKnobIsOneGestureAndTheNewFrameShows)
     editor.Close();
 }
 
+TEST_F(X11Editor, WheelButtonsTurnTheControlUnderThePointer)
+{
+    Editor editor;
+    OpenIn(editor);
+    ASSERT_NE(editor.Window(), nullptr);
+    const ::Window child = editor.Window()->GetId();
+    editor.hosted.Effect().setParameter(ZVBTestProduct::kDecay, 0.5f);
+    const auto decay = [&] {
+        return editor.hosted.Effect()
+            .GetCurrentProgram()
+            ->GetParameter(ZVBTestProduct::kDecay)
+            ->GetNormalized();
+    };
+    const auto wheel = [&](unsigned button)
+    {
+        server.Button(button, true);
+        server.Button(button, false);
+        editor.Idle();
+    };
+    server.MoveTo(child, kKnobAt.Offset(5, 5));
+    editor.Idle();
+    wheel(4); // away from the user: up
+    const float up = decay();
+    EXPECT_GT(up, 0.5f);
+    wheel(5);
+    wheel(5);
+    EXPECT_LT(decay(), up);
+    // Off the knob the wheel turns nothing.
+    const float before = decay();
+    server.MoveTo(child, Point(250, 400));
+    editor.Idle();
+    wheel(4);
+    EXPECT_EQ(decay(), before);
+    editor.Close();
+}
+
 TEST_F(X11Editor, KeysArriveAsTheEditorsKeyCodes)
 {
     Editor editor;
