@@ -129,6 +129,10 @@ TEST_F(X11Editor, BadParentsAndNoDisplayOpenNothing)
     EXPECT_EQ(X11Window::Create(0x7ffffff0u, kWidth, kHeight), nullptr); // no such window
     const ::Window parent = server.MakeParent(kWidth, kHeight);
     EXPECT_EQ(X11Window::Create(parent, 0, kHeight), nullptr);
+    // Xlib would send only the low 32 bits and open on the window those name.
+    const std::uintptr_t high = std::uintptr_t{1} << (sizeof(std::uintptr_t) * 8 - 1);
+    EXPECT_EQ(X11Window::Create(parent | high, kWidth, kHeight), nullptr);
+    EXPECT_EQ(X11Window::Create(parent | 0x80000000u, kWidth, kHeight), nullptr);
     {
         zvb::test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
         EXPECT_EQ(X11Window::Create(parent, kWidth, kHeight), nullptr);
