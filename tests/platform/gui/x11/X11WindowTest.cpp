@@ -414,6 +414,27 @@ TEST_F(X11Editor, TwoInstancesOpenTogether)
     cairo_surface_destroy(expected);
 }
 
+// Each editor installs the dialog set of its own connection; a closed editor's set never
+// stays in use, and the set from before the first editor is back after the last.
+TEST_F(X11Editor, TheDialogSetFromBeforeComesBackWhicheverEditorClosesLast)
+{
+    DialogServices& before = GetDialogServices();
+    for (const bool firstClosesFirst : {true, false})
+    {
+        Editor a;
+        Editor b;
+        OpenIn(a, 10, 10);
+        OpenIn(b, 400, 10);
+        EXPECT_NE(&GetDialogServices(), &before);
+        (firstClosesFirst ? a : b).Close();
+        // The open editor's set (ASan sees a closed one's freed set being used).
+        EXPECT_NE(&GetDialogServices(), &before);
+        EXPECT_GT(GetDialogServices().Entry().Measure("Decay", 0).width, 0);
+        (firstClosesFirst ? b : a).Close();
+        EXPECT_EQ(&GetDialogServices(), &before);
+    }
+}
+
 TEST_F(X11Editor, HighlightedFollowsTheActiveWindowWhenOneIsAnnounced)
 {
     const ::Window parent = server.MakeParent(kWidth, kHeight);
