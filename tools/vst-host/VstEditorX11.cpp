@@ -120,7 +120,9 @@ void X11EditorSession::IdleFor(int milliseconds)
 
 cairo_surface_t* GrabX11Window(Display* display, unsigned long window)
 {
-    XSync(display, False);
+    // A window reaching past the screen's edge cannot be read (BadMatch), which Xlib's
+    // default handler would answer by ending the process.
+    platform::gui::x11::X11ErrorTrap trap(display);
     XWindowAttributes attributes{};
     if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0)
         return nullptr;
