@@ -114,6 +114,31 @@ TEST(ZVBVstEditorKeys, ToolbarShortcutsPressTheirButtonsAndAbOnlyFlipsOneAndTwo)
     EXPECT_EQ(next->GetValueInt(), 0); // pressed and released
 }
 
+// A bank that never had a program added answers -1 + k for the tool-bar IDs, so its
+// "buttons" 1 to 3 would be the plain parameters 0 to 2.
+class NoToolbarPlugin : public ZVBTestProduct::Plugin
+{
+public:
+    using Plugin::Plugin;
+    int32_t GetToolbarParameterID(int32_t k) const override { return -1 + k; }
+};
+
+TEST(ZVBVstEditorKeys, WithoutToolbarParametersTheFirstParametersToggle)
+{
+    KeysHost loaded; // sets up the test product's configuration and artwork
+    NoToolbarPlugin effect(&ZVBTestProduct::HostCallback);
+    ASSERT_EQ(effect.InitPlugin(), kCommonOK);
+    auto* editor = new KeysEditor(&effect, kBackgroundId); // the effect deletes it
+    for (int32_t id : {ZVBTestProduct::kDecay, ZVBTestProduct::kColor, ZVBTestProduct::kPreDelay})
+    {
+        ZVBLibrary::ZVBParameterBase* parameter = effect.GetCurrentProgram()->GetParameter(id);
+        ASSERT_NE(parameter, nullptr);
+        parameter->SetNormalized(0.0f);
+        EXPECT_EQ(editor->ExecuteShortcut(parameter, Key('x')), 1);
+        EXPECT_FLOAT_EQ(parameter->GetNormalized(), 1.0f) << id << " toggles, not a button press";
+    }
+}
+
 TEST(ZVBVstEditorKeys, AssigningShowsTheKeyMovesItAndSwallowsKeysForASecond)
 {
     OpenKeysHost host;
