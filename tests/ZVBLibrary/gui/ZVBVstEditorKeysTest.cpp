@@ -2,6 +2,7 @@
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/gui/ZVBKeyAssignView.h"
+#include "ZVBLibrary/gui/ZVBModifierRoles.h"
 #include "tests/ZVBLibrary/gui/ZVBKeysTestSupport.h"
 
 namespace ZVBTest
@@ -70,6 +71,26 @@ TEST(ZVBVstEditorKeys, ShortcutKeys)
     for (const auto& c : cases)
         EXPECT_EQ(host.editor->IsShortcutKey(c.key), c.answer)
             << c.key.character << "/" << int(c.key.virt) << "/" << int(c.key.modifier);
+}
+
+TEST(ZVBVstEditorKeys, KeyTextsNameTheX11KeyOfEachModifierRole)
+{
+    const struct
+    {
+        uint32_t x11Mask;
+        const char* name;
+    } keys[] = {{ZVBLibrary::kX11ShiftMask, "Shift"},
+                {ZVBLibrary::kX11ControlMask, "Ctrl"},
+                {ZVBLibrary::kX11Mod1Mask, "Alt"},
+                {ZVBLibrary::kX11Mod4Mask, "Super"}};
+    for (const auto& k : keys)
+    {
+        char text[64];
+        ZVBLibrary::ZVBFormatKeyAssignText(
+            Key(0, kF1, static_cast<int32_t>(ZVBLibrary::ZVBKeyModifiersFromX11(k.x11Mask))), text,
+            sizeof text);
+        EXPECT_EQ(std::string(text), std::string(k.name) + "+F1");
+    }
 }
 
 TEST(ZVBVstEditorKeys, AShortcutTogglesItsParameterAndOthersPassToTheHost)
