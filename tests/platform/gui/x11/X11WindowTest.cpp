@@ -6,6 +6,7 @@
 
 #include "platform/gui/x11/X11ErrorTrap.h"
 #include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
+#include "tests/ZVBLibrary/gui/ZVBKeysTestSupport.h"
 #include "tests/platform/gui/x11/X11TestSupport.h"
 
 #include "tests/support/TempFolder.h"
@@ -279,6 +280,44 @@ TEST_F(X11Editor, KeysArriveAsTheEditorsKeyCodes)
     EXPECT_EQ(ups[2].virt, 54);
     EXPECT_EQ(ups[2].modifier, 1);
     editor.Close();
+}
+
+TEST_F(X11Editor, WindowKeysReachTheEditorsShortcutAssignment)
+{
+    artwork::RegisterTestArtwork();
+    ZVBTest::HostedEffect hosted;
+    ZVBTestProduct::Plugin& effect = hosted.Effect();
+    platform::vst::VstEditorBase* old = effect.getEditor();
+    auto* editor = new ZVBTest::KeysEditor(&effect, ZVBTest::kBackgroundId); // the effect deletes it
+    delete old;
+    editor->SetKeyAssignLayout(&ZVBTest::kPanel);
+    const ::Window parent = server.MakeParent(kWidth, kHeight, 40, 40);
+    ASSERT_EQ(hosted.Dispatch(platform::vst::effEditOpen, 0, 0, AsParent(parent)), 1);
+    hosted.Dispatch(platform::vst::effEditIdle);
+    auto* window = dynamic_cast<X11Window*>(editor->GetWindow());
+    ASSERT_NE(window, nullptr);
+    server.MoveTo(window->GetId(), Point(150, 20)); // a click gives the window the focus
+    server.Button(1, true);
+    server.Button(1, false);
+    hosted.Dispatch(platform::vst::effEditIdle);
+
+    ASSERT_EQ(editor->AssignKeyShortcut(ZVBTestProduct::kDecay), 1);
+    server.Key(XK_Control_L, true);
+    hosted.Dispatch(platform::vst::effEditIdle);
+    ASSERT_NE(editor->GetKeyAssignView(), nullptr);
+    EXPECT_EQ(editor->GetKeyAssignView()->GetNewText(), "Ctrl"); // the key the user holds
+    server.Type(XK_F1);
+    server.Key(XK_Control_L, false);
+    hosted.Dispatch(platform::vst::effEditIdle);
+
+    platform::vst::VstKeyCode controlF1;
+    controlF1.virt = 40;
+    controlF1.modifier = 8; // X Control in the Command role
+    EXPECT_EQ(effect.GetCurrentProgram()->GetParameter(ZVBTestProduct::kDecay)->GetKeyAssignment(),
+              controlF1);
+    ASSERT_NE(editor->GetKeyAssignView(), nullptr);
+    EXPECT_EQ(editor->GetKeyAssignView()->GetNewText(), "Ctrl+F1");
+    hosted.Dispatch(platform::vst::effEditClose);
 }
 
 TEST_F(X11Editor, TheTipShowsAtPointerPlusSixteenOnAManualClock)
