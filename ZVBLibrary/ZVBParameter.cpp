@@ -572,7 +572,7 @@ void ZVBFormatKeyAssignText(const VstKeyCode& key, char* text, size_t size)
     {
         unsigned char bit;
         const char* name;
-    } kModifiers[] = {{1, "Shift"}, {4, "Ctrl"}, {2, "Alt"}, {8, "Apple"}};
+    } kModifiers[] = {{1, "Shift"}, {8, "Ctrl"}, {2, "Alt"}, {4, "Super"}};
     for (const auto& m : kModifiers)
     {
         if ((key.modifier & m.bit) == 0)

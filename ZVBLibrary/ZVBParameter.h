@@ -107,8 +107,10 @@ private:
     std::atomic<int32_t> m_refCount{1};
 };
 
-// The text of a key assignment: modifier names joined by "+" (Shift, Ctrl, Alt, Apple),
-// then the key's name; bounded by size.
+// The text of a key assignment: modifier names joined by "+", then the key's name; bounded
+// by size. The names are those of the keys a Linux user presses for each bit (the X11
+// modifier roles): bit 8, the Command role, is the Ctrl key and bit 4, the Control role,
+// the Super key; the stored bits stay those of every other platform.
 void ZVBFormatKeyAssignText(const VstKeyCode& key, char* text, size_t size);
 
 // The abstract parameter. Text buffers of GetName and GetUnit hold 24 bytes; the

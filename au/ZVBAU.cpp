@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <set>
+#include <utility>
 
 namespace zvbau
 {
@@ -43,6 +46,14 @@ constexpr struct
     {"sampleRate_96000", 96000.0}, {"sampleRate_176400", 176400.0}, {"sampleRate_192000", 192000.0},
 };
 // clang-format on
+
+std::mutex g_liveAdaptorsLock;
+
+std::set<const void*>& LiveAdaptors()
+{
+    static std::set<const void*> adaptors;
+    return adaptors;
+}
 
 // Dependent parameters of this product: (parameter ID, dependent IDs..., -1) records ended by
 // -1; a record without dependents stands for all parameters. The product has none.
@@ -119,7 +130,16 @@ uint32_t OutputElement_5dot1::GetAudioChannelLayout(au::ChannelLayout* layout) c
 
 ZVBAU::ZVBAU(au::ComponentInstance* instance, VstEntry entry) : au::MidiEffectBase(instance, 1, 1)
 {
+    {
+        const std::lock_guard<std::mutex> hold(g_liveAdaptorsLock);
+        LiveAdaptors().insert(this);
+    }
     m_effect = entry ? entry(&ZVBAU::HostCallback) : nullptr;
+    if (!m_effect || !m_effect->dispatcher)
+    {
+        const std::lock_guard<std::mutex> hold(g_liveAdaptorsLock);
+        LiveAdaptors().erase(this);
+    }
     if (!m_effect || !m_effect->dispatcher)
         throw au::kErrFailedInitialization;
     try
@@ -131,6 +151,8 @@ ZVBAU::ZVBAU(au::ComponentInstance* instance, VstEntry entry) : au::MidiEffectBa
         // A failed construction runs no destructor: the effect is closed here.
         Dispatch(vst::effClose);
         m_effect = nullptr;
+        const std::lock_guard<std::mutex> hold(g_liveAdaptorsLock);
+        LiveAdaptors().erase(this);
         throw;
     }
 }
@@ -175,9 +197,32 @@ void ZVBAU::Open()
 
 ZVBAU::~ZVBAU()
 {
+    {
+        const std::lock_guard<std::mutex> hold(g_liveAdaptorsLock);
+        LiveAdaptors().erase(this);
+    }
+    // A host may close the unit before its view: the view lets go of the effect and editor
+    // the close below deletes, and answers the host's events as not handled from then on.
+    m_view.store(nullptr, std::memory_order_release);
+    if (au::ViewBase* view = std::exchange(m_shownView, nullptr); view && au::ViewBase::IsLive(view))
+        view->UnitClosing();
     if (m_effect)
         Dispatch(vst::effClose); // deletes the effect and its editor
     FreeBuffers();
+}
+
+bool ZVBAU::IsLive(const void* adaptor)
+{
+    const std::lock_guard<std::mutex> hold(g_liveAdaptorsLock);
+    return adaptor && LiveAdaptors().count(adaptor) != 0;
+}
+
+void ZVBAU::ForgetView(const au::ViewBase* view)
+{
+    if (m_shownView == view)
+        m_shownView = nullptr;
+    au::ViewBase* expected = const_cast<au::ViewBase*>(view);
+    m_view.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
 intptr_t ZVBAU::Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float option) const

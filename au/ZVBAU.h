@@ -66,6 +66,19 @@ public:
 
     vst::AEffect* GetEffect() const { return m_effect; }
     au::ViewBase* GetRegisteredView() const { return m_view.load(std::memory_order_acquire); }
+    // Main thread: the view that shows the editor, also answered as the registered view;
+    // ForgetView clears each only when it is view. The host may set the registered view, so the
+    // showing view is kept apart: it is the one the unit's close detaches.
+    void RegisterView(au::ViewBase* view)
+    {
+        m_shownView = view;
+        m_view.store(view, std::memory_order_release);
+    }
+    void ForgetView(const au::ViewBase* view);
+    au::ViewBase* GetShowingView() const { return m_shownView; }
+    // Whether the pointer is an adaptor of this library that exists now: what a unit answers
+    // for its adaptor is checked before a view keeps it.
+    static bool IsLive(const void* adaptor);
     // Set by the effect's display-update request, read and cleared by the view's idle.
     std::atomic<bool>& DisplayChanged() { return m_displayChanged; }
 
@@ -188,6 +201,7 @@ private:
     std::atomic<double> m_latencySeconds{0.0}; // the effect may announce a change from any thread
     std::atomic<bool> m_displayChanged{false};
     std::atomic<au::ViewBase*> m_view{nullptr};
+    au::ViewBase* m_shownView = nullptr; // main thread
     uint8_t m_viewFlag = 0;
 };
 

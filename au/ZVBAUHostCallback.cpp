@@ -37,7 +37,11 @@ intptr_t AnswerHostRequest(ZVBAU* adaptor, vst::AEffect* effect, int32_t opcode,
             const au::AudioUnitParameter parameter{adaptor->GetComponentInstance(),
                                                    static_cast<au::ParameterId>(index), au::kScopeGlobal, 0};
             au::ParameterSet(parameter, effect->getParameter(effect, index));
-            if (au::ViewBase* view = adaptor->GetRegisteredView())
+            // Inside the effect's own begin/end bracket the host heard the begin already: a
+            // begin per automation step would leave it with gestures that never end.
+            au::ViewBase* view = adaptor->GetRegisteredView();
+            if (view &&
+                adaptor->m_gestureOpen[static_cast<size_t>(index)].load(std::memory_order_acquire) == 0)
                 view->TellListener(parameter, au::ViewEventId::MouseDownInControl, nullptr);
         }
         return 0;

@@ -95,3 +95,28 @@ void CommonLockEx::Unlock()
         m_event.Set();
     }
 }
+
+CommonLockGuard::CommonLockGuard(CommonLockEx* lock) : m_lock(lock)
+{
+    if (lock == nullptr)
+    {
+        throw static_cast<long>(0x80000003u);
+    }
+}
+
+CommonLockGuard::~CommonLockGuard()
+{
+    if (m_locked)
+    {
+        m_lock->Unlock();
+    }
+}
+
+bool CommonLockGuard::TryLock()
+{
+    if (!m_locked)
+    {
+        m_locked = m_lock->TryLock();
+    }
+    return m_locked;
+}

@@ -6,6 +6,9 @@
 // thread counts as one that may block, so Lock waits on the event until the lock is handed over.
 // Never on the audio thread (the audio thread only reads flags that holders of the lock set).
 //
+// CommonLockGuard is a scope over a CommonLockEx that the caller tries: it unlocks at its end
+// only a lock it took.
+//
 // CommonLock only owns a critical region for the lifetime of its object; it offers no enter or
 // leave operation (it is a base of the file class).
 
@@ -69,4 +72,23 @@ private:
     std::atomic<uint32_t> m_owner{0};
     // Levels the owner holds; touched by the owner only.
     int32_t m_recursion = 0;
+};
+
+class CommonLockGuard
+{
+public:
+    // Throws long 0x80000003 for a null lock. The lock is not taken yet: call TryLock.
+    explicit CommonLockGuard(CommonLockEx* lock);
+    ~CommonLockGuard();
+    CommonLockGuard(const CommonLockGuard&) = delete;
+    CommonLockGuard& operator=(const CommonLockGuard&) = delete;
+
+    // Tries the lock once (the lock's own spin); true when the guard holds it. A guard that
+    // holds it already answers true without taking it again.
+    bool TryLock();
+    bool IsLocked() const { return m_locked; }
+
+private:
+    CommonLockEx* m_lock;
+    bool m_locked = false;
 };

@@ -108,18 +108,18 @@ int32_t PluginTemplateEditor::GetBackgroundId(int32_t inputs, int32_t outputs)
     return kPictureBackground;
 }
 
+IZVBPresetHandling* PluginTemplateEditor::MakePresetHandling(const ZVBPresetLayout* layout,
+                                                             const ZVBToolbarInfo* info)
+{
+    return new (std::nothrow) ZVBPresetHandling(GetPlugin(), layout, info);
+}
+
 CommonResult PluginTemplateEditor::OnChannelsChanged(int32_t inputs, int32_t outputs)
 {
     const CommonResult result = ZVBVstEditor::OnChannelsChanged(inputs, outputs);
     if (result == kCommonOK)
         SetBackground(GetBackgroundId(inputs, outputs));
     return result;
-}
-
-IZVBPresetHandling* PluginTemplateEditor::MakePresetHandling(const ZVBPresetLayout* layout,
-                                                             const ZVBToolbarInfo* info)
-{
-    return new (std::nothrow) ZVBPresetHandling(m_plugin, layout, info);
 }
 
 void PluginTemplateEditor::ForgetControls()

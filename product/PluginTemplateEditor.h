@@ -57,6 +57,9 @@ public:
     CommonResult SetupEditor() override;
     int32_t OnParameterRefreshed(ZVBParameterBase* parameter) override { return 0; }
     CommonResult OnChannelsChanged(int32_t inputs, int32_t outputs) override;
+    // The preset tool-bar and file menu of the framework's preset handling.
+    IZVBPresetHandling* MakePresetHandling(const ZVBPresetLayout* layout,
+                                           const ZVBToolbarInfo* info) override;
 
     // Called at the end of SetupEditor and of CloseGUI; a product variant may move things.
     virtual void LayoutHook() {}
@@ -81,11 +84,6 @@ public:
     ZVBMultiPageControl* GetPowerPage() const { return m_powerPage; }
     ZVBMultiPageControl* GetKillDryPage() const { return m_killDryPage; }
     ZVBRadioButton* GetKillDrySwitch() const { return m_killDrySwitch; }
-
-protected:
-    // The framework's preset handling, which draws and runs the reverb's preset tool-bar.
-    IZVBPresetHandling* MakePresetHandling(const ZVBPresetLayout* layout,
-                                           const ZVBToolbarInfo* info) override;
 
 private:
     // Forgets every control pointer (the views themselves belong to the frame).

@@ -3,8 +3,8 @@
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/ZVBResultCodes.h"
 #include "ZVBLibrary/gui/ZVBDrawContext.h"
+#include "ZVBLibrary/gui/ZVBFileDialog.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
-#include "ZVBLibrary/presets/ZVBFileDialog.h"
 #include "common/CommonFile.h"
 
 #include <new>

@@ -8,6 +8,7 @@
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/ZVBPreset.h"
 #include "ZVBLibrary/gui/ZVBControl.h"
+#include "ZVBLibrary/gui/ZVBMultiPageControl.h"
 #include "ZVBLibrary/gui/ZVBSupportMenu.h"
 #include "ZVBLibrary/gui/ZVBToolTipView.h"
 #include "platform/gui/GuiDrawContext.h"
@@ -31,6 +32,25 @@ bool IsUsableBackground(const gui::Bitmap* bitmap)
 {
     return bitmap != nullptr && bitmap->GetWidth() > 0 && bitmap->GetHeight() > 0 &&
            bitmap->GetWidth() <= 32767 && bitmap->GetHeight() <= 32767;
+}
+
+// The topmost visible view at the point that takes presses there, searched as the frame
+// searches for the view under the mouse: a tool tip lying over its control takes none.
+// Through a page control the search goes on in its current page, the only one shown.
+gui::View* FindViewTakingPress(gui::ViewContainer& container, gui::Point where)
+{
+    for (int32_t i = container.getNbViews() - 1; i >= 0; --i)
+    {
+        gui::View* view = container.getView(i);
+        if (!view->isVisible() || !view->getMouseEnabled() || !view->hitTest(where, -1))
+            continue;
+        if (auto* pages = dynamic_cast<ZVBMultiPageControl*>(view))
+            if (ZVBSubView* page = pages->GetCurrentPage())
+                if (gui::View* inside = FindViewTakingPress(*page, where))
+                    return inside;
+        return view;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -563,7 +583,7 @@ int32_t ZVBVstEditor::GetParameterAt(int32_t x, int32_t y, uint32_t requiredFlag
 {
     if (m_frame == nullptr)
         return -1;
-    auto* control = dynamic_cast<ZVBControl*>(m_frame->getViewAt(gui::Point(x, y)));
+    auto* control = dynamic_cast<ZVBControl*>(FindViewTakingPress(*m_frame, gui::Point(x, y)));
     if (control == nullptr)
         return -1;
     ZVBVstPreset* program = GetCurrentProgram();

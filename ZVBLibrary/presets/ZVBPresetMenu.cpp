@@ -2,8 +2,8 @@
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/ZVBPresetFile.h"
+#include "ZVBLibrary/gui/ZVBFileDialog.h"
 #include "ZVBLibrary/gui/ZVBPopupMenu.h"
-#include "ZVBLibrary/presets/ZVBFileDialog.h"
 #include "ZVBLibrary/presets/ZVBMessageBox.h"
 #include "common/CommonObjectGlobal.h"
 

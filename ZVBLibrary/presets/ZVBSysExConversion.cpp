@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,10 @@ public:
         catch (CommonResult)
         {
             m_restored = false;
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_restored = false; // also runs from the destructor, while a failure unwinds
         }
         m_effect.RefreshAllParameters();
         m_effect.updateDisplay();

@@ -28,9 +28,14 @@ ComponentEntry PluginLibrary::Entry(const char* name) const
     return reinterpret_cast<ComponentEntry>(dlsym(m_handle, name));
 }
 
+ViewComponentEntry PluginLibrary::ViewEntry(const char* name) const
+{
+    return reinterpret_cast<ViewComponentEntry>(dlsym(m_handle, name));
+}
+
 HostUnit::HostUnit(size_t eventCapacity) : m_events(eventCapacity)
 {
-    m_services = HostServices{this, ParameterSetService, EventNotifyService};
+    m_services = HostServices{this, ParameterSetService, EventNotifyService, nullptr};
     m_instance.host = &m_services;
 }
 
@@ -181,6 +186,49 @@ void HostUnit::PropertyListener(void* refCon, ComponentInstance* unit, PropertyI
     event.event.type = EventType::PropertyChange;
     event.event.argument.property = AudioUnitProperty{unit, id, scope, element};
     static_cast<HostUnit*>(refCon)->m_events.Push(event);
+}
+
+std::unique_ptr<HostView> HostView::Open(ViewComponentEntry entry, const ui::Services* ui, OSStatus* status)
+{
+    if (!entry)
+    {
+        if (status)
+            *status = kParamErr;
+        return nullptr;
+    }
+    std::unique_ptr<HostView> view(new HostView());
+    view->m_services = HostServices{view.get(), nullptr, nullptr, ui};
+    view->m_instance.host = &view->m_services;
+    const OSStatus opened = entry(&view->m_instance, kComponentOpenSelect, nullptr);
+    if (status)
+        *status = opened;
+    if (opened != kNoErr)
+        return nullptr;
+    view->m_entry = entry;
+    return view;
+}
+
+HostView::~HostView()
+{
+    if (m_entry)
+        m_entry(&m_instance, kComponentCloseSelect, nullptr);
+}
+
+OSStatus HostView::CreateUI(ComponentInstance* unit, ui::Window* window, int16_t xOffset, int16_t yOffset)
+{
+    const ViewSelectorParams params{unit, window, xOffset, yOffset, nullptr, nullptr};
+    return m_entry(&m_instance, kViewCreateSelect, &params);
+}
+
+OSStatus HostView::SetEventListener(ViewEventListenerProc proc, void* userData)
+{
+    const ViewSelectorParams params{nullptr, nullptr, 0, 0, proc, userData};
+    return m_entry(&m_instance, kViewSetEventListenerSelect, &params);
+}
+
+OSStatus HostView::Call(int32_t selector, const ViewSelectorParams* params)
+{
+    return m_entry(&m_instance, selector, params);
 }
 
 OwnedBufferList::OwnedBufferList(uint32_t channels, uint32_t frames)

@@ -6,6 +6,7 @@
 
 #include "platform/au/AuQueue.h"
 #include "platform/au/AuTypes.h"
+#include "platform/au/AuViewBase.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
 
     // The exported component entry of that name, or null.
     ComponentEntry Entry(const char* name) const;
+    // The exported view component entry of that name, or null.
+    ViewComponentEntry ViewEntry(const char* name) const;
 
 private:
     explicit PluginLibrary(void* handle) : m_handle(handle) {}
@@ -103,6 +106,33 @@ private:
     EventQueue m_events;
     std::vector<EventListener> m_listeners;
     std::vector<PropertyId> m_listened;
+};
+
+// One open view component, shown in the windows of the host's window system. Main thread.
+class HostView
+{
+public:
+    // Null, with the entry's answer in status, when the view does not open.
+    static std::unique_ptr<HostView> Open(ViewComponentEntry entry, const ui::Services* ui,
+                                          OSStatus* status = nullptr);
+    // Closes the view.
+    ~HostView();
+    HostView(const HostView&) = delete;
+    HostView& operator=(const HostView&) = delete;
+
+    ComponentInstance* Instance() { return &m_instance; }
+    // The view as its library made it (for tests in the same program).
+    ViewBase* Object() const { return static_cast<ViewBase*>(m_instance.storage); }
+
+    OSStatus CreateUI(ComponentInstance* unit, ui::Window* window, int16_t xOffset, int16_t yOffset);
+    OSStatus SetEventListener(ViewEventListenerProc proc, void* userData);
+    OSStatus Call(int32_t selector, const ViewSelectorParams* params);
+
+private:
+    HostView() = default;
+    ViewComponentEntry m_entry = nullptr;
+    ComponentInstance m_instance{};
+    HostServices m_services{};
 };
 
 // A buffer list of its own: channels buffers of frames floats each.

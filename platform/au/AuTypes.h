@@ -6,9 +6,12 @@
 // follow sizeof, never a 32-bit word count. Numbers a host relies on are those hosts know;
 // the rest are this layer's own.
 
+#include "platform/ui/UiTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace platform::cf
 {
@@ -363,6 +366,8 @@ struct HostServices
     OSStatus (*parameterSet)(void* context, const AudioUnitParameter* parameter, float value,
                              uint32_t bufferOffset);
     OSStatus (*eventNotify)(void* context, const AudioUnitEvent* event);
+    // The window system the host shows views in (main thread); null for a host without one.
+    const ui::Services* ui;
 };
 
 // One open unit. The host owns the record and sets host before opening; the unit sets
@@ -401,12 +406,36 @@ template <typename T> T Take(const void* data)
 }
 
 // Four-character codes, first character in the highest byte.
-constexpr uint32_t FourCC(const char (&code)[5])
+using ui::FourCC;
+
+// Makes a component's object for its instance and runs its PostConstructor, letting nothing
+// out: a failure answers its code (kMemFullErr for memory) and leaves made null.
+template <typename Object> OSStatus ConstructGuarded(ComponentInstance* instance, Object*& made) noexcept
 {
-    return (static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
-           static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
+    made = nullptr;
+    Object* object = nullptr;
+    try
+    {
+        object = new Object(instance);
+        object->PostConstructor();
+    }
+    catch (OSStatus code)
+    {
+        delete object;
+        return code != kNoErr ? code : kErrFailedInitialization;
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete object;
+        return kMemFullErr;
+    }
+    catch (...)
+    {
+        delete object;
+        return kErrFailedInitialization;
+    }
+    made = object;
+    return kNoErr;
 }
 
 } // namespace platform::au

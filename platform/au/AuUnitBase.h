@@ -300,28 +300,10 @@ template <typename Unit> OSStatus ComponentEntryFor(ComponentInstance* instance,
     {
         if (instance->storage)
             return kParamErr;
-        Unit* unit = nullptr;
         instance->description = Unit::kDescription;
-        try
-        {
-            unit = new Unit(instance);
-            unit->PostConstructor();
-        }
-        catch (OSStatus code)
-        {
-            delete unit;
-            return code != kNoErr ? code : kErrFailedInitialization;
-        }
-        catch (const std::bad_alloc&)
-        {
-            delete unit;
-            return kMemFullErr;
-        }
-        catch (...)
-        {
-            delete unit;
-            return kErrFailedInitialization;
-        }
+        Unit* unit = nullptr;
+        if (const OSStatus made = ConstructGuarded(instance, unit); made != kNoErr)
+            return made;
         instance->storage = static_cast<UnitBase*>(unit);
         instance->calls = &UnitCalls();
         return kNoErr;

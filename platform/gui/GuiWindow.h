@@ -91,7 +91,7 @@ class Window
 public:
     virtual ~Window() = default;
 
-    // The client client sees this window's events; null detaches.
+    // The client sees this window's events; null detaches.
     virtual void SetClient(WindowClient* client) = 0;
     // The ARGB32 image everything is drawn into, of the client area's size.
     virtual cairo_surface_t* GetImage() = 0;

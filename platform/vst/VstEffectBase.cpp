@@ -196,6 +196,15 @@ intptr_t VstEffectBase::Dispatch(int32_t opcode, int32_t index, intptr_t value, 
             return 0;
         m_editor->idle();
         return 1;
+    case effEditDraw:
+        if (m_editor == nullptr)
+            return 0;
+        m_editor->draw(static_cast<ERect*>(ptr));
+        return 1;
+    case effEditMouse:
+        if (m_editor == nullptr || value < INT32_MIN || value > INT32_MAX)
+            return 0;
+        return m_editor->mouse(index, static_cast<int32_t>(value)) ? 1 : 0;
     case effGetChunk:
         if (ptr == nullptr)
             return 0;

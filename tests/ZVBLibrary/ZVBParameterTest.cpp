@@ -191,15 +191,15 @@ TEST(ZVBParameter, KeyAssignmentTexts)
         unsigned char virt;
         unsigned char modifier;
         const char* text;
-    } cases[] = {{'a', 0, 1 | 4, "Shift+Ctrl+ A"},
+    } cases[] = {{'a', 0, 1 | 8, "Shift+Ctrl+ A"},
                  {0, 40, 2, "Alt+F1"},
                  {32, 0, 0, "Space"},
-                 {32, 0, 8, "Apple+ Space"},
+                 {32, 0, 4, "Super+ Space"},
                  {0, 34, 0, " *"},
                  {0, 3, 1, "Shift+"},
                  {'7', 0, 0, "7"},
                  {5, 0, 0, ""},
-                 {0, 51, 15, "Shift+Ctrl+Alt+Apple+F12"},
+                 {0, 51, 15, "Shift+Ctrl+Alt+Super+F12"},
                  {0, 52, 0, ""},
                  {0, 16, 0, "Page down"}};
     auto p = Make(0, 0, 1);

@@ -204,6 +204,14 @@ TEST_F(HostCallback, AutomationAndGesturesReachTheHostOnceEach)
     effect.Host(vst::audioMasterAutomate, 3);
     EXPECT_EQ(Heard(), (std::vector<EventType>{EventType::ParameterValueChange,
                                                EventType::BeginParameterChangeGesture}));
+    // Inside a begin/end bracket, automation steps add no begins of their own.
+    effect.Host(vst::audioMasterBeginEdit, 3);
+    effect.Host(vst::audioMasterAutomate, 3);
+    effect.Host(vst::audioMasterAutomate, 3);
+    effect.Host(vst::audioMasterEndEdit, 3);
+    EXPECT_EQ(Heard(), (std::vector<EventType>{
+                           EventType::BeginParameterChangeGesture, EventType::ParameterValueChange,
+                           EventType::ParameterValueChange, EventType::EndParameterChangeGesture}));
 
     effect.Host(vst::audioMasterUpdateDisplay);
     EXPECT_TRUE(AdaptorOf(*host).DisplayChanged().load());

@@ -1,7 +1,8 @@
 #pragma once
 // A VST effect record of our own for the adaptor's tests: a gain effect with four parameters
 // and three programs, a bank chunk, a configurable capability table, bypass answer, tail,
-// latency and speaker arrangement, and a log of the requests it was sent.
+// latency and speaker arrangement, an editor that records what it is asked, and a log of the
+// requests it was sent.
 
 #include "au/ZVBAU.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -39,6 +41,25 @@ struct Config
     int32_t initialDelay = 0;
     int32_t arrangement = vst::kSpeakerArrStereo;
     bool lastValueNaN = false; // the last parameter of program 0 opens as a NaN
+    // The editor: its rectangle (none without hasEditor), whether it opens, its answers to
+    // keys and the wheel, and a hook every editor request runs.
+    bool hasEditor = true;
+    vst::ERect editorRect{0, 0, 60, 80};
+    bool editorOpens = true;
+    intptr_t keyAnswer = 1;
+    intptr_t wheelAnswer = 1;
+    std::function<void(int32_t opcode)> onEditorCall;
+};
+
+constexpr int32_t kWheelRequest = vst::VstFourCC('s', 't', 'C', 'A');
+
+struct EditorCall
+{
+    int32_t opcode;
+    int32_t index;
+    intptr_t value;
+    void* ptr;
+    float option;
 };
 
 inline Config g_config;
@@ -67,6 +88,47 @@ struct Effect
     float* lastInputs[8] = {};
     bool bypassed = false;
     vst::VstSpeakerArrangement in{}, out{};
+    vst::ERect rect{};
+    bool editorOpen = false;
+    std::vector<EditorCall> editorCalls;
+
+    std::vector<int32_t> EditorOpcodes() const
+    {
+        std::vector<int32_t> opcodes;
+        for (const EditorCall& call : editorCalls)
+            opcodes.push_back(call.opcode);
+        return opcodes;
+    }
+    // What the editor part answers; false for requests of the rest.
+    bool Editor(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt, intptr_t& answer)
+    {
+        const bool wheel = opcode == vst::effVendorSpecific && index == kWheelRequest;
+        if (!wheel && (opcode < vst::effEditGetRect || opcode > vst::effEditIdle) &&
+            opcode != vst::effEditKeyDown)
+            return false;
+        editorCalls.push_back(EditorCall{opcode, index, value, ptr, opt});
+        if (config.onEditorCall)
+            config.onEditorCall(opcode);
+        answer = 1;
+        if (wheel)
+            answer = config.wheelAnswer;
+        else if (opcode == vst::effEditKeyDown)
+            answer = config.keyAnswer;
+        else if (opcode == vst::effEditGetRect)
+        {
+            rect = config.editorRect;
+            *static_cast<vst::ERect**>(ptr) = config.hasEditor ? &rect : nullptr;
+            answer = config.hasEditor ? 1 : 0;
+        }
+        else if (opcode == vst::effEditOpen)
+        {
+            editorOpen = config.editorOpens;
+            answer = editorOpen ? 1 : 0;
+        }
+        else if (opcode == vst::effEditClose)
+            editorOpen = false;
+        return true;
+    }
 
     void Log(int32_t opcode, intptr_t value)
     {
@@ -123,6 +185,8 @@ struct Effect
                                float opt)
     {
         Effect& self = Of(e);
+        if (intptr_t answer = 0; self.Editor(opcode, index, value, ptr, opt, answer))
+            return answer;
         if (opcode != vst::effVendorSpecific && opcode != vst::effProcessEvents &&
             opcode != vst::effGetTailSize && opcode != vst::effCanDo)
             self.Log(opcode, opcode == vst::effSetSampleRate

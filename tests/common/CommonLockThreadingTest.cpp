@@ -229,3 +229,55 @@ TEST(CommonLockEx, AWaiterMayDestroyTheLockAsSoonAsItHoldsIt)
         waiter.join();
     }
 }
+
+TEST(CommonLockGuard, NullLockThrowsTheMissingObjectCode)
+{
+    try
+    {
+        CommonLockGuard guard(nullptr);
+        FAIL() << "no throw";
+    }
+    catch (long code)
+    {
+        EXPECT_EQ(code, static_cast<long>(0x80000003u));
+    }
+}
+
+TEST(CommonLockGuard, ReleasesOnlyALockItTook)
+{
+    CommonLockEx lock(true, 4000);
+    {
+        CommonLockGuard guard(&lock);
+        EXPECT_FALSE(guard.IsLocked());
+        EXPECT_TRUE(guard.TryLock());
+        EXPECT_TRUE(guard.TryLock()); // once per guard: the end gives back one level
+        EXPECT_FALSE(TryLockElsewhere(lock));
+    }
+    EXPECT_TRUE(TryLockElsewhere(lock));
+
+    // Held by another thread: the guard fails, and its end leaves that thread's hold alone.
+    std::atomic<int> stage{0};
+    std::thread holder(
+        [&]
+        {
+            lock.Lock();
+            stage = 1;
+            while (stage.load() != 2)
+            {
+                std::this_thread::yield();
+            }
+            lock.Unlock();
+        });
+    while (stage.load() != 1)
+    {
+        std::this_thread::yield();
+    }
+    {
+        CommonLockGuard guard(&lock);
+        EXPECT_FALSE(guard.TryLock());
+    }
+    EXPECT_FALSE(TryLockElsewhere(lock));
+    stage = 2;
+    holder.join();
+    EXPECT_TRUE(TryLockElsewhere(lock));
+}

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/gui/x11/X11ErrorTrap.h"
 
@@ -41,6 +42,12 @@ X11EditorSession::X11EditorSession(VstHost& host, std::string& error, int x, int
         return;
     }
     const int screen = DefaultScreen(m_display);
+    // The grab reads 8 bits of each of red, green and blue out of every pixel.
+    if (DefaultDepth(m_display, screen) < 24)
+    {
+        error = "the X display has fewer than 24 bits per pixel";
+        return;
+    }
     m_parent =
         XCreateSimpleWindow(m_display, RootWindow(m_display, screen), x, y, static_cast<unsigned>(m_width),
                             static_cast<unsigned>(m_height), 0, 0, BlackPixel(m_display, screen));
@@ -90,7 +97,15 @@ unsigned long X11EditorSession::GetChild() const
 void X11EditorSession::Idle(int times)
 {
     for (int i = 0; m_open && i < times; ++i)
+    {
+        // The host window's own events (the editor's child has a connection of its own).
+        while (XPending(m_display) > 0)
+        {
+            XEvent event;
+            XNextEvent(m_display, &event);
+        }
         m_host.Dispatch(platform::vst::effEditIdle);
+    }
 }
 
 void X11EditorSession::IdleFor(int milliseconds)
@@ -105,7 +120,9 @@ void X11EditorSession::IdleFor(int milliseconds)
 
 cairo_surface_t* GrabX11Window(Display* display, unsigned long window)
 {
-    XSync(display, False);
+    // A window reaching past the screen's edge cannot be read (BadMatch), which Xlib's
+    // default handler would answer by ending the process.
+    platform::gui::x11::X11ErrorTrap trap(display);
     XWindowAttributes attributes{};
     if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0)
         return nullptr;
@@ -149,6 +166,36 @@ void X11EditorSession::Close()
         return;
     m_open = false;
     m_host.Dispatch(platform::vst::effEditClose);
+}
+
+bool RunEditor(VstHost& host, const EditorRun& run, const PlayBlock& play, std::string& error)
+{
+    X11EditorSession session(host, error, 0, 0);
+    if (!session.IsOpen())
+        return false;
+    const auto frames = static_cast<std::size_t>(run.blockFrames);
+    std::vector<float> silence(frames, 0.0f);
+    std::vector<float> left(frames);
+    std::vector<float> right(frames);
+    float* inputs[2] = {silence.data(), silence.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(run.seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        play(inputs, outputs, run.blockFrames);
+        session.Idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    // The editor's own connection may still be flushing: one more idle, then the grab's
+    // round trip.
+    session.Idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!session.SavePng(run.pngPath))
+    {
+        error = "cannot grab the window into " + run.pngPath;
+        return false;
+    }
+    return true;
 }
 
 } // namespace zvb::vsthost

@@ -7,6 +7,7 @@
 // only (the host's editor thread).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "tools/vst-host/VstHost.h"
@@ -17,7 +18,8 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace zvb::vsthost
 {
 
-// A window's pixels as an opaque ARGB32 image (the caller destroys it), or null.
+// A window's pixels as an opaque ARGB32 image (the caller destroys it), or null (also for a
+// window not wholly on the screen).
 cairo_surface_t* GrabX11Window(Display* display, unsigned long window);
 
 class X11EditorSession
@@ -56,5 +58,20 @@ private:
     int m_height = 0;
     bool m_open = false;
 };
+
+struct EditorRun
+{
+    double seconds = 1.0;
+    int blockFrames = 512;
+    std::string pngPath;
+};
+
+// The editor mode of vst-host: opens the editor of the opened and resumed effect in a
+// session at (0, 0), idles it every 15 ms for run.seconds while play processes one block of
+// silence between two idles (the host's audio), then writes the editor window's grab as a
+// PNG. False with error set when there is no display, no editor, the editor does not open
+// or the picture cannot be written. The editor is closed in every case.
+using PlayBlock = std::function<void(float** inputs, float** outputs, int frames)>;
+bool RunEditor(VstHost& host, const EditorRun& run, const PlayBlock& play, std::string& error);
 
 } // namespace zvb::vsthost

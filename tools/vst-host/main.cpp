@@ -6,7 +6,7 @@
 #include "tools/reverb-render/Render.h"
 #include "tools/reverb-render/TestSignals.h"
 #include "tools/reverb-render/WavFiles.h"
-#include "tools/vst-host/VstEditorWindow.h"
+#include "tools/vst-host/VstEditorX11.h"
 #include "tools/vst-host/VstHost.h"
 #include "tools/vst-host/VstHostOptions.h"
 #include "tools/vst-host/VstRenderTarget.h"

@@ -28,6 +28,10 @@ constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
 // host's idle request.
 constexpr size_t kEventsPerDrain = 512;
 constexpr int32_t kMaxSize = 8192;
+// Resource ids have their top three bits clear. Xlib sends only the low 32 bits of an id, so
+// a host's pointer that is no id (a heap address, say) would otherwise name whatever window
+// its low bits happen to name.
+constexpr std::uintptr_t kMaxXId = 0x1FFFFFFFu;
 constexpr int32_t kTipPadding = 4;
 constexpr int32_t kTipFont = 3;
 
@@ -72,7 +76,7 @@ struct DisplayCloser
 
 X11Window* X11Window::Create(std::uintptr_t parent, int32_t width, int32_t height)
 {
-    if (parent == 0 || width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize)
+    if (parent == 0 || parent > kMaxXId || width <= 0 || height <= 0 || width > kMaxSize || height > kMaxSize)
         return nullptr;
     std::unique_ptr<Display, DisplayCloser> display(OpenDisplayConnection());
     if (display == nullptr)

@@ -38,7 +38,8 @@ public:
 
     // Opens a connection to the display named by DISPLAY, checks the parent, makes the
     // child window of width x height at (0, 0) and maps it; null on any failure (no
-    // display, parent 0 or no window), with nothing left behind.
+    // display, parent 0, no window or beyond the range of window ids), with nothing left
+    // behind.
     static X11Window* Create(std::uintptr_t parent, int32_t width, int32_t height);
     // Destroys the child unless it is gone already, closes the connection.
     ~X11Window() override;

@@ -103,6 +103,25 @@ TEST_F(PageControlTest, PressesWheelAndLookupsReachTheCurrentPageOnly)
     EXPECT_FALSE(host.window.Wheel(onPage2Button, 1.0f)); // the page's button takes no wheel
 }
 
+TEST_F(PageControlTest, TheParameterUnderAPointIsLookedUpInTheCurrentPage)
+{
+    host.Idle();
+    const gui::Point onPage2Button(kPagesAt.x + 5 + 30 + 2, kPagesAt.y + 6);
+    // Page 0 has nothing there: the page control's own parameter.
+    EXPECT_EQ(host.editor->GetParameterAt(onPage2Button.x, onPage2Button.y, 0), kPage);
+    host.Set(kPage, 2.0f);
+    host.Idle();
+    // The button under its tool tip, which takes no presses.
+    EXPECT_EQ(host.editor->GetParameterAt(onPage2Button.x, onPage2Button.y, 0), ZVBTestProduct::kLink);
+
+    const gui::Point onChoice(kRadioAt[2].x + 2, kRadioAt[2].y + 2);
+    EXPECT_EQ(host.editor->GetParameterAt(onChoice.x, onChoice.y, 0x40), kChoice);
+    EXPECT_EQ(host.editor->GetParameterAt(onChoice.x, onChoice.y, 0x80), -1);
+    EXPECT_EQ(host.editor->GetParameterAt(5, 5, 0), -1); // the background
+    host.editor->radios[2]->setVisible(false);
+    EXPECT_EQ(host.editor->GetParameterAt(onChoice.x, onChoice.y, 0), -1);
+}
+
 TEST_F(PageControlTest, TheTipOfAHiddenPageNeverShows)
 {
     host.Idle();

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ZVBLibrary/ZVBResultCodes.h"
@@ -238,17 +241,21 @@ TEST_F(ZVBSupportMenuTest, AFailedExportKeepsTheOldFile)
     std::filesystem::create_directories(Out(""));
     ZVBSupportMenu menu(&Effect(), 0);
     WriteFile(Out("old.cpp"), Bytes{'o', 'l', 'd'});
-    // The folder cannot take the temporary file the new content goes to first.
-    std::filesystem::permissions(Out(""),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const bool enforced = ::access(Out("").c_str(), W_OK) != 0; // root writes anywhere
-    const CommonResult result = menu.Export(FileAt(Out("old.cpp")), false);
-    std::filesystem::permissions(Out(""), std::filesystem::perms::owner_all);
-    if (enforced)
+    // The write fails part of the way: a child process may write no file above 16 bytes
+    // (this holds for root too).
+    const pid_t child = ::fork();
+    if (child == 0)
     {
-        EXPECT_TRUE(CommonFailed(result));
-        EXPECT_EQ(ReadFile(Out("old.cpp")), (Bytes{'o', 'l', 'd'}));
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(CommonFailed(menu.Export(FileAt(Out("old.cpp")), false)) ? 1 : 0);
     }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the failed export answers a failure";
+    EXPECT_EQ(ReadFile(Out("old.cpp")), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Out("")), {}), 1) << "no temporary file left";
     // Exporting over a longer file leaves none of its tail.
     WriteFile(Out("long.cpp"), Bytes(100000, 'x'));
     ASSERT_EQ(menu.Export(FileAt(Out("long.cpp")), true), kCommonOK);

@@ -2,6 +2,7 @@
 
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/gui/ZVBKeyAssignView.h"
+#include "ZVBLibrary/gui/ZVBModifierRoles.h"
 #include "tests/ZVBLibrary/gui/ZVBKeysTestSupport.h"
 
 namespace ZVBTest
@@ -72,6 +73,26 @@ TEST(ZVBVstEditorKeys, ShortcutKeys)
             << c.key.character << "/" << int(c.key.virt) << "/" << int(c.key.modifier);
 }
 
+TEST(ZVBVstEditorKeys, KeyTextsNameTheX11KeyOfEachModifierRole)
+{
+    const struct
+    {
+        uint32_t x11Mask;
+        const char* name;
+    } keys[] = {{ZVBLibrary::kX11ShiftMask, "Shift"},
+                {ZVBLibrary::kX11ControlMask, "Ctrl"},
+                {ZVBLibrary::kX11Mod1Mask, "Alt"},
+                {ZVBLibrary::kX11Mod4Mask, "Super"}};
+    for (const auto& k : keys)
+    {
+        char text[64];
+        ZVBLibrary::ZVBFormatKeyAssignText(
+            Key(0, kF1, static_cast<int32_t>(ZVBLibrary::ZVBKeyModifiersFromX11(k.x11Mask))), text,
+            sizeof text);
+        EXPECT_EQ(std::string(text), std::string(k.name) + "+F1");
+    }
+}
+
 TEST(ZVBVstEditorKeys, AShortcutTogglesItsParameterAndOthersPassToTheHost)
 {
     OpenKeysHost host;
@@ -112,6 +133,31 @@ TEST(ZVBVstEditorKeys, ToolbarShortcutsPressTheirButtonsAndAbOnlyFlipsOneAndTwo)
     }
     host.editor->ExecuteShortcut(next, Key('x'));
     EXPECT_EQ(next->GetValueInt(), 0); // pressed and released
+}
+
+// A bank that never had a program added answers -1 + k for the tool-bar IDs, so its
+// "buttons" 1 to 3 would be the plain parameters 0 to 2.
+class NoToolbarPlugin : public ZVBTestProduct::Plugin
+{
+public:
+    using Plugin::Plugin;
+    int32_t GetToolbarParameterID(int32_t k) const override { return -1 + k; }
+};
+
+TEST(ZVBVstEditorKeys, WithoutToolbarParametersTheFirstParametersToggle)
+{
+    KeysHost loaded; // sets up the test product's configuration and artwork
+    NoToolbarPlugin effect(&ZVBTestProduct::HostCallback);
+    ASSERT_EQ(effect.InitPlugin(), kCommonOK);
+    auto* editor = new KeysEditor(&effect, kBackgroundId); // the effect deletes it
+    for (int32_t id : {ZVBTestProduct::kDecay, ZVBTestProduct::kColor, ZVBTestProduct::kPreDelay})
+    {
+        ZVBLibrary::ZVBParameterBase* parameter = effect.GetCurrentProgram()->GetParameter(id);
+        ASSERT_NE(parameter, nullptr);
+        parameter->SetNormalized(0.0f);
+        EXPECT_EQ(editor->ExecuteShortcut(parameter, Key('x')), 1);
+        EXPECT_FLOAT_EQ(parameter->GetNormalized(), 1.0f) << id << " toggles, not a button press";
+    }
 }
 
 TEST(ZVBVstEditorKeys, AssigningShowsTheKeyMovesItAndSwallowsKeysForASecond)

@@ -11,6 +11,7 @@
 #include "ZVBLibrary/gui/ZVBKeyAssignView.h"
 #include "tests/ZVBLibrary/ZVBAudioBuffers.h"
 #include "tests/ZVBLibrary/gui/ZVBKeysTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace ZVBTest
 {
@@ -111,6 +112,28 @@ TEST(ZVBVstEditorKeysThreading, LearnsControllersFromTheAudioThread)
     ControllerEvents late(0xB2, 75);
     host.hosted.Dispatch(effProcessEvents, 0, 0, late.list());
     EXPECT_EQ(effect.GetMidiAssignment(75, 0), -1);
+}
+
+TEST(ZVBVstEditorKeysThreading, LearningOnTheAudioThreadNeitherAllocatesNorLocks)
+{
+    KeysHost host;
+    host.hosted.Start();
+    ASSERT_EQ(host.Open(), 1);
+    ASSERT_EQ(host.editor->AssignMidiController(ZVBTestProduct::kDecay), 1);
+    ControllerEvents first(0xB2, 74);
+    ControllerEvents second(0xB0, 20);
+    host.hosted.Dispatch(effProcessEvents, 0, 0, first.list()); // anything made once, before
+    {
+        zvb::test::CountingSection counting;
+        host.hosted.Dispatch(effProcessEvents, 0, 0, second.list());
+        host.hosted.Dispatch(effProcessEvents, 0, 0, first.list());
+        EXPECT_EQ(counting.Allocations(), 0);
+        EXPECT_EQ(counting.Locks(), 0);
+    }
+    EXPECT_EQ(host.hosted.Effect().GetMidiAssignment(74, 0), ZVBTestProduct::kDecay);
+    EXPECT_EQ(host.hosted.Effect().GetMidiAssignment(20, 0), -1); // moved on to 74
+    host.Idle();
+    EXPECT_EQ(host.editor->GetMidiLearnView()->GetNewText(), "CC 74");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // Preset tests: an effect of the test product inside a sandbox where every XDG folder lies
 // in one temporary folder, the two preset folders of the layout's sub-path "Kvendal", and
-// helpers to plant files and read the preset file list as relative paths.
+// helpers to plant files and read the preset file list and menus as texts.
 
+#include "ZVBLibrary/gui/ZVBPopupMenu.h"
 #include "ZVBLibrary/presets/ZVBPresetHandling.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
@@ -23,6 +24,26 @@ inline ZVBLibrary::ZVBPresetLayout SubPathLayout(const char* subPath = "Kvendal"
     ZVBLibrary::ZVBPresetLayout layout;
     layout.subPath = subPath;
     return layout;
+}
+
+// A menu tree as text: "name" for a leaf, "name{child,child}" for a sub-menu.
+inline std::string Shape(const ZVBLibrary::ZVBPopupMenuItem& item)
+{
+    std::string text;
+    for (int32_t i = 0; i < item.GetItemCount(); ++i)
+    {
+        const ZVBLibrary::ZVBPopupMenuItem& child = *item.GetChild(i);
+        if (i > 0)
+            text += ',';
+        text += child.GetName();
+        if (child.GetItemCount() > 0)
+        {
+            text += '{';
+            text += Shape(child);
+            text += '}';
+        }
+    }
+    return text;
 }
 
 inline CommonFileSpec SpecOfPosix(const std::string& posix)

@@ -22,22 +22,6 @@ using namespace ZVBTest;
 namespace
 {
 
-// The tree as texts: "name" for a leaf, "name{child,child}" for a sub-menu.
-std::string Shape(const ZVBPopupMenuItem& item)
-{
-    std::string text;
-    for (int32_t i = 0; i < item.GetItemCount(); ++i)
-    {
-        const ZVBPopupMenuItem& child = *item.GetChild(i);
-        if (i > 0)
-            text += ',';
-        text += child.GetName();
-        if (child.GetItemCount() > 0)
-            text += '{' + Shape(child) + '}';
-    }
-    return text;
-}
-
 Bytes DumpOf(std::initializer_list<SysExMessage> messages, bool midiFile)
 {
     Bytes dump;

@@ -19,26 +19,6 @@ using namespace ZVBTest;
 namespace
 {
 
-// The tree as texts: "name" for a leaf, "name{child,child}" for a sub-menu.
-std::string Shape(const ZVBPopupMenuItem& item)
-{
-    std::string text;
-    for (int32_t i = 0; i < item.GetItemCount(); ++i)
-    {
-        const ZVBPopupMenuItem& child = *item.GetChild(i);
-        if (i > 0)
-            text += ',';
-        text += child.GetName();
-        if (child.GetItemCount() > 0)
-        {
-            text += '{';
-            text += Shape(child);
-            text += '}';
-        }
-    }
-    return text;
-}
-
 class ZVBPresetMenuTest : public ScriptedDialogsTest
 {
 protected:

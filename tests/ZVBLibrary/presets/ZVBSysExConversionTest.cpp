@@ -194,6 +194,8 @@ TEST_F(ZVBSysExConversionTest, TheMarkerHidesAConvertedDumpUntilItIsTouched)
     WriteDump(At("notes.txt"), Dump({{.number = 1}}));
     fs::create_directories(At("Sub"));
     WriteDump(At("Sub/Deep.mid"), Dump({{.number = 1}}, true));
+    // A stale marker longer than a date: replaced whole, none of its tail is left.
+    zvb::test::WriteBytes(At("Bank_reg"), std::string(40, 'x'));
     EXPECT_EQ(Offered(), (std::vector<std::string>{"Bank.syx", "Deep.mid"}));
 
     ASSERT_EQ(Convert("Bank.syx", "Bank"), 0);
@@ -258,7 +260,8 @@ TEST_F(ZVBSysExConversionTest, ADumpNamedOnlyByItsExtensionConvertsIntoAFolderOf
 }
 
 // The current program is only lent to the conversion: without a backup nothing is applied,
-// and a backup that cannot be read back fails the conversion.
+// a backup that cannot be read back fails the conversion, and a product that throws gets
+// its program back all the same.
 TEST(ZVBSysExConversion, NoBackupNoConversionAndAFailedRestoreFails)
 {
     struct Plugin : ZVBTestProduct::Plugin
@@ -277,10 +280,15 @@ TEST(ZVBSysExConversion, NoBackupNoConversionAndAFailedRestoreFails)
         CommonResult ApplySysEx(ZVBSysExPreset* preset) override
         {
             ++applied;
-            return ZVBTestProduct::Plugin::ApplySysEx(preset);
+            const CommonResult result = ZVBTestProduct::Plugin::ApplySysEx(preset);
+            if (throwAfterApply)
+                throw CommonResultCode(0x80000003u);
+            return result;
         }
+        float Decay() { return GetCurrentProgram()->GetParameter(ZVBTestProduct::kDecay)->GetValue(); }
         bool failWrite = false;
         bool failRead = false;
+        bool throwAfterApply = false;
         int applied = 0;
     };
     zvb::test::TempFolder folder;
@@ -301,7 +309,16 @@ TEST(ZVBSysExConversion, NoBackupNoConversionAndAFailedRestoreFails)
     EXPECT_EQ(effect.applied, 1);
     EXPECT_FALSE(fs::exists(folder.Sub("Bank_reg")));
 
+    // A product that throws after changing the program: the program is still put back.
     effect.failRead = false;
+    effect.throwAfterApply = true;
+    effect.GetCurrentProgram()->GetParameter(ZVBTestProduct::kDecay)->SetValue(50.0f);
+    EXPECT_EQ(ZVBConvertSysExDump(effect, dump, ColonOf(folder.Sub("Thrown")), kModel), 1);
+    EXPECT_EQ(effect.applied, 2);
+    EXPECT_FLOAT_EQ(effect.Decay(), 50.0f);
+    EXPECT_FALSE(fs::exists(folder.Sub("Bank_reg")));
+
+    effect.throwAfterApply = false;
     EXPECT_EQ(ZVBConvertSysExDump(effect, dump, ColonOf(folder.Sub("Three")), kModel), 0);
     EXPECT_TRUE(fs::exists(folder.Sub("Bank_reg")));
 }

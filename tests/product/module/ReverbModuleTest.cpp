@@ -4,6 +4,7 @@
 #include "platform/au/AuUnitBase.h"
 #include "platform/cf/CfObject.h"
 #include "platform/cf/CfString.h"
+#include "platform/ui/UiHost.h"
 #include "tests/product/FactoryNames.h"
 #include "tests/support/Shell.h"
 #include "tests/support/TempFolder.h"
@@ -52,7 +53,7 @@ protected:
 TEST_F(ReverbModule, ShowsOnlyItsEntries)
 {
     EXPECT_EQ(ExportedSymbols(REVERB_MODULE_PATH),
-              (std::set<std::string>{"VSTPluginMain", "main", "main_macho", "ZVBAUEntry"}));
+              (std::set<std::string>{"VSTPluginMain", "main", "main_macho", "ZVBAUEntry", "ZVBAUViewEntry"}));
 }
 
 TEST_F(ReverbModule, TwoInstancesLiveInOneProcessAndTheModuleLoadsAgain)
@@ -101,6 +102,30 @@ TEST_F(ReverbModule, AsAnAudioUnitItOffersTheFactoryBankAndTheEffectsDisplays)
     EXPECT_EQ(request.string->Utf8(), "50.0ms");
     platform::cf::Release(request.string);
     unit.reset();
+}
+
+// A host finds the reverb's view in the unit's interface list and opens it from the same module.
+TEST_F(ReverbModule, AsAnAudioUnitItNamesItsViewWhichTheModuleOpens)
+{
+    std::string error;
+    auto library = PluginLibrary::Load(REVERB_MODULE_PATH, error);
+    ASSERT_NE(library, nullptr) << error;
+    std::unique_ptr<HostUnit> unit = HostUnit::Open(library->Entry("ZVBAUEntry"));
+    ASSERT_NE(unit, nullptr);
+    ComponentDescription description{};
+    ASSERT_EQ(unit->Get(kPropertyUIComponentList, kScopeGlobal, 0, description), kNoErr);
+    EXPECT_EQ(description.type, FourCC("auvw"));
+    EXPECT_EQ(description.subType, FourCC("Q5TR"));
+    EXPECT_EQ(description.manufacturer, FourCC("VST "));
+    platform::ui::HostUi windows;
+    OSStatus status = kNoErr;
+    std::unique_ptr<HostView> view =
+        HostView::Open(library->ViewEntry("ZVBAUViewEntry"), windows.GetServices(), &status);
+    ASSERT_NE(view, nullptr) << status;
+    EXPECT_EQ(view->Call(99, nullptr), kBadComponentSelector);
+    view.reset();
+    unit.reset();
+    EXPECT_EQ(windows.TimerCount(), 0u);
 }
 
 // The same program, signal and blocks through au-host and through the VST road of the render

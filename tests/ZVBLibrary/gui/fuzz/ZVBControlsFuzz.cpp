@@ -112,8 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 4:
-            host.window.MovePointer(Target(a, b).Offset(0, b - 128));
+        {
+            const gui::Point where = Target(a, b).Offset(0, b - 128);
+            host.window.MovePointer(where);
+            // The host's question for the parameter under the pointer, pages shown or not.
+            const int32_t id = editor->GetParameterAt(where.x, where.y, b % 2 == 0 ? 0u : 0x40u);
+            Check(id == -1 || host.Parameter(id) != nullptr);
             break;
+        }
         case 5:
             host.window.Release();
             break;

@@ -90,3 +90,19 @@ TEST(X11EditorPlugin, TheHostSeesTheHeadlessPixelsAndADragAsOneGesture)
     session.Close();
     session.Idle(); // after close: nothing reaches the editor
 }
+
+// An editor reaching past the screen's edge cannot be read back: the grab answers nothing
+// and the host lives on (Xlib's default handler would end it on the error).
+TEST(X11EditorPlugin, AGrabPastTheScreensEdgeAnswersNothing)
+{
+    x11test::Server user;
+    ASSERT_NE(user.display, nullptr) << "no X display: run under xvfb-run";
+    std::unique_ptr<VstHost> host = LoadEditorPlugin();
+    ASSERT_NE(host, nullptr);
+    std::string error;
+    X11EditorSession session(*host, error, DisplayWidth(user.display, DefaultScreen(user.display)) - 100, 40);
+    ASSERT_TRUE(session.IsOpen()) << error;
+    session.Idle(2);
+    EXPECT_EQ(session.Grab(), nullptr);
+    EXPECT_FALSE(session.SavePng(testing::TempDir() + "/past-the-edge.png"));
+}

@@ -6,6 +6,7 @@
 
 #include "platform/gui/x11/X11ErrorTrap.h"
 #include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
+#include "tests/ZVBLibrary/gui/ZVBKeysTestSupport.h"
 #include "tests/platform/gui/x11/X11TestSupport.h"
 
 #include "tests/support/TempFolder.h"
@@ -129,6 +130,10 @@ TEST_F(X11Editor, BadParentsAndNoDisplayOpenNothing)
     EXPECT_EQ(X11Window::Create(0x7ffffff0u, kWidth, kHeight), nullptr); // no such window
     const ::Window parent = server.MakeParent(kWidth, kHeight);
     EXPECT_EQ(X11Window::Create(parent, 0, kHeight), nullptr);
+    // Xlib would send only the low 32 bits and open on the window those name.
+    const std::uintptr_t high = std::uintptr_t{1} << (sizeof(std::uintptr_t) * 8 - 1);
+    EXPECT_EQ(X11Window::Create(parent | high, kWidth, kHeight), nullptr);
+    EXPECT_EQ(X11Window::Create(parent | 0x80000000u, kWidth, kHeight), nullptr);
     {
         zvb::test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
         EXPECT_EQ(X11Window::Create(parent, kWidth, kHeight), nullptr);
@@ -204,6 +209,42 @@ TEST_F(X11Editor, AnXTestDragOnTheKnobIsOneGestureAndTheNewFrameShows)
     editor.Close();
 }
 
+TEST_F(X11Editor, WheelButtonsTurnTheControlUnderThePointer)
+{
+    Editor editor;
+    OpenIn(editor);
+    ASSERT_NE(editor.Window(), nullptr);
+    const ::Window child = editor.Window()->GetId();
+    editor.hosted.Effect().setParameter(ZVBTestProduct::kDecay, 0.5f);
+    const auto decay = [&] {
+        return editor.hosted.Effect()
+            .GetCurrentProgram()
+            ->GetParameter(ZVBTestProduct::kDecay)
+            ->GetNormalized();
+    };
+    const auto wheel = [&](unsigned button)
+    {
+        server.Button(button, true);
+        server.Button(button, false);
+        editor.Idle();
+    };
+    server.MoveTo(child, kKnobAt.Offset(5, 5));
+    editor.Idle();
+    wheel(4); // away from the user: up
+    const float up = decay();
+    EXPECT_GT(up, 0.5f);
+    wheel(5);
+    wheel(5);
+    EXPECT_LT(decay(), up);
+    // Off the knob the wheel turns nothing.
+    const float before = decay();
+    server.MoveTo(child, Point(250, 400));
+    editor.Idle();
+    wheel(4);
+    EXPECT_EQ(decay(), before);
+    editor.Close();
+}
+
 TEST_F(X11Editor, KeysArriveAsTheEditorsKeyCodes)
 {
     Editor editor;
@@ -239,6 +280,44 @@ TEST_F(X11Editor, KeysArriveAsTheEditorsKeyCodes)
     EXPECT_EQ(ups[2].virt, 54);
     EXPECT_EQ(ups[2].modifier, 1);
     editor.Close();
+}
+
+TEST_F(X11Editor, WindowKeysReachTheEditorsShortcutAssignment)
+{
+    artwork::RegisterTestArtwork();
+    ZVBTest::HostedEffect hosted;
+    ZVBTestProduct::Plugin& effect = hosted.Effect();
+    platform::vst::VstEditorBase* old = effect.getEditor();
+    auto* editor = new ZVBTest::KeysEditor(&effect, ZVBTest::kBackgroundId); // the effect deletes it
+    delete old;
+    editor->SetKeyAssignLayout(&ZVBTest::kPanel);
+    const ::Window parent = server.MakeParent(kWidth, kHeight, 40, 40);
+    ASSERT_EQ(hosted.Dispatch(platform::vst::effEditOpen, 0, 0, AsParent(parent)), 1);
+    hosted.Dispatch(platform::vst::effEditIdle);
+    auto* window = dynamic_cast<X11Window*>(editor->GetWindow());
+    ASSERT_NE(window, nullptr);
+    server.MoveTo(window->GetId(), Point(150, 20)); // a click gives the window the focus
+    server.Button(1, true);
+    server.Button(1, false);
+    hosted.Dispatch(platform::vst::effEditIdle);
+
+    ASSERT_EQ(editor->AssignKeyShortcut(ZVBTestProduct::kDecay), 1);
+    server.Key(XK_Control_L, true);
+    hosted.Dispatch(platform::vst::effEditIdle);
+    ASSERT_NE(editor->GetKeyAssignView(), nullptr);
+    EXPECT_EQ(editor->GetKeyAssignView()->GetNewText(), "Ctrl"); // the key the user holds
+    server.Type(XK_F1);
+    server.Key(XK_Control_L, false);
+    hosted.Dispatch(platform::vst::effEditIdle);
+
+    platform::vst::VstKeyCode controlF1;
+    controlF1.virt = 40;
+    controlF1.modifier = 8; // X Control in the Command role
+    EXPECT_EQ(effect.GetCurrentProgram()->GetParameter(ZVBTestProduct::kDecay)->GetKeyAssignment(),
+              controlF1);
+    ASSERT_NE(editor->GetKeyAssignView(), nullptr);
+    EXPECT_EQ(editor->GetKeyAssignView()->GetNewText(), "Ctrl+F1");
+    hosted.Dispatch(platform::vst::effEditClose);
 }
 
 TEST_F(X11Editor, TheTipShowsAtPointerPlusSixteenOnAManualClock)
@@ -372,6 +451,27 @@ TEST_F(X11Editor, TwoInstancesOpenTogether)
     b.Idle();
     b.Close();
     cairo_surface_destroy(expected);
+}
+
+// Each editor installs the dialog set of its own connection; a closed editor's set never
+// stays in use, and the set from before the first editor is back after the last.
+TEST_F(X11Editor, TheDialogSetFromBeforeComesBackWhicheverEditorClosesLast)
+{
+    DialogServices& before = GetDialogServices();
+    for (const bool firstClosesFirst : {true, false})
+    {
+        Editor a;
+        Editor b;
+        OpenIn(a, 10, 10);
+        OpenIn(b, 400, 10);
+        EXPECT_NE(&GetDialogServices(), &before);
+        (firstClosesFirst ? a : b).Close();
+        // The open editor's set (ASan sees a closed one's freed set being used).
+        EXPECT_NE(&GetDialogServices(), &before);
+        EXPECT_GT(GetDialogServices().Entry().Measure("Decay", 0).width, 0);
+        (firstClosesFirst ? b : a).Close();
+        EXPECT_EQ(&GetDialogServices(), &before);
+    }
 }
 
 TEST_F(X11Editor, HighlightedFollowsTheActiveWindowWhenOneIsAnnounced)

@@ -129,6 +129,16 @@ TEST_F(ReverbEditorX11, ScreenGrabEqualsTheHeadlessRender)
     std::ofstream(guitest::SnapshotPath("reverb-editor-x11"), std::ios::binary) << in.rdbuf();
 }
 
+// Without a display the editor mode says so and fails, writing no picture.
+TEST_F(ReverbEditorX11, TheEditorModeWithoutADisplayFailsAndWritesNothing)
+{
+    const std::string grab = m_folder.Path() + "/none.png";
+    EXPECT_EQ(zvb::test::RunShell("env -u DISPLAY " + std::string(VST_HOST_PATH) + " " + REVERB_MODULE_PATH +
+                                  " --seconds 0.1 --editor " + grab + " 2>/dev/null"),
+              1);
+    EXPECT_FALSE(std::ifstream(grab).good());
+}
+
 TEST_F(ReverbEditorX11, OpeningWithoutAWindowOrOnAGoneOneAnswersZero)
 {
     auto host = LoadEffect();

@@ -1,4 +1,4 @@
-#include "ZVBLibrary/presets/ZVBFileDialog.h"
+#include "ZVBLibrary/gui/ZVBFileDialog.h"
 #include "platform/fs/FsPath.h"
 #include "platform/fs/FsTypeStore.h"
 #include "tests/platform/gui/ScriptedDialogsFixture.h"

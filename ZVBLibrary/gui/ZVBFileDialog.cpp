@@ -1,4 +1,4 @@
-#include "ZVBLibrary/presets/ZVBFileDialog.h"
+#include "ZVBLibrary/gui/ZVBFileDialog.h"
 
 #include "ZVBLibrary/ZVBString.h"
 #include "platform/fs/FsPath.h"
