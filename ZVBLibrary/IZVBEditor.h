@@ -37,6 +37,8 @@ public:
     virtual int32_t QueryHook() = 0;
     // The parameter ID being learned, -1 when none.
     virtual int32_t GetMidiLearnParameter() = 0;
+    // A controller the effect has just stored for the learning parameter (never one it
+    // skipped), to be shown in the MIDI panel.
     virtual void OnMidiLearnEvent(int32_t status, int32_t controller) = 0;
 };
 

@@ -377,13 +377,15 @@ void ZVBAudioEffectX::HandleMidiLearn(VstEvents* events)
         const unsigned char controller = midi->midiData[1];
         if ((status & 0xF0) != 0xB0 || controller > 127)
             continue;
-        m_zvbEditor->OnMidiLearnEvent(status, controller);
         // Never waits: while the main thread unassigns, this event is not learned (the
-        // controller's next event is).
+        // controller's next event is), and the panel is told only of what was stored, so it
+        // never shows a controller the table does not hold.
         if (m_midiAssignWriter.test_and_set(std::memory_order_acquire))
             continue;
-        WriteMidiAssignment(learned, status, controller);
+        const CommonResult stored = WriteMidiAssignment(learned, status, controller);
         m_midiAssignWriter.clear(std::memory_order_release);
+        if (CommonSucceeded(stored))
+            m_zvbEditor->OnMidiLearnEvent(status, controller);
     }
 }
 

@@ -114,6 +114,47 @@ TEST(ZVBVstEditorKeysThreading, LearnsControllersFromTheAudioThread)
     EXPECT_EQ(effect.GetMidiAssignment(75, 0), -1);
 }
 
+// Reaches the effect's writer flag as the main thread's unassigning holds it.
+struct WriterFlag : ZVBLibrary::ZVBAudioEffectX
+{
+    using ZVBLibrary::ZVBAudioEffectX::m_midiAssignWriter;
+};
+
+TEST(ZVBVstEditorKeysThreading, AnEventSkippedWhileTheMainThreadWritesNeverShows)
+{
+    KeysHost host;
+    host.hosted.Start();
+    ASSERT_EQ(host.Open(), 1);
+    ZVBLibrary::ZVBAudioEffectX& effect = host.hosted.Effect();
+    ASSERT_EQ(host.editor->AssignMidiController(ZVBTestProduct::kDecay), 1);
+    const int32_t before = host.Parameter(ZVBTestProduct::kDecay)->GetMidiAssignment();
+    auto deliver = [&](unsigned char status, unsigned char controller)
+    {
+        std::thread audio(
+            [&]
+            {
+                ControllerEvents events(status, controller);
+                host.hosted.Dispatch(effProcessEvents, 0, 0, events.list());
+            });
+        audio.join();
+    };
+
+    std::atomic_flag& writer = effect.*(&WriterFlag::m_midiAssignWriter);
+    ASSERT_FALSE(writer.test_and_set(std::memory_order_acquire));
+    deliver(0xB2, 74);
+    writer.clear(std::memory_order_release);
+    host.Idle();
+    EXPECT_EQ(host.editor->GetMidiLearnView()->GetNewText(), "");
+    EXPECT_EQ(effect.GetMidiAssignment(74, 0), -1);
+    EXPECT_EQ(host.Parameter(ZVBTestProduct::kDecay)->GetMidiAssignment(), before);
+
+    deliver(0xB0, 20);
+    host.Idle();
+    EXPECT_EQ(host.editor->GetMidiLearnView()->GetNewText(), "CC 20");
+    EXPECT_EQ(effect.GetMidiAssignment(20, 0), ZVBTestProduct::kDecay);
+    EXPECT_EQ(host.Parameter(ZVBTestProduct::kDecay)->GetMidiAssignment(), 20);
+}
+
 TEST(ZVBVstEditorKeysThreading, LearningOnTheAudioThreadNeitherAllocatesNorLocks)
 {
     KeysHost host;
