@@ -74,6 +74,8 @@ inline constexpr uint32_t kKeyCodeLeftArrow = 123;
 inline constexpr uint32_t kKeyCodeRightArrow = 124;
 inline constexpr uint32_t kKeyCodeDownArrow = 125;
 inline constexpr uint32_t kKeyCodeUpArrow = 126;
+// A key without a number here (a letter, a digit): the event carries only its character.
+inline constexpr uint32_t kKeyCodeNone = 0xffff;
 
 struct Point
 {

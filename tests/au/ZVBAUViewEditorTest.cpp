@@ -6,10 +6,13 @@
 #include "ZVBAUProductEntry.h"
 #include "au/ZVBAUView.h"
 #include "platform/ui/UiHost.h"
+#include "platform/ui/x11/UiX11Keys.h"
 #include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/X.h>
+#include <X11/keysym.h>
 #include <cairo.h>
 
 #include <cstring>
@@ -258,6 +261,36 @@ TEST_F(EditorViewTest, AWheelStepOverTheKnobMovesIt)
     wheel.wheelDelta = 1;
     EXPECT_EQ(host.Send(Pane(), wheel), kNoErr);
     EXPECT_GT(Value(ZVBTestProduct::kDecay), start);
+}
+
+TEST_F(EditorViewTest, X11KeysReachTheEditorThroughTheView)
+{
+    struct Row
+    {
+        uint32_t keysym;
+        uint32_t state;
+        int32_t character;
+        unsigned char virt;
+        unsigned char modifier;
+    };
+    // X Control has the Command role, which the view hands on as the editor's modifier 8.
+    const Row rows[] = {
+        {XK_Left, ControlMask, 0, vst::VKEY_LEFT, vst::MODIFIER_CONTROL},
+        {XK_BackSpace, 0, 0, vst::VKEY_BACK, 0},
+        {XK_q, ShiftMask, 'Q', 0, vst::MODIFIER_SHIFT},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.keysym);
+        editor->keys.clear();
+        ui::Event event{};
+        ASSERT_TRUE(ui::x11::KeyEventFromX11(row.keysym, row.state, true, event));
+        EXPECT_EQ(host.Send(window, event), kNoErr);
+        ASSERT_EQ(editor->keys.size(), 1u);
+        EXPECT_EQ(editor->keys[0].character, row.character);
+        EXPECT_EQ(editor->keys[0].virt, row.virt);
+        EXPECT_EQ(editor->keys[0].modifier, row.modifier);
+    }
 }
 
 } // namespace
