@@ -42,12 +42,6 @@ bool ConfiguredYes(const char* key)
     return answer == 1;
 }
 
-// The events of a list: the record declares room for two, the host allocates numEvents.
-VstEvent* const* EventsOf(const VstEvents* events)
-{
-    return events->events;
-}
-
 int32_t EventCount(const VstEvents* events)
 {
     return events != nullptr ? std::max(events->numEvents, 0) : 0;

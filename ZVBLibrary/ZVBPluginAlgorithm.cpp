@@ -232,9 +232,10 @@ void ZVBPluginAlgorithm::ClampEventOffsets(VstEvents* events)
     if (events == nullptr)
         return;
     const int32_t last = std::max(m_blockSize - 1, 0);
+    platform::vst::VstEvent* const* list = platform::vst::EventsOf(events);
     for (int32_t i = 0; i < events->numEvents; ++i)
     {
-        platform::vst::VstEvent* event = events->events[i];
+        platform::vst::VstEvent* event = list[i];
         if (event != nullptr)
             event->deltaFrames = std::clamp(event->deltaFrames, 0, last);
     }

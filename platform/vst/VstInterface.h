@@ -359,6 +359,13 @@ struct VstEvents
 };
 static_assert(offsetof(VstEvents, events) == 16);
 
+// The pointers of a list. The record declares room for two and the host allocates numEvents,
+// so they are read through a pointer, never as the declared array.
+inline VstEvent* const* EventsOf(const VstEvents* events)
+{
+    return events->events;
+}
+
 // ---- Channels ----
 
 enum VstPinFlags : int32_t

@@ -263,8 +263,11 @@ intptr_t VstHost::Answer(int32_t opcode, int32_t index, intptr_t value, void* pt
         const auto* events = static_cast<const VstEvents*>(ptr);
         if (events != nullptr)
             for (int32_t i = 0; i < events->numEvents; ++i)
-                if (events->events[i] != nullptr && events->events[i]->type == kVstMidiType)
-                    request.midi.push_back(*reinterpret_cast<const VstMidiEvent*>(events->events[i]));
+            {
+                const VstEvent* event = EventsOf(events)[i];
+                if (event != nullptr && event->type == kVstMidiType)
+                    request.midi.push_back(*reinterpret_cast<const VstMidiEvent*>(event));
+            }
         Record(std::move(request));
         return 1;
     }
