@@ -6,9 +6,10 @@ target_compile_options(zvb_warnings INTERFACE
   -Wall -Wextra -Werror -Wno-unused-parameter -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
 
 # zvb_dsp_strict: DSP whose results go through floor() or must be bit-identical
-# from build to build: no fast-math and no fused multiply-adds.
+# from build to build: no fast-math and no fused multiply-adds. -Wno-psabi: the 32-byte vectors
+# of engine/blocks/DoubleQuad.h live in inline code only, so GCC's old-ABI note does not apply.
 add_library(zvb_dsp_strict INTERFACE)
-target_compile_options(zvb_dsp_strict INTERFACE -fno-fast-math -ffp-contract=off)
+target_compile_options(zvb_dsp_strict INTERFACE -fno-fast-math -ffp-contract=off -Wno-psabi)
 
 # Everything shipped is built with hidden visibility; entry points export themselves.
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)

@@ -1,0 +1,39 @@
+// DoubleQuad: four doubles side by side, for chunk loops that run four independent samples (four
+// frames, or two frames of two channels) through the same operations at once. Like DoublePair,
+// each operation is the plain IEEE operation on each lane, with no fused multiply-add and no
+// reassociation, so a loop written with quads gives the scalar loop's results bit for bit.
+//
+// A GCC vector of four doubles: inside code built for the baseline x86-64 set it becomes two SSE2
+// operations per operation, inside a function built for AVX2 (the graphs' second build of their
+// schedule) one 256-bit operation. Loads and stores need no alignment.
+// Threads: values only; noexcept, allocation-free.
+#pragma once
+
+namespace vx::dsp
+{
+
+struct DoubleQuad
+{
+    typedef double Lanes __attribute__((vector_size(32)));
+    Lanes v;
+
+    static DoubleQuad Same(double x) noexcept { return {Lanes{x, x, x, x}}; }
+    static DoubleQuad Of(double l0, double l1, double l2, double l3) noexcept
+    {
+        return {Lanes{l0, l1, l2, l3}};
+    }
+    static DoubleQuad Load(const double* p) noexcept
+    {
+        DoubleQuad q;
+        __builtin_memcpy(&q.v, p, sizeof(Lanes));
+        return q;
+    }
+    void Store(double* p) const noexcept { __builtin_memcpy(p, &v, sizeof(Lanes)); }
+    double Lane(int i) const noexcept { return v[i]; }
+
+    friend DoubleQuad operator+(DoubleQuad a, DoubleQuad b) noexcept { return {a.v + b.v}; }
+    friend DoubleQuad operator-(DoubleQuad a, DoubleQuad b) noexcept { return {a.v - b.v}; }
+    friend DoubleQuad operator*(DoubleQuad a, DoubleQuad b) noexcept { return {a.v * b.v}; }
+};
+
+} // namespace vx::dsp
