@@ -299,6 +299,13 @@ void H6KGraph<Kind>::ProcessFrames(Sample** in, Sample** out, int frames) noexce
     }
 }
 
+namespace h6k
+{
+// Frames a block at rate R steps per schedule run in graph kind K.
+template <const GraphKind& K, Rate R>
+inline constexpr int kRunFrames = K.halfRateCore&& R == Rate::Core ? kChunkFrames / 2 : kChunkFrames;
+} // namespace h6k
+
 template <const h6k::GraphKind& Kind>
 template <h6k::ChunkStep Step, h6k::Rate R, class T>
 void H6KGraph<Kind>::RunMember(T& block) noexcept
@@ -306,7 +313,7 @@ void H6KGraph<Kind>::RunMember(T& block) noexcept
     using namespace h6k;
     if constexpr (Step != ChunkStep::None)
     {
-        constexpr int frames = Kind.halfRateCore && R == Rate::Core ? kChunkFrames / 2 : kChunkFrames;
+        constexpr int frames = kRunFrames<Kind, R>;
         if constexpr (requires { block.StepChunk(frames); })
             block.StepChunk(frames);
         else
@@ -318,6 +325,52 @@ void H6KGraph<Kind>::RunMember(T& block) noexcept
         if constexpr (Step == ChunkStep::StepHold)
             block.HoldOutputsToChunkEnd();
     }
+}
+
+template <const h6k::GraphKind& Kind>
+template <h6k::ChunkStep Step, h6k::Rate R, class T>
+void H6KGraph<Kind>::RunPair(T& left, T& right) noexcept
+{
+    using namespace h6k;
+    constexpr int frames = kRunFrames<Kind, R>;
+    if constexpr (Step != ChunkStep::None && requires { T::StepChunkPair(left, right, frames); })
+    {
+        T::StepChunkPair(left, right, frames);
+        if constexpr (Step == ChunkStep::StepHold)
+        {
+            left.HoldOutputsToChunkEnd();
+            right.HoldOutputsToChunkEnd();
+        }
+    }
+    else
+    {
+        RunMember<Step, R>(left);
+        RunMember<Step, R>(right);
+    }
+}
+
+template <const h6k::GraphKind& Kind> template <h6k::Member M> auto& H6KGraph<Kind>::MemberAt() noexcept
+{
+#define ZVB_H6K_MEMBER_AT(cls, name, id, rate, step)                                                         \
+    if constexpr (M == h6k::Member::name)                                                                    \
+        return m_##name;                                                                                     \
+    else
+    ZVB_H6K_MEMBERS(ZVB_H6K_MEMBER_AT)
+#undef ZVB_H6K_MEMBER_AT
+    static_assert(M != M, "not a member");
+}
+
+template <const h6k::GraphKind& Kind> template <h6k::Member M> void H6KGraph<Kind>::RunPlace() noexcept
+{
+    using namespace h6k;
+    constexpr MemberInfo info = Info(M);
+    constexpr Member twin = RightTwinOf(M);
+    if constexpr (RunsWithLeftTwin(M))
+        return;
+    else if constexpr (twin != M)
+        RunPair<info.step, info.rate>(MemberAt<M>(), MemberAt<twin>());
+    else
+        RunMember<info.step, info.rate>(MemberAt<M>());
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -350,8 +403,7 @@ bool UsesAvx2()
 }
 } // namespace h6k
 
-#define ZVB_H6K_RUN_MEMBER(cls, name, id, rate, step)                                                        \
-    RunMember<h6k::ChunkStep::step, h6k::Rate::rate>(m_##name);
+#define ZVB_H6K_RUN_MEMBER(cls, name, id, rate, step) RunPlace<h6k::Member::name>();
 
 template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraphBaseline() noexcept
 {

@@ -126,6 +126,14 @@ private:
     // One member's share of a schedule run: its frames of the chunk, each with the current
     // frame set before a direct call of the class's step, then the hold of a sparse writer.
     template <h6k::ChunkStep Step, h6k::Rate R, class T> static void RunMember(T& block) noexcept;
+    // A left/right pair's share: both blocks through the chunk (in one kernel where the class
+    // offers StepChunkPair), then their holds.
+    template <h6k::ChunkStep Step, h6k::Rate R, class T> static void RunPair(T& left, T& right) noexcept;
+    // The schedule's step at member M's place: M alone, M with its right twin, or nothing for
+    // a right twin (it ran with its left one).
+    template <h6k::Member M> void RunPlace() noexcept;
+    // The member object of M.
+    template <h6k::Member M> auto& MemberAt() noexcept;
 
 #define ZVB_H6K_DECLARE_MEMBER(cls, name, id, rate, step) h6k::Block<cls> m_##name;
     ZVB_H6K_MEMBERS(ZVB_H6K_DECLARE_MEMBER)

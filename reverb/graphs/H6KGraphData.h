@@ -607,4 +607,110 @@ constexpr bool FeedsBackward(Member m)
 using wiring::kCombiners;
 using wiring::kParmConnections;
 
+// Left/right twins that the schedule runs side by side: the right block is stepped at its left
+// twin's place, right after it (in one kernel where the class has one), and skipped at its own.
+struct MemberPair
+{
+    Member left;
+    Member right;
+};
+
+// OUT_SUM_L/OUT_SUM_R are not among them: WET_GAIN runs between the two, after OUT_SUM_L, which
+// reads it one chunk late, and before OUT_SUM_R, which reads it at once; neither can move.
+inline constexpr std::array<MemberPair, 32> kMemberPairs = {{
+    {Member::HiCut_L, Member::HiCut_R},
+    {Member::FEED_DELAY_VALUES_L, Member::FEED_DELAY_VALUES_R},
+    {Member::FEED_DELAY_L, Member::FEED_DELAY_R},
+    {Member::LP1_L, Member::LP1_R},
+    {Member::AP1_L, Member::AP1_R},
+    {Member::DELAY1_VALUES_L, Member::DELAY1_VALUES_R},
+    {Member::DELAY1_L, Member::DELAY1_R},
+    {Member::LP2_L, Member::LP2_R},
+    {Member::AP2_L, Member::AP2_R},
+    {Member::AP3_L, Member::AP3_R},
+    {Member::DELAY2_L, Member::DELAY2_R},
+    {Member::MOD3, Member::MOD4},
+    {Member::DELAY3_L, Member::DELAY3_R},
+    {Member::RtFilt2_L, Member::RtFilt2_R},
+    {Member::Sum_RtFilt2_L, Member::Sum_RtFilt2_R},
+    {Member::AP4_L, Member::AP4_R},
+    {Member::AP5_L, Member::AP5_R},
+    {Member::Sum_AP5_L, Member::Sum_AP5_R},
+    {Member::RtFilt1_L, Member::RtFilt1_R},
+    {Member::DELAY4_L, Member::DELAY4_R},
+    {Member::Inverter, Member::SumDly},
+    {Member::AP6_L, Member::AP6_R},
+    {Member::Sum_AP6_L, Member::Sum_AP6_R},
+    {Member::AP7_L, Member::AP7_R},
+    {Member::AP8_L, Member::AP8_R},
+    {Member::Sum_AP8_L, Member::Sum_AP8_R},
+    {Member::AP9_L, Member::AP9_R},
+    {Member::Sum_AP9_L, Member::Sum_AP9_R},
+    {Member::EARLY_SUM_L, Member::EARLY_SUM_R},
+    {Member::TAIL_SUM_L, Member::TAIL_SUM_R},
+    {Member::SHL1_L, Member::SHL1_R},
+    {Member::EQ1_L, Member::EQ1_R},
+}};
+
+// The twin that runs with m at m's place, or m itself when m leads no pair.
+constexpr Member RightTwinOf(Member m)
+{
+    for (const MemberPair& p : kMemberPairs)
+        if (p.left == m)
+            return p.right;
+    return m;
+}
+// Whether m runs at its left twin's place instead of its own.
+constexpr bool RunsWithLeftTwin(Member m)
+{
+    for (const MemberPair& p : kMemberPairs)
+        if (p.right == m)
+            return true;
+    return false;
+}
+
+// Whether the paired schedule lets every block read what it reads in member order: for each
+// audio connection the source runs before its destination in both orders (a current sample)
+// or after it in both (a sample one chunk late). Within a pair the two blocks share a kernel, so
+// neither may feed the other; and each pair joins two blocks of one class, the left first.
+template <std::size_t N, std::size_t W = kAudioConnections.size()>
+constexpr bool PairsKeepEveryRead(const std::array<MemberPair, N>& pairs,
+                                  const std::array<AudioWire, W>& wires = kAudioConnections)
+{
+    for (const MemberPair& p : pairs)
+    {
+        if (Info(p.left).blockClass != Info(p.right).blockClass || Info(p.left).rate != Info(p.right).rate ||
+            Info(p.left).step != Info(p.right).step)
+            return false;
+        if (static_cast<int>(p.left) >= static_cast<int>(p.right))
+            return false;
+        int uses = 0;
+        for (const MemberPair& q : pairs)
+            uses += (q.left == p.left) + (q.right == p.left) + (q.left == p.right) + (q.right == p.right);
+        if (uses != 2)
+            return false;
+    }
+    // A right twin's place is directly after its left twin's, the others keep their own.
+    auto place = [&pairs](Member m)
+    {
+        for (const MemberPair& p : pairs)
+            if (p.right == m)
+                return 2 * static_cast<int>(p.left) + 1;
+        return 2 * static_cast<int>(m);
+    };
+    for (const AudioWire& w : wires)
+    {
+        for (const MemberPair& p : pairs)
+            if ((w.source == p.left && w.destination == p.right) ||
+                (w.source == p.right && w.destination == p.left))
+                return false;
+        const bool before = static_cast<int>(w.source) < static_cast<int>(w.destination);
+        if (before != (place(w.source) < place(w.destination)))
+            return false;
+    }
+    return true;
+}
+static_assert(PairsKeepEveryRead(kMemberPairs),
+              "a member pair would change what a block reads: drop it from kMemberPairs");
+
 } // namespace h6k

@@ -457,3 +457,46 @@ TEST(H6KGraphData, TransmitterNamesAreTheCoefficientOutputs)
     EXPECT_EQ(unused, (std::set<std::string>{"Delay3_Left", "Delay3_Right", "Delay4_Left", "Delay4_Right",
                                              "In_Gain_Left", "In_Gain_Right"}));
 }
+
+// The check behind the schedule's pairs refuses every pair that would change what a block reads
+// or that the schedule could not run as one step.
+TEST(H6KGraphData, PairCheckRefusesPairsThatChangeReads)
+{
+    // AP1_L runs at 6, LP2_L at 9, AP1_R at 17.
+    const std::array<MemberPair, 1> ap1{{{Member::AP1_L, Member::AP1_R}}};
+    struct Case
+    {
+        const char* what;
+        AudioWire wire;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a source between the two", {Member::LP2_L, 1, Member::AP1_R, 1}, false},
+        {"a reader between the two", {Member::AP1_R, 1, Member::LP2_L, 1}, false},
+        {"the left one feeding the right one", {Member::AP1_L, 1, Member::AP1_R, 1}, false},
+        {"the right one feeding the left one", {Member::AP1_R, 1, Member::AP1_L, 1}, false},
+        {"a source before both", {Member::HiCut_L, 1, Member::AP1_R, 1}, true},
+        {"a reader after both", {Member::AP1_R, 1, Member::DELAY1_R, 1}, true},
+        {"a reader before both, a chunk late", {Member::AP1_R, 1, Member::HiCut_L, 1}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PairsKeepEveryRead(ap1, std::array<AudioWire, 1>{{c.wire}}), c.kept) << c.what;
+
+    const std::array<AudioWire, 0> none{};
+    EXPECT_FALSE(PairsKeepEveryRead(std::array<MemberPair, 1>{{{Member::LP1_L, Member::AP1_R}}}, none))
+        << "two classes";
+    EXPECT_FALSE(PairsKeepEveryRead(std::array<MemberPair, 1>{{{Member::AP1_R, Member::AP1_L}}}, none))
+        << "the right one first";
+    EXPECT_FALSE(PairsKeepEveryRead(
+        std::array<MemberPair, 2>{{{Member::AP1_L, Member::AP1_R}, {Member::AP1_R, Member::AP2_R}}}, none))
+        << "a member in two pairs";
+    // The graph's own output pair: WET_GAIN runs between them and feeds both.
+    EXPECT_FALSE(PairsKeepEveryRead(std::array<MemberPair, 1>{{{Member::OUT_SUM_L, Member::OUT_SUM_R}}}));
+
+    for (const MemberPair& p : kMemberPairs)
+    {
+        EXPECT_EQ(RightTwinOf(p.left), p.right);
+        EXPECT_TRUE(RunsWithLeftTwin(p.right));
+        EXPECT_FALSE(RunsWithLeftTwin(p.left));
+    }
+}
