@@ -29,7 +29,27 @@ public:
 
     void StepChunk(int frames) noexcept
     {
-        m_Filter.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
+        const InputRun run = GetInputRun(0);
+        if (run.base != nullptr)
+            m_Filter.StepChunk(run.base, run.stride, GetOutputData(), 1, frames);
+        else
+            m_Filter.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
+    }
+
+    // left.StepChunk(frames) and right.StepChunk(frames), the two filters side by side.
+    static void StepChunkPair(VXReverbFilter_1in_1out& left, VXReverbFilter_1in_1out& right,
+                              int frames) noexcept
+    {
+        const InputRun l = left.GetInputRun(0), r = right.GetInputRun(0);
+        if (l.base == nullptr || r.base == nullptr)
+        {
+            left.StepChunk(frames);
+            right.StepChunk(frames);
+            return;
+        }
+        vx::dsp::DampingFilter::StepChunkPair(left.m_Filter, right.m_Filter, l.base, l.stride, r.base,
+                                              r.stride, left.GetOutputData(), 1, right.GetOutputData(), 1,
+                                              frames);
     }
 
     void SetCoefficient(DataParmEntry* entry, VXData* value);

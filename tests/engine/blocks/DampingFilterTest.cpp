@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+#include <utility>
+#include <vector>
+
 using vx::dsp::DampingFilter;
 
 TEST(DampingFilter, DirectPathPassesTheInput)
@@ -37,4 +42,56 @@ TEST(DampingFilter, InputTapAndHighpassSection)
     EXPECT_EQ(f.Step(1.0), 0.5);         // hp = 0.5
     EXPECT_EQ(f.Step(0.0), 0.25 - 0.25); // a = 0.25, hp = 0.25 - 0.25
     EXPECT_EQ(f.Step(0.0), 0.0);
+}
+
+// The pair kernel against two single chunk steps: different coefficients in the two lanes,
+// strided and interleaved inputs and outputs, odd run lengths, the state carried across runs.
+TEST(DampingFilter, PairGivesTheTwoSingleStepsBitForBit)
+{
+    const unsigned seed = 20261219u;
+    std::printf("seed %u\n", seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    DampingFilter pairL, pairR, soloL, soloR;
+    for (int32_t k = 0; k < DampingFilter::kCount; ++k)
+    {
+        const double l = value(random), r = value(random);
+        pairL.SetCoefficient(k, l);
+        soloL.SetCoefficient(k, l);
+        pairR.SetCoefficient(k, r);
+        soloR.SetCoefficient(k, r);
+    }
+    // Left input in channel 0 of three, right input in channel 1 of two; outputs interleaved.
+    std::vector<double> inL(3 * 64), inR(2 * 64);
+    for (double& x : inL)
+        x = value(random);
+    for (double& x : inR)
+        x = value(random);
+    std::vector<double> pairOut(2 * 64), soloOutL(64), soloOutR(64);
+    int32_t at = 0;
+    for (int32_t frames : {1, 7, 32, 0, 16, 5})
+    {
+        std::vector<const double*> pointersL, pointersR;
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            pointersL.push_back(&inL[3 * (at + f)]);
+            pointersR.push_back(&inR[2 * (at + f) + 1]);
+        }
+        DampingFilter::StepChunkPair(pairL, pairR, &inL[3 * at], 3, &inR[2 * at + 1], 2, pairOut.data(), 2,
+                                     pairOut.data() + 1, 2, frames);
+        soloL.StepChunk(pointersL.data(), 1, soloOutL.data(), 1, frames);
+        soloR.StepChunk(pointersR.data(), 1, soloOutR.data(), 1, frames);
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            EXPECT_EQ(pairOut[2 * f], soloOutL[f]) << "left frame " << at + f;
+            EXPECT_EQ(pairOut[2 * f + 1], soloOutR[f]) << "right frame " << at + f;
+        }
+        for (auto [p, s] : {std::pair{&pairL, &soloL}, std::pair{&pairR, &soloR}})
+        {
+            EXPECT_EQ(p->GetPreviousInput(), s->GetPreviousInput());
+            EXPECT_EQ(p->GetLp(), s->GetLp());
+            EXPECT_EQ(p->GetHp(), s->GetHp());
+        }
+        at += frames;
+    }
 }

@@ -3,7 +3,10 @@
 #include "BlockTestKit.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <random>
+#include <utility>
 
 using namespace blocktest;
 
@@ -62,4 +65,50 @@ TEST(VXReverbFilter, RefusedCoefficientsKeepTheOldOnes)
     rig.block->SetDataParmReal("hpfb", 0.75);
     EXPECT_EQ(rig.block->GetFilter().GetCoefficient(vx::dsp::DampingFilter::HpFb), 0.75);
     EXPECT_EQ(rig.block->GetFilter().GetCoefficient(vx::dsp::DampingFilter::LpIn), 0.25);
+}
+
+// The pair step of a left and a right filter with different coefficients gives the two chunk
+// steps' outputs and leaves both filters in the same state.
+TEST(VXReverbFilter, PairStepGivesTheTwoChunkSteps)
+{
+    const unsigned seed = 20261219u;
+    std::printf("seed %u\n", seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    Rig<VXReverbFilter_1in_1out> pairL(1, 1), pairR(1, 1), soloL(1, 1), soloR(1, 1);
+    for (auto [a, b] : {std::pair{&pairL, &soloL}, std::pair{&pairR, &soloR}})
+    {
+        std::map<std::string, double> coefficients;
+        for (const char* name : VXReverbFilter_1in_1out::kNames)
+            coefficients[name] = value(random);
+        SetAll(*a->block, coefficients);
+        SetAll(*b->block, coefficients);
+        Signal input(4 * 32);
+        for (double& x : input)
+            x = value(random);
+        a->source->signal = b->source->signal = {input};
+    }
+    for (Rig<VXReverbFilter_1in_1out>* rig : {&pairL, &pairR, &soloL, &soloR})
+        rig->Start();
+    for (int chunk = 0; chunk < 4; ++chunk)
+    {
+        for (Rig<VXReverbFilter_1in_1out>* rig : {&pairL, &pairR, &soloL, &soloR})
+            for (int f = 0; f < 32; ++f)
+            {
+                rig->source->SetCurrentFrame(f);
+                rig->source->Step();
+            }
+        VXReverbFilter_1in_1out::StepChunkPair(*pairL.block, *pairR.block, 32);
+        soloL.block->StepChunk(32);
+        soloR.block->StepChunk(32);
+        for (auto [a, b] : {std::pair{&pairL, &soloL}, std::pair{&pairR, &soloR}})
+        {
+            for (int f = 0; f < 32; ++f)
+                ASSERT_EQ(a->block->GetOutputBuffer()[f], b->block->GetOutputBuffer()[f])
+                    << "chunk " << chunk << " frame " << f;
+            EXPECT_EQ(a->block->GetFilter().GetPreviousInput(), b->block->GetFilter().GetPreviousInput());
+            EXPECT_EQ(a->block->GetFilter().GetLp(), b->block->GetFilter().GetLp());
+            EXPECT_EQ(a->block->GetFilter().GetHp(), b->block->GetFilter().GetHp());
+        }
+    }
 }
