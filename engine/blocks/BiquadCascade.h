@@ -5,12 +5,15 @@
 // inputs of section b, which are at once the previous two outputs of section b - 1; the last two
 // hold the previous two outputs of the last section.
 //
-// Threads: ParseBiquadLayout runs in parameter handlers; BiquadCascadeStep and BiquadCascadeChunk
-// are noexcept and allocation-free, for the audio thread.
+// Threads: ParseBiquadLayout runs in parameter handlers; BiquadCascadeStep, BiquadCascadeChunk and
+// BiquadCascadeChunkPair are noexcept and allocation-free, for the audio thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "engine/blocks/DoublePair.h"
 
 namespace vx::dsp
 {
@@ -82,13 +85,13 @@ inline void BiquadSectionChunk(const Input& x, double* out, int32_t outStride, i
 }
 
 // A run of samples through a cascade of at least one section, with the results of one
-// BiquadCascadeStep per sample as long as the coefficients hold still: input f is
-// *in[f * inStride], output f goes to out[f * outStride]. The sections run one after another over
-// the whole run, each on the previous one's output in `out`, so that a section's coefficients and
-// history stay in registers.
-template <class Coef>
-inline void BiquadCascadeChunk(const double* const* in, int32_t inStride, double* out, int32_t outStride,
-                               int32_t frames, double* s, int32_t biquads, const Coef& coef) noexcept
+// BiquadCascadeStep per sample as long as the coefficients hold still: x(f) gives input f, output
+// f goes to out[f * outStride]. The sections run one after another over the whole run, each on
+// the previous one's output in `out`, so that a section's coefficients and history stay in
+// registers.
+template <class Input, class Coef>
+inline void BiquadCascadeChunk(const Input& x, double* out, int32_t outStride, int32_t frames, double* s,
+                               int32_t biquads, const Coef& coef) noexcept
 {
     double y1 = 0.0;
     double y2 = 0.0;
@@ -98,8 +101,7 @@ inline void BiquadCascadeChunk(const double* const* in, int32_t inStride, double
         // A section's output history is the next section's input history, which that section
         // reads at its own start; so only the last section's is stored here.
         if (b == 0)
-            BiquadSectionChunk([in, inStride](int32_t f) { return *in[f * inStride]; }, out, outStride,
-                               frames, s, c, y1, y2);
+            BiquadSectionChunk(x, out, outStride, frames, s, c, y1, y2);
         else
             BiquadSectionChunk([out, outStride](int32_t f) { return out[f * outStride]; }, out, outStride,
                                frames, s + 2 * b, c, y1, y2);
@@ -107,6 +109,90 @@ inline void BiquadCascadeChunk(const double* const* in, int32_t inStride, double
     double* last = s + 2 * biquads;
     last[0] = y1;
     last[1] = y2;
+}
+
+// One section of two cascades side by side over a run (see BiquadCascadeChunkPair): x(f) gives
+// the pair of inputs f, y(f, w) takes the pair of outputs f. Stores each cascade's section input
+// history back; returns the output histories in y1, y2.
+template <class Input, class Output>
+inline void BiquadSectionChunkPair(const Input& x, const Output& y, int32_t frames, double* hL, double* hR,
+                                   const DoublePair (&c)[5], DoublePair& y1, DoublePair& y2) noexcept
+{
+    const DoublePair b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    DoublePair x1 = DoublePair::Of(hL[0], hR[0]), x2 = DoublePair::Of(hL[1], hR[1]);
+    y1 = DoublePair::Of(hL[2], hR[2]);
+    y2 = DoublePair::Of(hL[3], hR[3]);
+    for (int32_t f = 0; f < frames; ++f)
+    {
+        const DoublePair v = x(f);
+        const DoublePair w = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = w;
+        y(f, w);
+    }
+    hL[0] = x1.Lane0();
+    hR[0] = x1.Lane1();
+    hL[1] = x2.Lane0();
+    hR[1] = x2.Lane1();
+}
+
+// Two cascades with the same number of sections side by side, the left one in one lane and the
+// right one in the other: the results of BiquadCascadeChunk on each (also when their coefficients
+// differ). Input f of the left cascade is inL[f * inLStride], its output f goes to
+// outL[f * outLStride], its state is sL and coefL its coefficients; likewise for the right one.
+// A cascade of several sections passes each section's output to the next through a pair buffer,
+// a stretch of at most kPairRun frames at a time.
+template <class CoefL, class CoefR>
+inline void BiquadCascadeChunkPair(const double* inL, std::ptrdiff_t inLStride, const double* inR,
+                                   std::ptrdiff_t inRStride, double* outL, std::ptrdiff_t outLStride,
+                                   double* outR, std::ptrdiff_t outRStride, int32_t frames, double* sL,
+                                   double* sR, int32_t biquads, const CoefL& coefL,
+                                   const CoefR& coefR) noexcept
+{
+    constexpr int32_t kPairRun = 32;
+    DoublePair run[kPairRun];
+    for (int32_t start = 0; start < frames; start += kPairRun)
+    {
+        const int32_t n = frames - start < kPairRun ? frames - start : kPairRun;
+        const double* const xL = inL + start * inLStride;
+        const double* const xR = inR + start * inRStride;
+        double* const oL = outL + start * outLStride;
+        double* const oR = outR + start * outRStride;
+        auto in = [xL, inLStride, xR, inRStride](int32_t f)
+        { return DoublePair::Of(xL[f * inLStride], xR[f * inRStride]); };
+        auto out = [oL, outLStride, oR, outRStride](int32_t f, DoublePair w)
+        {
+            oL[f * outLStride] = w.Lane0();
+            oR[f * outRStride] = w.Lane1();
+        };
+        auto fromRun = [&run](int32_t f) { return run[f]; };
+        auto toRun = [&run](int32_t f, DoublePair w) { run[f] = w; };
+        DoublePair y1 = DoublePair::Same(0.0), y2 = DoublePair::Same(0.0);
+        for (int32_t b = 0; b < biquads; ++b)
+        {
+            DoublePair c[5];
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                const int32_t k = i < 3 ? i : i + 1; // a0 is never read
+                c[i] = DoublePair::Of(coefL(b, k), coefR(b, k));
+            }
+            const bool first = b == 0, last = b == biquads - 1;
+            if (first && last)
+                BiquadSectionChunkPair(in, out, n, sL, sR, c, y1, y2);
+            else if (first)
+                BiquadSectionChunkPair(in, toRun, n, sL, sR, c, y1, y2);
+            else if (last)
+                BiquadSectionChunkPair(fromRun, out, n, sL + 2 * b, sR + 2 * b, c, y1, y2);
+            else
+                BiquadSectionChunkPair(fromRun, toRun, n, sL + 2 * b, sR + 2 * b, c, y1, y2);
+        }
+        sL[2 * biquads] = y1.Lane0();
+        sR[2 * biquads] = y1.Lane1();
+        sL[2 * biquads + 1] = y2.Lane0();
+        sR[2 * biquads + 1] = y2.Lane1();
+    }
 }
 
 } // namespace vx::dsp

@@ -38,28 +38,6 @@ void VXIirFilter_1in_1out::Reset()
         ClearStates();
 }
 
-void VXIirFilter_1in_1out::StepChunk(int frames) noexcept
-{
-    const int32_t channels = GetNumInputs();
-    double* const out = GetOutputData();
-    if (!m_pGliders)
-    {
-        for (int32_t i = 0; i < frames * channels; ++i)
-            out[i] = 0.0;
-        return;
-    }
-    // The gliders move only between chunks, so every section reads its coefficients once.
-    const double* const* in = GetInputPointers();
-    const int32_t stride = 2 * m_nBiquads + 2;
-    for (int32_t c = 0; c < channels; ++c)
-    {
-        const Glider* g = m_pGliders.get() + vx::dsp::kBiquadCoefficients * c * m_nBiquads;
-        vx::dsp::BiquadCascadeChunk(
-            in + c, channels, out + c, channels, frames, m_pStates.get() + stride * c, m_nBiquads,
-            [g](int32_t b, int32_t k) { return g[vx::dsp::kBiquadCoefficients * b + k].GetValue(); });
-    }
-}
-
 void VXIirFilter_1in_1out::SetFlushStates(DataParmEntry*, VXData* value)
 {
     if (value->GetElementCount() < 1 || (m_pFlushStates[0] != 0.0 && m_pFlushStates[0] != 1.0))

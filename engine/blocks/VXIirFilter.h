@@ -36,6 +36,15 @@ public:
     const char* NotReadyReason() override;
     void Reset() override;
 
+private:
+    // Coefficient k of section b of channel c, as coef(b, k), from the gliders.
+    auto Coefficients(int32_t c) const noexcept
+    {
+        const Glider* g = m_pGliders.get() + vx::dsp::kBiquadCoefficients * c * m_nBiquads;
+        return [g](int32_t b, int32_t k) { return g[vx::dsp::kBiquadCoefficients * b + k].GetValue(); };
+    }
+
+public:
     void Step() noexcept
     {
         const int32_t channels = GetNumInputs();
@@ -48,16 +57,57 @@ public:
         const int32_t stride = 2 * m_nBiquads + 2;
         for (int32_t c = 0; c < channels; ++c)
         {
-            const Glider* g = m_pGliders.get() + vx::dsp::kBiquadCoefficients * c * m_nBiquads;
-            const double y = vx::dsp::BiquadCascadeStep(
-                GetInputSample(c), m_pStates.get() + stride * c, m_nBiquads,
-                [g](int32_t b, int32_t k) { return g[vx::dsp::kBiquadCoefficients * b + k].GetValue(); });
+            const double y = vx::dsp::BiquadCascadeStep(GetInputSample(c), m_pStates.get() + stride * c,
+                                                        m_nBiquads, Coefficients(c));
             SetOutputSample(c, y);
         }
     }
 
     // Frames 0 .. frames - 1 at once, with the results of that many Step calls.
-    void StepChunk(int frames) noexcept;
+    void StepChunk(int frames) noexcept
+    {
+        const int32_t channels = GetNumInputs();
+        double* const out = GetOutputData();
+        if (!m_pGliders)
+        {
+            for (int32_t i = 0; i < frames * channels; ++i)
+                out[i] = 0.0;
+            return;
+        }
+        // The gliders move only between chunks, so every section reads its coefficients once.
+        const double* const* in = GetInputPointers();
+        const int32_t stride = 2 * m_nBiquads + 2;
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            const auto coef = Coefficients(c);
+            double* const s = m_pStates.get() + stride * c;
+            const InputRun run = GetInputRun(c);
+            if (run.base != nullptr)
+                vx::dsp::BiquadCascadeChunk([run](int32_t f) { return run.base[f * run.stride]; }, out + c,
+                                            channels, frames, s, m_nBiquads, coef);
+            else
+                vx::dsp::BiquadCascadeChunk([in, c, channels](int32_t f) { return *in[f * channels + c]; },
+                                            out + c, channels, frames, s, m_nBiquads, coef);
+        }
+    }
+
+    // left.StepChunk(frames) and right.StepChunk(frames): two one-channel filters with the same
+    // number of sections run side by side; any other two run one after the other.
+    static void StepChunkPair(VXIirFilter_1in_1out& left, VXIirFilter_1in_1out& right, int frames) noexcept
+    {
+        const InputRun l = left.GetInputRun(0), r = right.GetInputRun(0);
+        if (!left.m_pGliders || !right.m_pGliders || left.GetNumInputs() != 1 || right.GetNumInputs() != 1 ||
+            left.m_nBiquads != right.m_nBiquads || l.base == nullptr || r.base == nullptr)
+        {
+            left.StepChunk(frames);
+            right.StepChunk(frames);
+            return;
+        }
+        vx::dsp::BiquadCascadeChunkPair(l.base, l.stride, r.base, r.stride, left.GetOutputData(), 1,
+                                        right.GetOutputData(), 1, frames, left.m_pStates.get(),
+                                        right.m_pStates.get(), left.m_nBiquads, left.Coefficients(0),
+                                        right.Coefficients(0));
+    }
 
     void SetCoefficients(DataParmEntry* entry, VXData* value);
     void SetFlushStates(DataParmEntry* entry, VXData* value);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <vector>
 
 using vx::dsp::BiquadLayout;
@@ -103,4 +105,55 @@ TEST(BiquadCascade, DcGainMatchesTheTransferFunction)
     for (double y : RunCascade(sections, impulse))
         sum += y;
     EXPECT_NEAR(sum, expected, 1e-12);
+}
+
+// The pair kernel against two single chunk runs: cascades of one to three sections with
+// different coefficients per lane, strided inputs and outputs, runs longer than the pair buffer
+// and of odd length, and the whole state of both cascades afterwards.
+TEST(BiquadCascade, PairGivesTheTwoSingleRunsBitForBit)
+{
+    const unsigned seed = 20261219u;
+    std::printf("seed %u\n", seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> value(-0.9, 0.9);
+    for (int32_t biquads : {1, 2, 3})
+    {
+        std::vector<double> coefL(6 * biquads), coefR(6 * biquads);
+        for (double& c : coefL)
+            c = value(random);
+        for (double& c : coefR)
+            c = value(random);
+        auto at = [](const std::vector<double>& c)
+        { return [&c](int32_t b, int32_t k) { return c[6 * b + k]; }; };
+        const auto size = static_cast<std::size_t>(2 * biquads + 2);
+        std::vector<double> pairL(size), pairR(size), soloL(size), soloR(size);
+        // Left input in channel 0 of three, right in channel 1 of two; outputs interleaved.
+        std::vector<double> inL(3 * 120), inR(2 * 120);
+        for (double& x : inL)
+            x = value(random);
+        for (double& x : inR)
+            x = value(random);
+        std::vector<double> pairOut(2 * 120), soloOutL(120), soloOutR(120);
+        int32_t start = 0;
+        for (int32_t frames : {5, 45, 0, 32, 33})
+        {
+            vx::dsp::BiquadCascadeChunkPair(&inL[3 * start], 3, &inR[2 * start + 1], 2, pairOut.data(), 2,
+                                            pairOut.data() + 1, 2, frames, pairL.data(), pairR.data(),
+                                            biquads, at(coefL), at(coefR));
+            const double* xL = &inL[3 * start];
+            const double* xR = &inR[2 * start + 1];
+            vx::dsp::BiquadCascadeChunk([xL](int32_t f) { return xL[3 * f]; }, soloOutL.data(), 1, frames,
+                                        soloL.data(), biquads, at(coefL));
+            vx::dsp::BiquadCascadeChunk([xR](int32_t f) { return xR[2 * f]; }, soloOutR.data(), 1, frames,
+                                        soloR.data(), biquads, at(coefR));
+            for (int32_t f = 0; f < frames; ++f)
+            {
+                ASSERT_EQ(pairOut[2 * f], soloOutL[f]) << biquads << " sections, frame " << start + f;
+                ASSERT_EQ(pairOut[2 * f + 1], soloOutR[f]) << biquads << " sections, frame " << start + f;
+            }
+            EXPECT_EQ(pairL, soloL) << biquads << " sections";
+            EXPECT_EQ(pairR, soloR) << biquads << " sections";
+            start += frames;
+        }
+    }
 }

@@ -3,6 +3,10 @@
 #include "BlockTestKit.h"
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <tuple>
+#include <utility>
 
 using namespace blocktest;
 
@@ -151,4 +155,55 @@ TEST(VXIirFilter, GlidedCoefficientsMoveTogether)
     EXPECT_EQ(out[0][0], 0.0);
     EXPECT_EQ(out[0][32], 0.625);
     EXPECT_EQ(out[0][64], 1.0);
+}
+
+// The pair step of a left and a right filter gives the two chunk steps' outputs and states: with
+// the same section count side by side, with different counts one after the other.
+TEST(VXIirFilter, PairStepGivesTheTwoChunkSteps)
+{
+    const unsigned seed = 20261219u;
+    std::printf("seed %u\n", seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> value(-0.9, 0.9);
+    for (auto [left, right] : {std::pair{1u, 1u}, std::pair{2u, 2u}, std::pair{1u, 2u}})
+    {
+        IirRig pairL(1, 1), pairR(1, 1), soloL(1, 1), soloR(1, 1);
+        for (auto [a, b, biquads] : {std::tuple{&pairL, &soloL, left}, std::tuple{&pairR, &soloR, right}})
+        {
+            auto* coefficients = new VXData(std::vector<uint32_t>{biquads, 6}, VXData::REAL);
+            for (uint32_t i = 0; i < 6 * biquads; ++i)
+            {
+                const double c = value(random);
+                coefficients->SetRealAt(&c, i);
+            }
+            b->block->SetDataParm("Coefficients", new VXData(*coefficients));
+            a->block->SetDataParm("Coefficients", coefficients);
+            Signal input(3 * 32);
+            for (double& x : input)
+                x = value(random);
+            a->source->signal = b->source->signal = {input};
+        }
+        for (IirRig* rig : {&pairL, &pairR, &soloL, &soloR})
+            rig->Start();
+        for (int chunk = 0; chunk < 3; ++chunk)
+        {
+            for (IirRig* rig : {&pairL, &pairR, &soloL, &soloR})
+                for (int f = 0; f < 32; ++f)
+                {
+                    rig->source->SetCurrentFrame(f);
+                    rig->source->Step();
+                }
+            VXIirFilter_1in_1out::StepChunkPair(*pairL.block, *pairR.block, 32);
+            soloL.block->StepChunk(32);
+            soloR.block->StepChunk(32);
+            for (auto [a, b, biquads] : {std::tuple{&pairL, &soloL, left}, std::tuple{&pairR, &soloR, right}})
+            {
+                for (int f = 0; f < 32; ++f)
+                    ASSERT_EQ(a->block->GetOutputBuffer()[f], b->block->GetOutputBuffer()[f])
+                        << left << "/" << right << " sections, chunk " << chunk << " frame " << f;
+                for (uint32_t i = 0; i < 2 * biquads + 2; ++i)
+                    EXPECT_EQ(a->block->GetStates()[i], b->block->GetStates()[i]) << "state " << i;
+            }
+        }
+    }
 }
