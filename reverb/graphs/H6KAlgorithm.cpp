@@ -373,14 +373,6 @@ template <const h6k::GraphKind& Kind> template <h6k::Member M> void H6KGraph<Kin
         RunMember<info.step, info.rate>(MemberAt<M>());
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define ZVB_H6K_AVX2_BUILD 1
-#define ZVB_H6K_AVX2_TARGET __attribute__((target("avx2")))
-#else
-#define ZVB_H6K_AVX2_BUILD 0
-#define ZVB_H6K_AVX2_TARGET
-#endif
-
 namespace h6k
 {
 namespace
@@ -411,7 +403,7 @@ template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraphBaseline() no
 }
 
 // The same schedule, with the blocks' inline steps compiled for AVX2.
-template <const h6k::GraphKind& Kind> ZVB_H6K_AVX2_TARGET void H6KGraph<Kind>::RunGraphAvx2() noexcept
+template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraphAvx2() noexcept
 {
     ZVB_H6K_MEMBERS(ZVB_H6K_RUN_MEMBER)
 }

@@ -63,6 +63,19 @@ private:
 
 } // namespace h6k
 
+// The AVX2 build of the schedule. Its attributes sit on the declaration in the class: the
+// explicit instantiation declarations below make GCC instantiate from the declaration and drop
+// attributes given only at the definition. flatten compiles every block step the schedule
+// reaches inline (the chunk kernels live in the blocks' headers) into that function, and so for
+// AVX2; a kernel left out of line runs its baseline code.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZVB_H6K_AVX2_BUILD 1
+#define ZVB_H6K_AVX2_TARGET __attribute__((target("avx2"), flatten))
+#else
+#define ZVB_H6K_AVX2_BUILD 0
+#define ZVB_H6K_AVX2_TARGET
+#endif
+
 namespace h6k
 {
 // The schedule is compiled twice: for the baseline x86-64 instruction set and, where the compiler
@@ -119,7 +132,7 @@ private:
     void ResetCounters();
     void ReserveDelayLines();
     void RunGraphBaseline() noexcept;
-    void RunGraphAvx2() noexcept;
+    ZVB_H6K_AVX2_TARGET void RunGraphAvx2() noexcept;
     void ReportQueueError();
     std::array<AlgoBase*, h6k::kMemberCount> Members();
 
