@@ -304,10 +304,38 @@ namespace h6k
 // Frames a block at rate R steps per schedule run in graph kind K.
 template <const GraphKind& K, Rate R>
 inline constexpr int kRunFrames = K.halfRateCore&& R == Rate::Core ? kChunkFrames / 2 : kChunkFrames;
+
+// How each build of the schedule runs a block's chunk step: through one copy of each class's
+// step (per frame count), with the class's inline kernels flattened into it. The blocks of a
+// class share that copy, so the schedule's code stays small enough for the instruction cache
+// (one flattened schedule of 100 blocks missed it on every chunk). The AVX2 build's copies are
+// compiled for AVX2.
+#define ZVB_H6K_KERNEL_COPIES(attributes)                                                                    \
+    template <int Frames, class T> attributes static void Chunk(T& block) noexcept                           \
+    {                                                                                                        \
+        block.StepChunk(Frames);                                                                             \
+    }                                                                                                        \
+    template <int Frames, class T> attributes static void ChunkPair(T& left, T& right) noexcept              \
+    {                                                                                                        \
+        T::StepChunkPair(left, right, Frames);                                                               \
+    }
+struct BaselineKernels
+{
+    ZVB_H6K_KERNEL_COPIES(__attribute__((flatten, noinline)))
+};
+struct Avx2Kernels
+{
+#if ZVB_H6K_AVX2_BUILD
+    ZVB_H6K_KERNEL_COPIES(__attribute__((target("avx2"), flatten, noinline)))
+#else
+    ZVB_H6K_KERNEL_COPIES(__attribute__((flatten, noinline)))
+#endif
+};
+#undef ZVB_H6K_KERNEL_COPIES
 } // namespace h6k
 
 template <const h6k::GraphKind& Kind>
-template <h6k::ChunkStep Step, h6k::Rate R, class T>
+template <class Kernels, h6k::ChunkStep Step, h6k::Rate R, class T>
 void H6KGraph<Kind>::RunMember(T& block) noexcept
 {
     using namespace h6k;
@@ -315,7 +343,7 @@ void H6KGraph<Kind>::RunMember(T& block) noexcept
     {
         constexpr int frames = kRunFrames<Kind, R>;
         if constexpr (requires { block.StepChunk(frames); })
-            block.StepChunk(frames);
+            Kernels::template Chunk<frames>(block);
         else
             for (int f = 0; f < frames; ++f)
             {
@@ -328,14 +356,14 @@ void H6KGraph<Kind>::RunMember(T& block) noexcept
 }
 
 template <const h6k::GraphKind& Kind>
-template <h6k::ChunkStep Step, h6k::Rate R, class T>
+template <class Kernels, h6k::ChunkStep Step, h6k::Rate R, class T>
 void H6KGraph<Kind>::RunPair(T& left, T& right) noexcept
 {
     using namespace h6k;
     constexpr int frames = kRunFrames<Kind, R>;
     if constexpr (Step != ChunkStep::None && requires { T::StepChunkPair(left, right, frames); })
     {
-        T::StepChunkPair(left, right, frames);
+        Kernels::template ChunkPair<frames>(left, right);
         if constexpr (Step == ChunkStep::StepHold)
         {
             left.HoldOutputsToChunkEnd();
@@ -344,8 +372,8 @@ void H6KGraph<Kind>::RunPair(T& left, T& right) noexcept
     }
     else
     {
-        RunMember<Step, R>(left);
-        RunMember<Step, R>(right);
+        RunMember<Kernels, Step, R>(left);
+        RunMember<Kernels, Step, R>(right);
     }
 }
 
@@ -360,7 +388,9 @@ template <const h6k::GraphKind& Kind> template <h6k::Member M> auto& H6KGraph<Ki
     static_assert(M != M, "not a member");
 }
 
-template <const h6k::GraphKind& Kind> template <h6k::Member M> void H6KGraph<Kind>::RunPlace() noexcept
+template <const h6k::GraphKind& Kind>
+template <class Kernels, h6k::Member M>
+void H6KGraph<Kind>::RunPlace() noexcept
 {
     using namespace h6k;
     constexpr MemberInfo info = Info(M);
@@ -368,9 +398,9 @@ template <const h6k::GraphKind& Kind> template <h6k::Member M> void H6KGraph<Kin
     if constexpr (RunsWithLeftTwin(M))
         return;
     else if constexpr (twin != M)
-        RunPair<info.step, info.rate>(MemberAt<M>(), MemberAt<twin>());
+        RunPair<Kernels, info.step, info.rate>(MemberAt<M>(), MemberAt<twin>());
     else
-        RunMember<info.step, info.rate>(MemberAt<M>());
+        RunMember<Kernels, info.step, info.rate>(MemberAt<M>());
 }
 
 namespace h6k
@@ -395,20 +425,20 @@ bool UsesAvx2()
 }
 } // namespace h6k
 
-#define ZVB_H6K_RUN_MEMBER(cls, name, id, rate, step) RunPlace<h6k::Member::name>();
-
 template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraphBaseline() noexcept
 {
+#define ZVB_H6K_RUN_MEMBER(cls, name, id, rate, step) RunPlace<h6k::BaselineKernels, h6k::Member::name>();
     ZVB_H6K_MEMBERS(ZVB_H6K_RUN_MEMBER)
+#undef ZVB_H6K_RUN_MEMBER
 }
 
 // The same schedule, with the blocks' inline steps compiled for AVX2.
 template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraphAvx2() noexcept
 {
+#define ZVB_H6K_RUN_MEMBER(cls, name, id, rate, step) RunPlace<h6k::Avx2Kernels, h6k::Member::name>();
     ZVB_H6K_MEMBERS(ZVB_H6K_RUN_MEMBER)
-}
-
 #undef ZVB_H6K_RUN_MEMBER
+}
 
 template <const h6k::GraphKind& Kind> void H6KGraph<Kind>::RunGraph() noexcept
 {

@@ -63,14 +63,12 @@ private:
 
 } // namespace h6k
 
-// The AVX2 build of the schedule. Its attributes sit on the declaration in the class: the
+// The AVX2 build of the schedule. Its target attribute sits on the declaration in the class: the
 // explicit instantiation declarations below make GCC instantiate from the declaration and drop
-// attributes given only at the definition. flatten compiles every block step the schedule
-// reaches inline (the chunk kernels live in the blocks' headers) into that function, and so for
-// AVX2; a kernel left out of line runs its baseline code.
+// attributes given only at the definition.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZVB_H6K_AVX2_BUILD 1
-#define ZVB_H6K_AVX2_TARGET __attribute__((target("avx2"), flatten))
+#define ZVB_H6K_AVX2_TARGET __attribute__((target("avx2")))
 #else
 #define ZVB_H6K_AVX2_BUILD 0
 #define ZVB_H6K_AVX2_TARGET
@@ -138,13 +136,16 @@ private:
 
     // One member's share of a schedule run: its frames of the chunk, each with the current
     // frame set before a direct call of the class's step, then the hold of a sparse writer.
-    template <h6k::ChunkStep Step, h6k::Rate R, class T> static void RunMember(T& block) noexcept;
+    // Kernels runs the chunk steps (h6k::BaselineKernels or h6k::Avx2Kernels).
+    template <class Kernels, h6k::ChunkStep Step, h6k::Rate R, class T>
+    static void RunMember(T& block) noexcept;
     // A left/right pair's share: both blocks through the chunk (in one kernel where the class
     // offers StepChunkPair), then their holds.
-    template <h6k::ChunkStep Step, h6k::Rate R, class T> static void RunPair(T& left, T& right) noexcept;
+    template <class Kernels, h6k::ChunkStep Step, h6k::Rate R, class T>
+    static void RunPair(T& left, T& right) noexcept;
     // The schedule's step at member M's place: M alone, M with its right twin, or nothing for
     // a right twin (it ran with its left one).
-    template <h6k::Member M> void RunPlace() noexcept;
+    template <class Kernels, h6k::Member M> void RunPlace() noexcept;
     // The member object of M.
     template <h6k::Member M> auto& MemberAt() noexcept;
 
