@@ -60,26 +60,36 @@ inline double BiquadCascadeStep(double v, double* s, int32_t biquads, const Coef
     return v;
 }
 
+// The recursion of one section over a run, on doubles or on DoublePair lanes alike: x(f) gives
+// input f, y(f, w) takes output f; x1, x2 (inputs) and y1, y2 (outputs) carry the history.
+template <class V, class Input, class Output>
+inline void BiquadSectionRun(const Input& x, const Output& y, int32_t frames, const V (&c)[5], V& x1, V& x2,
+                             V& y1, V& y2) noexcept
+{
+    const V b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    for (int32_t f = 0; f < frames; ++f)
+    {
+        const V v = x(f);
+        const V w = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = w;
+        y(f, w);
+    }
+}
+
 // One section over a run of samples (see BiquadCascadeChunk); x(f) gives input f. Stores the
 // section's input history back; returns its output history in y1, y2.
 template <class Input>
 inline void BiquadSectionChunk(const Input& x, double* out, int32_t outStride, int32_t frames, double* h,
                                const double (&c)[5], double& y1, double& y2) noexcept
 {
-    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
     double x1 = h[0], x2 = h[1];
     y1 = h[2];
     y2 = h[3];
-    for (int32_t f = 0; f < frames; ++f)
-    {
-        const double v = x(f);
-        const double w = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = v;
-        y2 = y1;
-        y1 = w;
-        out[f * outStride] = w;
-    }
+    BiquadSectionRun(
+        x, [out, outStride](int32_t f, double w) { out[f * outStride] = w; }, frames, c, x1, x2, y1, y2);
     h[0] = x1;
     h[1] = x2;
 }
@@ -118,20 +128,10 @@ template <class Input, class Output>
 inline void BiquadSectionChunkPair(const Input& x, const Output& y, int32_t frames, double* hL, double* hR,
                                    const DoublePair (&c)[5], DoublePair& y1, DoublePair& y2) noexcept
 {
-    const DoublePair b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
     DoublePair x1 = DoublePair::Of(hL[0], hR[0]), x2 = DoublePair::Of(hL[1], hR[1]);
     y1 = DoublePair::Of(hL[2], hR[2]);
     y2 = DoublePair::Of(hL[3], hR[3]);
-    for (int32_t f = 0; f < frames; ++f)
-    {
-        const DoublePair v = x(f);
-        const DoublePair w = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = v;
-        y2 = y1;
-        y1 = w;
-        y(f, w);
-    }
+    BiquadSectionRun(x, y, frames, c, x1, x2, y1, y2);
     hL[0] = x1.Lane0();
     hR[0] = x1.Lane1();
     hL[1] = x2.Lane0();

@@ -78,17 +78,14 @@ public:
         P prev = P::Of(left.m_dPrevInput, right.m_dPrevInput);
         P lp = P::Of(left.m_dLp, right.m_dLp);
         P hp = P::Of(left.m_dHp, right.m_dHp);
-        for (int32_t f = 0; f < frames; ++f)
-        {
-            const P x = P::Of(inL[f * inLStride], inR[f * inRStride]);
-            const P a = c0 * x + c1 * prev;
-            prev = x;
-            lp = lpIn * a + lpFb * lp;
-            hp = hpIn * a + hpFb * hp;
-            const P y = (hp + lpOut * lp) + dir * a;
-            outL[f * outLStride] = y.Lane0();
-            outR[f * outRStride] = y.Lane1();
-        }
+        Run([inL, inLStride, inR, inRStride](int32_t f)
+            { return P::Of(inL[f * inLStride], inR[f * inRStride]); },
+            [outL, outLStride, outR, outRStride](int32_t f, P y)
+            {
+                outL[f * outLStride] = y.Lane0();
+                outR[f * outRStride] = y.Lane1();
+            },
+            frames, c0, c1, lpIn, lpFb, lpOut, hpIn, hpFb, dir, prev, lp, hp);
         left.m_dPrevInput = prev.Lane0();
         right.m_dPrevInput = prev.Lane1();
         left.m_dLp = lp.Lane0();
@@ -106,21 +103,32 @@ private:
     template <class Input>
     void StepChunkOf(const Input& in, double* out, int32_t outStride, int32_t frames) noexcept
     {
-        const double c0 = m_dCoef[C0], c1 = m_dCoef[C1], lpIn = m_dCoef[LpIn], lpFb = m_dCoef[LpFb];
-        const double lpOut = m_dCoef[LpOut], hpIn = m_dCoef[HpIn], hpFb = m_dCoef[HpFb], dir = m_dCoef[Dir];
-        double prev = m_dPrevInput, lp = m_dLp, hp = m_dHp;
+        Run(
+            in, [out, outStride](int32_t f, double y) { out[f * outStride] = y; }, frames, m_dCoef[C0],
+            m_dCoef[C1], m_dCoef[LpIn], m_dCoef[LpFb], m_dCoef[LpOut], m_dCoef[HpIn], m_dCoef[HpFb],
+            m_dCoef[Dir], m_dPrevInput, m_dLp, m_dHp);
+    }
+
+    // The filter over a run, on doubles or on DoublePair lanes alike: x(f) gives input f,
+    // y(f, value) takes output f; prev, lp and hp carry the state.
+    template <class V, class Input, class Output>
+    static void Run(const Input& x, const Output& y, int32_t frames, const V c0, const V c1, const V lpIn,
+                    const V lpFb, const V lpOut, const V hpIn, const V hpFb, const V dir, V& prevState,
+                    V& lpState, V& hpState) noexcept
+    {
+        V prev = prevState, lp = lpState, hp = hpState;
         for (int32_t f = 0; f < frames; ++f)
         {
-            const double x = in(f);
-            const double a = c0 * x + c1 * prev;
-            prev = x;
+            const V xf = x(f);
+            const V a = c0 * xf + c1 * prev;
+            prev = xf;
             lp = lpIn * a + lpFb * lp;
             hp = hpIn * a + hpFb * hp;
-            out[f * outStride] = (hp + lpOut * lp) + dir * a;
+            y(f, (hp + lpOut * lp) + dir * a);
         }
-        m_dPrevInput = prev;
-        m_dLp = lp;
-        m_dHp = hp;
+        prevState = prev;
+        lpState = lp;
+        hpState = hp;
     }
 
     double m_dPrevInput = 0.0;
