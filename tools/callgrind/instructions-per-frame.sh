@@ -4,12 +4,15 @@
 # inside VXAlgorithmManager::Process only (set-up and signal making are not counted).
 # Instruction counts do not depend on what else the machine is doing, so this is the figure
 # to compare between versions on a shared machine.
-#   tools/callgrind/instructions-per-frame.sh [build dir] [seconds]
+#   tools/callgrind/instructions-per-frame.sh [build dir] [seconds] [functions]
+# With a third argument N, each line is followed by the N functions of largest self cost, in
+# instructions per frame.
 # The build dir (default build/release) must hold tools/callgrind/frame-cost.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$top/build/release}
 seconds=${2:-2}
+functions=${3:-0}
 tool=$build/tools/callgrind/frame-cost
 [ -x "$tool" ] || { echo "no $tool: build the release tree first" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
@@ -25,5 +28,11 @@ for rate in 44100 48000 88200 96000; do
     total=$(sed -n 's/^summary: *//p; s/^totals: *//p' "$work/cg.out" | head -n1 | awk '{print $1}')
     frames=$(awk -v s="$seconds" -v r="$rate" 'BEGIN { printf "%d", s * r }')
     printf '%-8s %-9s %14s %10.1f\n' "$rate" "$ran" "$total" "$(awk -v t="$total" -v f="$frames" 'BEGIN { print t / f }')"
+    if [ "$functions" -gt 0 ]; then
+      callgrind_annotate --inclusive=no "$work/cg.out" 2>/dev/null |
+        awk -v f="$frames" '/^-+$/ { rule++ } rule >= 4 && !/PROGRAM TOTALS/ && $1 ~ /^[0-9,]+$/ && $2 ~ /%\)$/ {
+            n = $1; gsub(",", "", n); $1 = ""; $2 = ""; sub(/^ +/, ""); sub(/ \[.*$/, ""); sub(/^[^:]*:/, "")
+            printf "%28.1f  %s\n", n / f, substr($0, 1, 110) }' | head -n "$functions"
+    fi
   done
 done
