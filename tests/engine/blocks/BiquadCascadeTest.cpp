@@ -1,8 +1,8 @@
 #include "engine/blocks/BiquadCascade.h"
+#include "tests/support/TestSeed.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -112,9 +112,7 @@ TEST(BiquadCascade, DcGainMatchesTheTransferFunction)
 // and of odd length, and the whole state of both cascades afterwards.
 TEST(BiquadCascade, PairGivesTheTwoSingleRunsBitForBit)
 {
-    const unsigned seed = 20261219u;
-    std::printf("seed %u\n", seed);
-    std::mt19937 random(seed);
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     std::uniform_real_distribution<double> value(-0.9, 0.9);
     for (int32_t biquads : {1, 2, 3})
     {

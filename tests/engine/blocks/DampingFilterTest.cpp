@@ -1,8 +1,8 @@
 #include "engine/blocks/DampingFilter.h"
+#include "tests/support/TestSeed.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <utility>
 #include <vector>
@@ -48,9 +48,7 @@ TEST(DampingFilter, InputTapAndHighpassSection)
 // strided and interleaved inputs and outputs, odd run lengths, the state carried across runs.
 TEST(DampingFilter, PairGivesTheTwoSingleStepsBitForBit)
 {
-    const unsigned seed = 20261219u;
-    std::printf("seed %u\n", seed);
-    std::mt19937 random(seed);
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     DampingFilter pairL, pairR, soloL, soloR;
     for (int32_t k = 0; k < DampingFilter::kCount; ++k)

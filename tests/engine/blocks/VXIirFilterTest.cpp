@@ -1,9 +1,9 @@
 #include "engine/blocks/VXIirFilter.h"
 
 #include "BlockTestKit.h"
+#include "tests/support/TestSeed.h"
 
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -161,9 +161,7 @@ TEST(VXIirFilter, GlidedCoefficientsMoveTogether)
 // the same section count side by side, with different counts one after the other.
 TEST(VXIirFilter, PairStepGivesTheTwoChunkSteps)
 {
-    const unsigned seed = 20261219u;
-    std::printf("seed %u\n", seed);
-    std::mt19937 random(seed);
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     std::uniform_real_distribution<double> value(-0.9, 0.9);
     for (auto [left, right] : {std::pair{1u, 1u}, std::pair{2u, 2u}, std::pair{1u, 2u}})
     {

@@ -1,9 +1,9 @@
 #include "engine/blocks/VXReverbFilter.h"
 
 #include "BlockTestKit.h"
+#include "tests/support/TestSeed.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <utility>
@@ -71,9 +71,7 @@ TEST(VXReverbFilter, RefusedCoefficientsKeepTheOldOnes)
 // steps' outputs and leaves both filters in the same state.
 TEST(VXReverbFilter, PairStepGivesTheTwoChunkSteps)
 {
-    const unsigned seed = 20261219u;
-    std::printf("seed %u\n", seed);
-    std::mt19937 random(seed);
+    std::mt19937 random(zvb::test::TestSeed(20261219u));
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     Rig<VXReverbFilter_1in_1out> pairL(1, 1), pairR(1, 1), soloL(1, 1), soloR(1, 1);
     for (auto [a, b] : {std::pair{&pairL, &soloL}, std::pair{&pairR, &soloR}})
