@@ -13,8 +13,16 @@
 
 #include "engine/AlgoBase.h"
 #include "engine/blocks/CircularBuffer.h"
+#include "engine/blocks/DoublePair.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class VXMultitapDelayBase : public AlgoBase
 {
@@ -56,7 +64,22 @@ public:
     }
 
     // Frames 0 .. frames - 1 at once, with the results of that many Step calls.
-    void StepChunk(int frames) noexcept;
+    void StepChunk(int frames) noexcept
+    {
+        const int32_t taps = m_nTaps;
+        const bool oneChannelPerTap = GetNumInputs() == taps + 1 && GetNumOutputs() == taps + 1;
+        if (m_Line.HasStorage() && oneChannelPerTap && (taps == 1 || taps == 2) && AllInputRuns())
+        {
+            if (m_Method == Interpolation::Nearest)
+                taps == 1 ? StepRuns<Interpolation::Nearest, 1>(frames)
+                          : StepRuns<Interpolation::Nearest, 2>(frames);
+            else
+                taps == 1 ? StepRuns<Interpolation::Linear, 1>(frames)
+                          : StepRuns<Interpolation::Linear, 2>(frames);
+            return;
+        }
+        StepChunkAnyForm(frames);
+    }
 
     void SetMaxDelayTime(DataParmEntry* entry, VXData* value);
     void SetInterpolationMethod(DataParmEntry* entry, VXData* value);
@@ -70,13 +93,349 @@ protected:
     ~VXMultitapDelayBase() override;
 
 private:
-    // Taps is the tap count of a block with Taps + 1 inputs and outputs, or 0 for counts known only
-    // at run time.
-    template <Interpolation Method, int32_t Taps> void StepTaps(int frames) noexcept;
+    // The graphs' forms (one or two taps, a channel for each, inputs read as runs) take the run
+    // kernels below; any other form, a line shorter than a piece and inputs without a run take
+    // the per-frame loop of StepChunkAnyForm.
+    static constexpr int32_t kPieceFrames = 32;
+
+    void StepChunkAnyForm(int frames) noexcept;
     template <Interpolation Method> void StepTaps(int frames) noexcept;
-    // StepTaps for taps whose inputs hold one value over the chunk (the parameter-fed taps):
-    // their offsets and weights are worked out once. False, with nothing done, otherwise.
-    template <Interpolation Method, int32_t Taps> bool StepFixedTaps(int frames) noexcept;
+
+    bool AllInputRuns() const noexcept
+    {
+        for (int32_t c = 0; c <= m_nTaps; ++c)
+            if (!GetInputRun(c).base)
+                return false;
+        return true;
+    }
+
+    template <Interpolation Method, int32_t Taps> void StepRuns(int frames) noexcept
+    {
+        InputRun runs[Taps + 1];
+        for (int32_t c = 0; c <= Taps; ++c)
+            runs[c] = GetInputRun(c);
+        double* out = GetOutputData();
+        if (m_Line.GetCapacity() < std::min(frames, kPieceFrames))
+        {
+            StepChunkAnyForm(frames);
+            return;
+        }
+        if (frames <= kPieceFrames)
+        {
+            if (frames > 0)
+                StepPiece<Method, Taps>(runs, out, frames);
+            return;
+        }
+        for (int f = 0; f < frames; f += kPieceFrames)
+        {
+            const int32_t n = std::min(frames - f, kPieceFrames);
+            StepPiece<Method, Taps>(runs, out + f * (Taps + 1), n);
+            for (InputRun& run : runs)
+                run.base += n * run.stride;
+        }
+    }
+
+    // One piece of n <= kPieceFrames frames, n <= capacity, in one of two orders that give
+    // every read the value Step reads:
+    // - every tap holds one value and reads either the frame's own sample or one at least n
+    //   back: the piece is written to the line first, and the taps read straight runs;
+    // - every tap reads at least n back (within the line): the taps are read first, as straight
+    //   runs or, for moving taps, positions and reads across frames in one pass, and the piece
+    //   is written after them.
+    // Otherwise the frames run one by one, writes and reads interleaved as Step does them.
+    template <Interpolation Method, int32_t Taps>
+    void StepPiece(const InputRun* runs, double* out, int32_t n) noexcept
+    {
+        constexpr int32_t channels = Taps + 1;
+        constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0; // slots read below the offset
+        const int32_t capacity = m_Line.GetCapacity();
+        const uint32_t mask = static_cast<uint32_t>(capacity) - 1u;
+        double* const line = m_Line.GetData();
+        const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
+        // Frame f reads offset i at (i + start + f) & mask; the piece writes w0 .. w0 + n - 1.
+        const uint32_t start = w0 + static_cast<uint32_t>(m_Line.GetIndexBias());
+        const double rateFactor = m_dRateFactor;
+
+        bool held[Taps];
+        int32_t offsets[Taps];
+        double weights[Taps];
+        bool allHeld = true;
+        bool writeFirst = true; // offsets in [-(capacity - n) + below, 0]
+        bool readFirst = true;  // offsets in [-(capacity - 1) + below, -n]
+        HeldTaps<Taps>(runs + 1, n, held);
+        for (int32_t t = 0; t < Taps; ++t)
+        {
+            if (!held[t])
+            {
+                allHeld = false;
+                continue;
+            }
+            const double v = vx::dsp::FoldTapValue(*runs[t + 1].base * rateFactor, capacity);
+            const int32_t i =
+                Method == Interpolation::Nearest ? static_cast<int32_t>(v - 0.5) : static_cast<int32_t>(v);
+            offsets[t] = i;
+            weights[t] = static_cast<double>(i) - v;
+            writeFirst &= i >= -(capacity - n) + below && i <= 0;
+            readFirst &= i >= -(capacity - 1) + below && i <= -n;
+        }
+
+        if (allHeld && writeFirst)
+        {
+            WritePiece(runs[0], out, channels, n);
+            for (int32_t t = 0; t < Taps; ++t)
+                ReadStraight<Method>(line, mask, static_cast<uint32_t>(offsets[t]) + start, weights[t],
+                                     out + t + 1, channels, n);
+            m_Line.SetWriteIndex(static_cast<int32_t>((w0 + static_cast<uint32_t>(n)) & mask));
+            return;
+        }
+        if (readFirst)
+        {
+            for (int32_t t = 0; t < Taps && readFirst; ++t)
+                if (!held[t])
+                    readFirst = ReadMoving<Method>(runs[t + 1], -(capacity - 1) + below, -n, start,
+                                                   out + t + 1, channels, n);
+        }
+        if (readFirst)
+        {
+            for (int32_t t = 0; t < Taps; ++t)
+                if (held[t])
+                    ReadStraight<Method>(line, mask, static_cast<uint32_t>(offsets[t]) + start, weights[t],
+                                         out + t + 1, channels, n);
+            WritePiece(runs[0], out, channels, n);
+            m_Line.SetWriteIndex(static_cast<int32_t>((w0 + static_cast<uint32_t>(n)) & mask));
+            return;
+        }
+        StepFrames<Method, Taps>(runs, out, n);
+    }
+
+    // Frame by frame, exactly as Step.
+    template <Interpolation Method, int32_t Taps>
+    void StepFrames(const InputRun* runs, double* out, int32_t n) noexcept
+    {
+        constexpr int32_t channels = Taps + 1;
+        const int32_t capacity = m_Line.GetCapacity();
+        const uint32_t mask = static_cast<uint32_t>(capacity) - 1u;
+        double* const line = m_Line.GetData();
+        const uint32_t bias = static_cast<uint32_t>(m_Line.GetIndexBias());
+        uint32_t w = static_cast<uint32_t>(m_Line.GetWriteIndex());
+        for (int32_t f = 0; f < n; ++f)
+        {
+            double* const y = out + f * channels;
+            const double x0 = runs[0].base[f * runs[0].stride];
+            y[0] = x0;
+            line[w] = x0;
+            w = (w + 1u) & mask;
+            const uint32_t newest = w + bias - 1u;
+            for (int32_t t = 0; t < Taps; ++t)
+            {
+                const double v =
+                    vx::dsp::FoldTapValue(runs[t + 1].base[f * runs[t + 1].stride] * m_dRateFactor, capacity);
+                if constexpr (Method == Interpolation::Nearest)
+                {
+                    const int32_t i = static_cast<int32_t>(v - 0.5);
+                    y[t + 1] = line[(static_cast<uint32_t>(i) + newest) & mask];
+                }
+                else
+                {
+                    const int32_t i = static_cast<int32_t>(v);
+                    const double fr = static_cast<double>(i) - v;
+                    y[t + 1] = (1.0 - fr) * line[(static_cast<uint32_t>(i) + newest) & mask] +
+                               fr * line[(static_cast<uint32_t>(i) + newest - 1u) & mask];
+                }
+            }
+        }
+        m_Line.SetWriteIndex(static_cast<int32_t>(w));
+    }
+
+    // The piece's samples into the line from the write index on (in at most two runs, split at
+    // the end of the line) and into output 0.
+    void WritePiece(InputRun in, double* out, int32_t outStride, int32_t n) noexcept
+    {
+        const uint32_t capacity = static_cast<uint32_t>(m_Line.GetCapacity());
+        const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
+        double* const line = m_Line.GetData();
+        for (int32_t f = 0; f < n;)
+        {
+            const uint32_t w = (w0 + static_cast<uint32_t>(f)) & (capacity - 1u);
+            const int32_t m = std::min(n - f, static_cast<int32_t>(capacity - w));
+            double* slot = line + w;
+            const double* x = in.base + f * in.stride;
+            double* y = out + f * outStride;
+            for (const double* const end = slot + (m & ~1); slot != end; slot += 2)
+            {
+                const vx::dsp::DoublePair x01 = vx::dsp::DoublePair::Load(x, in.stride);
+                x01.Store(y, outStride);
+                x01.Store(slot);
+                x += 2 * in.stride;
+                y += 2 * outStride;
+            }
+            if (m & 1)
+            {
+                *y = *x;
+                *slot = *x;
+            }
+            f += m;
+        }
+    }
+
+    // held[t]: frames 1 .. n - 1 of tap input t hold the bits of frame 0 (taps fed by parameters).
+    template <int32_t Taps> static void HeldTaps(const InputRun* runs, int32_t n, bool* held) noexcept
+    {
+#if defined(__SSE2__)
+        // Two taps from neighbouring channels of one block (a parameter block's two outputs):
+        // both are compared at once, frame by frame.
+        if constexpr (Taps == 2)
+            if (runs[1].base == runs[0].base + 1 && runs[1].stride == runs[0].stride && n > 1 &&
+                SameBits(runs[0].base[runs[0].stride], runs[0].base[0]) &&
+                SameBits(runs[1].base[runs[1].stride], runs[1].base[0]))
+            {
+                const double* const p = runs[0].base;
+                const std::ptrdiff_t stride = runs[0].stride;
+                const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                __m128i same = _mm_set1_epi32(-1);
+                const double* q = p + 2 * stride;
+                int32_t f = 2;
+                for (; f + 2 <= n; f += 2, q += 2 * stride)
+                {
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + stride));
+                    same = _mm_and_si128(same,
+                                         _mm_and_si128(_mm_cmpeq_epi32(first, a), _mm_cmpeq_epi32(first, b)));
+                }
+                if (f < n)
+                    same = _mm_and_si128(
+                        same, _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q))));
+                const int bits = _mm_movemask_epi8(same);
+                held[0] = (bits & 0x00FF) == 0x00FF;
+                held[1] = (bits & 0xFF00) == 0xFF00;
+                return;
+            }
+#endif
+        for (int32_t t = 0; t < Taps; ++t)
+        {
+            held[t] = true;
+            for (int32_t f = 1; f < n && held[t]; ++f)
+                held[t] = SameBits(runs[t].base[f * runs[t].stride], runs[t].base[0]);
+        }
+    }
+
+    static bool SameBits(double a, double b) noexcept
+    {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    }
+
+    // A moving tap read before the piece is written: the positions and weights of frames 0 ..
+    // n - 1 as Step works them out, and the reads, in one pass. False, with the outputs left
+    // unusable, when an offset lies outside [lowest, highest] (then the piece is run frame by
+    // frame).
+    template <Interpolation Method>
+    bool ReadMoving(InputRun run, int32_t lowest, int32_t highest, uint32_t start, double* y, int32_t yStride,
+                    int32_t n) const noexcept
+    {
+        const double* const line = m_Line.GetData();
+        const uint32_t mask = static_cast<uint32_t>(m_Line.GetCapacity()) - 1u;
+        const double rateFactor = m_dRateFactor;
+        int32_t f = 0;
+        bool inside = true;
+#if defined(__SSE2__)
+        // Two frames at once. Every offset in [lowest, highest] comes from a tap value within
+        // +-2^24, which FoldTapValue leaves as it is; the truncations and the subtraction are the
+        // scalar ones, lane by lane. Offsets of values outside the range are still masked into
+        // the line, and the range test rejects them afterwards.
+        const __m128d above = _mm_set1_pd(static_cast<double>(lowest) - 1.0);
+        const __m128d belowTop = _mm_set1_pd(static_cast<double>(highest) + 1.0);
+        const __m128d rate = _mm_set1_pd(rateFactor);
+        const __m128d one = _mm_set1_pd(1.0);
+        __m128d within = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (; f + 2 <= n; f += 2)
+        {
+            const __m128d x =
+                _mm_loadh_pd(_mm_load_sd(run.base + f * run.stride), run.base + (f + 1) * run.stride);
+            const __m128d v = _mm_mul_pd(x, rate);
+            const __m128d u = Method == Interpolation::Nearest ? _mm_sub_pd(v, _mm_set1_pd(0.5)) : v;
+            const __m128i i = _mm_cvttpd_epi32(u);
+            // trunc(u) lies in [lowest, highest] exactly when lowest - 1 < u < highest + 1.
+            within = _mm_and_pd(within, _mm_and_pd(_mm_cmpgt_pd(u, above), _mm_cmplt_pd(u, belowTop)));
+            const uint32_t k0 =
+                static_cast<uint32_t>(_mm_cvtsi128_si32(i)) + start + static_cast<uint32_t>(f);
+            const uint32_t k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1))) + start +
+                                static_cast<uint32_t>(f + 1);
+            __m128d r;
+            if constexpr (Method == Interpolation::Nearest)
+                r = _mm_loadh_pd(_mm_load_sd(line + (k0 & mask)), line + (k1 & mask));
+            else
+            {
+                const __m128d fr = _mm_sub_pd(_mm_cvtepi32_pd(i), v);
+                const __m128d a = _mm_loadh_pd(_mm_load_sd(line + (k0 & mask)), line + (k1 & mask));
+                const __m128d b =
+                    _mm_loadh_pd(_mm_load_sd(line + ((k0 - 1u) & mask)), line + ((k1 - 1u) & mask));
+                r = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr), a), _mm_mul_pd(fr, b));
+            }
+            _mm_store_sd(y + f * yStride, r);
+            _mm_storeh_pd(y + (f + 1) * yStride, r);
+        }
+        inside = _mm_movemask_pd(within) == 3;
+#endif
+        for (; f < n; ++f)
+        {
+            const double v =
+                vx::dsp::FoldTapValue(run.base[f * run.stride] * rateFactor, static_cast<int32_t>(mask + 1u));
+            const int32_t i =
+                Method == Interpolation::Nearest ? static_cast<int32_t>(v - 0.5) : static_cast<int32_t>(v);
+            inside &= i >= lowest && i <= highest;
+            const uint32_t k = static_cast<uint32_t>(i) + start + static_cast<uint32_t>(f);
+            if constexpr (Method == Interpolation::Nearest)
+                y[f * yStride] = line[k & mask];
+            else
+            {
+                const double fr = static_cast<double>(i) - v;
+                y[f * yStride] = (1.0 - fr) * line[k & mask] + fr * line[(k - 1u) & mask];
+            }
+        }
+        return inside;
+    }
+
+    // Frame f of a tap at one offset reads line[(k + f) & mask] (and the slot before it for
+    // "Linear"), with k = offset + newest position of frame 0: straight runs split where either
+    // read reaches the end of the line.
+    template <Interpolation Method>
+    static void ReadStraight(const double* line, uint32_t mask, uint32_t k, double weight, double* y,
+                             int32_t yStride, int32_t n) noexcept
+    {
+        const int32_t capacity = static_cast<int32_t>(mask + 1u);
+        const double nearWeight = 1.0 - weight;
+        for (int32_t f = 0; f < n;)
+        {
+            const uint32_t pa = (k + static_cast<uint32_t>(f)) & mask;
+            const uint32_t pb = (k + static_cast<uint32_t>(f) - 1u) & mask;
+            int32_t m = std::min(n - f, capacity - static_cast<int32_t>(pa));
+            if constexpr (Method == Interpolation::Linear)
+                m = std::min(m, capacity - static_cast<int32_t>(pb));
+            const double* a = line + pa;
+            const double* b = line + pb;
+            double* yf = y + f * yStride;
+            f += m;
+            if constexpr (Method == Interpolation::Nearest)
+            {
+                for (const double* const end = a + m; a != end; ++a, yf += yStride)
+                    *yf = *a;
+            }
+            else
+            {
+                const vx::dsp::DoublePair nearPair = vx::dsp::DoublePair::Same(nearWeight);
+                const vx::dsp::DoublePair farPair = vx::dsp::DoublePair::Same(weight);
+                for (const double* const end = a + (m & ~1); a != end; a += 2, b += 2, yf += 2 * yStride)
+                    (nearPair * vx::dsp::DoublePair::Load(a) + farPair * vx::dsp::DoublePair::Load(b))
+                        .Store(yf, yStride);
+                if (m & 1)
+                    *yf = nearWeight * *a + weight * *b;
+            }
+        }
+    }
 
     Interpolation m_Method = Interpolation::Linear;
     int32_t m_nTaps;

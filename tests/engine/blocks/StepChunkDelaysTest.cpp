@@ -10,6 +10,7 @@
 #include "BlockTestKit.h"
 
 #include "tests/support/TestSeed.h"
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@ enum class Feed
     Audio,   // noise in [-1, 1]
     Tap,     // tap delays in seconds: mostly within the line, some beyond it, negative or not finite
     HeldTap, // as Tap, one value held over each chunk (taps fed by parameters)
+    Sweep,   // tap delays gliding between 33 and 57 samples, as an oscillator drives them
 };
 
 Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
@@ -52,6 +54,11 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
         if (feed == Feed::Audio)
         {
             x = audio(random);
+            continue;
+        }
+        if (feed == Feed::Sweep)
+        {
+            x = 0.045 + 0.012 * std::sin(0.05 * static_cast<double>(f));
             continue;
         }
         switch (pick(random))
@@ -293,6 +300,12 @@ std::vector<Case> Cases()
         MakeCase<VXMultitapDelay_2in_2out>("multitap one tap nearest", 2, 2, {F::Audio, F::Tap},
                                            Multitap<VXMultitapDelay_2in_2out>("Nearest"),
                                            MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_2in_2out>("multitap sweeping tap linear", 2, 2, {F::Audio, F::Sweep},
+                                           Multitap<VXMultitapDelay_2in_2out>("Linear"),
+                                           MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_3in_3out>(
+            "multitap sweeping and held taps nearest", 3, 3, {F::Audio, F::Sweep, F::HeldTap},
+            Multitap<VXMultitapDelay_3in_3out>("Nearest"), MultitapState<VXMultitapDelay_3in_3out>()),
         MakeCase<VXMultitapDelay_3in_3out>("multitap three taps", 4, 4, {F::Audio, F::Tap, F::Tap, F::Tap},
                                            Multitap<VXMultitapDelay_3in_3out>("Linear"),
                                            MultitapState<VXMultitapDelay_3in_3out>()),
