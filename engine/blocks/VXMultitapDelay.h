@@ -363,6 +363,10 @@ private:
         const __m128d one = _mm_set1_pd(1.0);
         const __m128d rate = _mm_set1_pd(m_dRateFactor);
         const InputRun in = runs[0];
+        // A one-tap block here has a moving tap.
+        bool moving[Taps];
+        for (int32_t t = 0; t < Taps; ++t)
+            moving[t] = Taps == 1 || !held[t];
         for (; f + 2 <= n; f += 2)
         {
             __m128i i[Taps];
@@ -370,12 +374,10 @@ private:
             bool ok = true;
             for (int32_t t = 0; t < Taps; ++t)
             {
-                if (held[t])
+                if (!moving[t])
                     continue;
                 const InputRun run = runs[t + 1];
-                const __m128d x =
-                    _mm_loadh_pd(_mm_load_sd(run.base + f * run.stride), run.base + (f + 1) * run.stride);
-                v[t] = _mm_mul_pd(x, rate);
+                v[t] = _mm_mul_pd(vx::dsp::DoublePair::Load(run.base + f * run.stride, run.stride).v, rate);
                 const __m128d u =
                     Method == Interpolation::Nearest ? _mm_sub_pd(v[t], _mm_set1_pd(0.5)) : v[t];
                 i[t] = _mm_cvttpd_epi32(u);
@@ -383,19 +385,24 @@ private:
             }
             if (!ok)
                 break;
-            const double x0 = in.base[f * in.stride];
-            const double x1 = in.base[(f + 1) * in.stride];
+            const vx::dsp::DoublePair x01 = vx::dsp::DoublePair::Load(in.base + f * in.stride, in.stride);
             double* const y = out + f * channels;
-            y[0] = x0;
-            y[channels] = x1;
-            line[(w0 + static_cast<uint32_t>(f)) & mask] = x0;
-            line[(w0 + static_cast<uint32_t>(f) + 1u) & mask] = x1;
+            x01.Store(y, channels);
+            const uint32_t w = (w0 + static_cast<uint32_t>(f)) & mask;
+            if (w != mask)
+                x01.Store(line + w);
+            else
+            {
+                line[w] = x01.Lane0();
+                line[0] = x01.Lane1();
+            }
+            const uint32_t newest = start + static_cast<uint32_t>(f);
             for (int32_t t = 0; t < Taps; ++t)
             {
                 uint32_t k0;
                 uint32_t k1;
                 __m128d fr;
-                if (held[t])
+                if (!moving[t])
                 {
                     k0 = k[t] + static_cast<uint32_t>(f);
                     k1 = k0 + 1u;
@@ -403,9 +410,8 @@ private:
                 }
                 else
                 {
-                    k0 = static_cast<uint32_t>(_mm_cvtsi128_si32(i[t])) + start + static_cast<uint32_t>(f);
-                    k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i[t], 1))) + start +
-                         static_cast<uint32_t>(f + 1);
+                    k0 = static_cast<uint32_t>(_mm_cvtsi128_si32(i[t])) + newest;
+                    k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i[t], 1))) + newest + 1u;
                     fr = _mm_sub_pd(_mm_cvtepi32_pd(i[t]), v[t]);
                 }
                 const __m128d a = _mm_loadh_pd(_mm_load_sd(line + (k0 & mask)), line + (k1 & mask));
