@@ -152,14 +152,21 @@ private:
                 __m128i same = _mm_set1_epi32(-1);
                 const double* q = p + 2 * stride;
                 int32_t f = 2;
-                for (; f + 2 <= n; f += 2, q += 2 * stride)
+                const auto same4 = [&](const double* r)
                 {
-                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + stride));
-                    same = _mm_and_si128(same,
-                                         _mm_and_si128(_mm_cmpeq_epi32(first, a), _mm_cmpeq_epi32(first, b)));
-                }
-                if (f < n)
+                    const __m128i a =
+                        _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r)));
+                    const __m128i b =
+                        _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + stride)));
+                    const __m128i c = _mm_cmpeq_epi32(
+                        first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 2 * stride)));
+                    const __m128i d = _mm_cmpeq_epi32(
+                        first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 3 * stride)));
+                    return _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d));
+                };
+                for (; f + 4 <= n; f += 4, q += 4 * stride)
+                    same = _mm_and_si128(same, same4(q));
+                for (; f < n; ++f, q += stride)
                     same = _mm_and_si128(
                         same, _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q))));
                 const int bits = _mm_movemask_epi8(same);
