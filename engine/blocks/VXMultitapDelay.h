@@ -68,15 +68,20 @@ public:
     {
         const int32_t taps = m_nTaps;
         const bool oneChannelPerTap = GetNumInputs() == taps + 1 && GetNumOutputs() == taps + 1;
-        if (m_Line.HasStorage() && oneChannelPerTap && (taps == 1 || taps == 2) && AllInputRuns())
+        if (m_Line.HasStorage() && oneChannelPerTap && frames > 0)
         {
-            if (m_Method == Interpolation::Nearest)
-                taps == 1 ? StepRuns<Interpolation::Nearest, 1>(frames)
-                          : StepRuns<Interpolation::Nearest, 2>(frames);
-            else
-                taps == 1 ? StepRuns<Interpolation::Linear, 1>(frames)
-                          : StepRuns<Interpolation::Linear, 2>(frames);
-            return;
+            if (taps == 1)
+            {
+                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 1>(frames)
+                                                       : StepRuns<Interpolation::Linear, 1>(frames))
+                    return;
+            }
+            else if (taps == 2)
+            {
+                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 2>(frames)
+                                                       : StepRuns<Interpolation::Linear, 2>(frames))
+                    return;
+            }
         }
         StepChunkAnyForm(frames);
     }
@@ -94,45 +99,23 @@ protected:
 
 private:
     // The graphs' forms (one or two taps, a channel for each, inputs read as runs) take the run
-    // kernels below; any other form, a line shorter than a piece and inputs without a run take
-    // the per-frame loop of StepChunkAnyForm.
-    static constexpr int32_t kPieceFrames = 32;
-
+    // kernels below; any other form, and inputs without a run, take the per-frame loop of
+    // StepChunkAnyForm.
     void StepChunkAnyForm(int frames) noexcept;
     template <Interpolation Method> void StepTaps(int frames) noexcept;
 
-    bool AllInputRuns() const noexcept
-    {
-        for (int32_t c = 0; c <= m_nTaps; ++c)
-            if (!GetInputRun(c).base)
-                return false;
-        return true;
-    }
-
-    template <Interpolation Method, int32_t Taps> void StepRuns(int frames) noexcept
+    // False, with nothing done, when an input has no run.
+    template <Interpolation Method, int32_t Taps> bool StepRuns(int frames) noexcept
     {
         InputRun runs[Taps + 1];
         for (int32_t c = 0; c <= Taps; ++c)
+        {
             runs[c] = GetInputRun(c);
-        double* out = GetOutputData();
-        if (m_Line.GetCapacity() < std::min(frames, kPieceFrames))
-        {
-            StepChunkAnyForm(frames);
-            return;
+            if (!runs[c].base)
+                return false;
         }
-        if (frames <= kPieceFrames)
-        {
-            if (frames > 0)
-                StepPiece<Method, Taps>(runs, out, frames);
-            return;
-        }
-        for (int f = 0; f < frames; f += kPieceFrames)
-        {
-            const int32_t n = std::min(frames - f, kPieceFrames);
-            StepPiece<Method, Taps>(runs, out + f * (Taps + 1), n);
-            for (InputRun& run : runs)
-                run.base += n * run.stride;
-        }
+        StepPiece<Method, Taps>(runs, GetOutputData(), frames);
+        return true;
     }
 
     // held[t]: frames 1 .. n - 1 of tap input t hold the bits of frame 0 (taps fed by parameters).
@@ -192,11 +175,11 @@ private:
         return x == y;
     }
 
-    // One piece of n <= kPieceFrames frames, n <= capacity. Frames run two at a time: both
+    // Frames 0 .. n - 1 (n >= 1). Frames run two at a time: both
     // samples are written, then the taps of both frames are read. That is Step's order except
     // that frame f's reads come after frame f + 1's write, so it holds every offset within
     // [-(capacity - 2) + below, 0] (below: the extra slot "Linear" reads), where no read of frame
-    // f lands on frame f + 1's slot. Taps that hold one value over the piece read straight runs
+    // f lands on frame f + 1's slot. Taps that hold one value over the chunk read straight runs
     // of the line; moving taps are positioned two frames at a time. From the first pair with an
     // offset outside the range on, the frames run one by one as in Step.
     template <Interpolation Method, int32_t Taps>
