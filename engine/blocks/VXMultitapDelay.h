@@ -63,8 +63,11 @@ public:
         }
     }
 
-    // Frames 0 .. frames - 1 at once, with the results of that many Step calls.
-    void StepChunk(int frames) noexcept
+    // Frames 0 .. frames - 1 at once, with the results of that many Step calls. Not cloned for
+    // the graphs' fixed chunk lengths: the kernels gain nothing from a constant length, and such
+    // clones use up the growth the compiler allows the graph's unit, which then no longer inlines
+    // other blocks' kernels.
+    [[gnu::noclone]] void StepChunk(int frames) noexcept
     {
         const int32_t taps = m_nTaps;
         const bool oneChannelPerTap = GetNumInputs() == taps + 1 && GetNumOutputs() == taps + 1;
@@ -119,7 +122,8 @@ private:
     }
 
     // held[t]: frames 1 .. n - 1 of tap input t hold the bits of frame 0 (taps fed by parameters).
-    template <int32_t Taps> static void HeldTaps(const InputRun* runs, int32_t n, bool* held) noexcept
+    template <int32_t Taps>
+    [[gnu::always_inline]] static void HeldTaps(const InputRun* runs, int32_t n, bool* held) noexcept
     {
 #if defined(__SSE2__)
         // Two taps from neighbouring channels of one block (a parameter block's two outputs):
