@@ -343,13 +343,13 @@ private:
     void StepMoving(const InputRun* runs, double* out, const bool* held, const uint32_t* k,
                     const double* weights, int32_t lowest, int32_t n) noexcept
     {
+        int32_t f = 0;
+#if defined(__SSE2__)
         constexpr int32_t channels = Taps + 1;
         const uint32_t mask = static_cast<uint32_t>(m_Line.GetCapacity()) - 1u;
         double* const line = m_Line.GetData();
         const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
         const uint32_t start = w0 + static_cast<uint32_t>(m_Line.GetIndexBias());
-        int32_t f = 0;
-#if defined(__SSE2__)
         // Offsets in [lowest, 0] come from tap values within +-2^24, which FoldTapValue leaves as
         // they are; the truncations and the subtraction are the scalar ones, lane by lane.
         // trunc(u) lies in [lowest, 0] exactly when lowest - 1 < u < 1.
