@@ -337,6 +337,107 @@ private:
         m_Line.SetWriteIndex(static_cast<int32_t>((w0 + static_cast<uint32_t>(n)) & mask));
     }
 
+    // A moving tap read before the chunk is written: the positions and weights of frames 0 ..
+    // n - 1 as Step works them out, and the reads, in one pass. False, with the outputs left
+    // unusable and the line untouched, when an offset lies outside [lowest, highest].
+    template <Interpolation Method>
+    bool ReadMoving(InputRun run, int32_t lowest, int32_t highest, uint32_t start, double* y, int32_t yStride,
+                    int32_t n) const noexcept
+    {
+        const double* const line = m_Line.GetData();
+        const uint32_t mask = static_cast<uint32_t>(m_Line.GetCapacity()) - 1u;
+        const double rateFactor = m_dRateFactor;
+        int32_t f = 0;
+        bool inside = true;
+#if defined(__SSE2__)
+        // Two frames at once. Every offset in [lowest, highest] comes from a tap value within
+        // +-2^24, which FoldTapValue leaves as it is; the truncations and the subtraction are the
+        // scalar ones, lane by lane. Offsets of values outside the range are still masked into
+        // the line, and the range test rejects them afterwards.
+        const __m128d above = _mm_set1_pd(static_cast<double>(lowest) - 1.0);
+        const __m128d belowTop = _mm_set1_pd(static_cast<double>(highest) + 1.0);
+        const __m128d rate = _mm_set1_pd(rateFactor);
+        const __m128d one = _mm_set1_pd(1.0);
+        __m128d within = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (; f + 2 <= n; f += 2)
+        {
+            const __m128d x =
+                _mm_loadh_pd(_mm_load_sd(run.base + f * run.stride), run.base + (f + 1) * run.stride);
+            const __m128d v = _mm_mul_pd(x, rate);
+            const __m128d u = Method == Interpolation::Nearest ? _mm_sub_pd(v, _mm_set1_pd(0.5)) : v;
+            const __m128i i = _mm_cvttpd_epi32(u);
+            // trunc(u) lies in [lowest, highest] exactly when lowest - 1 < u < highest + 1.
+            within = _mm_and_pd(within, _mm_and_pd(_mm_cmpgt_pd(u, above), _mm_cmplt_pd(u, belowTop)));
+            const uint32_t k0 =
+                static_cast<uint32_t>(_mm_cvtsi128_si32(i)) + start + static_cast<uint32_t>(f);
+            const uint32_t k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1))) + start +
+                                static_cast<uint32_t>(f + 1);
+            __m128d r;
+            if constexpr (Method == Interpolation::Nearest)
+                r = _mm_loadh_pd(_mm_load_sd(line + (k0 & mask)), line + (k1 & mask));
+            else
+            {
+                const __m128d fr = _mm_sub_pd(_mm_cvtepi32_pd(i), v);
+                const __m128d a = _mm_loadh_pd(_mm_load_sd(line + (k0 & mask)), line + (k1 & mask));
+                const __m128d b =
+                    _mm_loadh_pd(_mm_load_sd(line + ((k0 - 1u) & mask)), line + ((k1 - 1u) & mask));
+                r = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr), a), _mm_mul_pd(fr, b));
+            }
+            _mm_store_sd(y + f * yStride, r);
+            _mm_storeh_pd(y + (f + 1) * yStride, r);
+        }
+        inside = _mm_movemask_pd(within) == 3;
+#endif
+        for (; f < n; ++f)
+        {
+            const double v =
+                vx::dsp::FoldTapValue(run.base[f * run.stride] * rateFactor, static_cast<int32_t>(mask + 1u));
+            const int32_t i =
+                Method == Interpolation::Nearest ? static_cast<int32_t>(v - 0.5) : static_cast<int32_t>(v);
+            inside &= i >= lowest && i <= highest;
+            const uint32_t k = static_cast<uint32_t>(i) + start + static_cast<uint32_t>(f);
+            if constexpr (Method == Interpolation::Nearest)
+                y[f * yStride] = line[k & mask];
+            else
+            {
+                const double fr = static_cast<double>(i) - v;
+                y[f * yStride] = (1.0 - fr) * line[k & mask] + fr * line[(k - 1u) & mask];
+            }
+        }
+        return inside;
+    }
+
+    // The chunk's samples into the line from the write index on (in runs split at the end of
+    // the line) and into output 0; the write index stays.
+    void WriteChunk(InputRun in, double* out, int32_t outStride, int32_t n) noexcept
+    {
+        const uint32_t capacity = static_cast<uint32_t>(m_Line.GetCapacity());
+        const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
+        double* const line = m_Line.GetData();
+        for (int32_t f = 0; f < n;)
+        {
+            const uint32_t w = (w0 + static_cast<uint32_t>(f)) & (capacity - 1u);
+            const int32_t m = std::min(n - f, static_cast<int32_t>(capacity - w));
+            double* slot = line + w;
+            const double* x = in.base + f * in.stride;
+            double* y = out + f * outStride;
+            for (const double* const end = slot + (m & ~1); slot != end; slot += 2)
+            {
+                const vx::dsp::DoublePair x01 = vx::dsp::DoublePair::Load(x, in.stride);
+                x01.Store(y, outStride);
+                x01.Store(slot);
+                x += 2 * in.stride;
+                y += 2 * outStride;
+            }
+            if (m & 1)
+            {
+                *y = *x;
+                *slot = *x;
+            }
+            f += m;
+        }
+    }
+
     // At least one moving tap: positions of every tap masked frame by frame, moving taps worked
     // out two frames at a time. k and weights give the held taps.
     template <Interpolation Method, int32_t Taps>
@@ -350,6 +451,27 @@ private:
         double* const line = m_Line.GetData();
         const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
         const uint32_t start = w0 + static_cast<uint32_t>(m_Line.GetIndexBias());
+        // Every tap moving and reading at least n back (within the line): a read of frame f
+        // lands on no slot of frames 0 .. f, so the taps can be read before the chunk is written,
+        // with one range test for the whole chunk instead of one per pair of frames.
+        bool allMoving = true;
+        for (int32_t t = 0; t < Taps; ++t)
+            allMoving &= Taps == 1 || !held[t];
+        if (allMoving)
+        {
+            constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
+            const int32_t capacity = m_Line.GetCapacity();
+            bool ahead = true;
+            for (int32_t t = 0; t < Taps && ahead; ++t)
+                ahead = ReadMoving<Method>(runs[t + 1], -(capacity - 1) + below, -n, start, out + t + 1,
+                                           channels, n);
+            if (ahead)
+            {
+                WriteChunk(runs[0], out, channels, n);
+                m_Line.SetWriteIndex(static_cast<int32_t>((w0 + static_cast<uint32_t>(n)) & mask));
+                return;
+            }
+        }
         // Offsets in [lowest, 0] come from tap values within +-2^24, which FoldTapValue leaves as
         // they are; the truncations and the subtraction are the scalar ones, lane by lane.
         // trunc(u) lies in [lowest, 0] exactly when lowest - 1 < u < 1.
