@@ -13,10 +13,12 @@
 // chunk loops are noexcept, never allocate, and may run on the audio thread.
 #pragma once
 
+#include "engine/blocks/DoublePair.h"
 #include "engine/blocks/DspSupport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -113,6 +115,41 @@ public:
                 const double xi = *x[i * inStride];
                 y[i * outStride] = slot[i];
                 slot[i] = xi;
+            }
+            f += n;
+            w += n;
+            if (w == capacity)
+                w = 0;
+        }
+        m_nWriteIndex = w;
+    }
+
+    // As ExchangeChunk, with sample f taken from in[f * inStride].
+    void ExchangeChunk(const double* in, std::ptrdiff_t inStride, double* out, int32_t outStride,
+                       int32_t frames) noexcept
+    {
+        const int32_t capacity = m_nCapacity;
+        int32_t w = m_nWriteIndex;
+        for (int32_t f = 0; f < frames;)
+        {
+            const int32_t n = std::min(frames - f, capacity - w);
+            const double* x = in + f * inStride;
+            double* y = out + f * outStride;
+            double* slot = m_pData.get() + w;
+            // Two frames at a time; each slot is read before it is written, as in Exchange.
+            for (const double* const end = slot + (n & ~1); slot != end; slot += 2)
+            {
+                const DoublePair old = DoublePair::Load(slot);
+                DoublePair::Load(x, inStride).Store(slot);
+                old.Store(y, outStride);
+                x += 2 * inStride;
+                y += 2 * outStride;
+            }
+            if (n & 1)
+            {
+                const double xi = *x;
+                *y = *slot;
+                *slot = xi;
             }
             f += n;
             w += n;

@@ -28,7 +28,7 @@ void VXDelay_1in_1out::Reset()
             m_pRings[c].Reset();
 }
 
-void VXDelay_1in_1out::StepChunk(int frames) noexcept
+void VXDelay_1in_1out::StepChunkPointers(int frames) noexcept
 {
     const double* const* in = GetInputPointers();
     double* const out = GetOutputData();

@@ -44,7 +44,25 @@ public:
     }
 
     // Frames 0 .. frames - 1 at once, with the results of that many Step calls.
-    void StepChunk(int frames) noexcept;
+    void StepChunk(int frames) noexcept
+    {
+        const int32_t channels = m_nChannels;
+        double* const out = GetOutputData();
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            const InputRun run = GetInputRun(c);
+            if (!run.base)
+            {
+                StepChunkPointers(frames);
+                return;
+            }
+            if (m_pRings)
+                m_pRings[c].ExchangeChunk(run.base, run.stride, out + c, channels, frames);
+            else
+                for (int32_t f = 0; f < frames; ++f)
+                    out[f * channels + c] = run.base[f * run.stride];
+        }
+    }
 
     void SetDelayTime(DataParmEntry* entry, VXData* value);
     // Controlling thread: makes room for delay times of up to `seconds` at the current sample
@@ -61,6 +79,8 @@ public:
     }
 
 private:
+    // StepChunk through the per-frame input pointers, for inputs without a run.
+    void StepChunkPointers(int frames) noexcept;
     // The rings, made once and kept also while the block passes its input through.
     void MakeRings();
 

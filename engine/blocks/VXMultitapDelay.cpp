@@ -39,14 +39,13 @@ void VXMultitapDelayBase::SampleRateChanged(DataParmEntry*, VXData* value)
     m_dRateFactor = -value->GetRealValue();
 }
 
-template <VXMultitapDelayBase::Interpolation Method, int32_t Taps>
-void VXMultitapDelayBase::StepTaps(int frames) noexcept
+template <VXMultitapDelayBase::Interpolation Method> void VXMultitapDelayBase::StepTaps(int frames) noexcept
 {
     const double* const* in = GetInputPointers();
     double* const out = GetOutputData();
-    const int32_t inputs = Taps > 0 ? Taps + 1 : GetNumInputs();
-    const int32_t outputs = Taps > 0 ? Taps + 1 : GetNumOutputs();
-    const int32_t taps = Taps > 0 ? Taps : m_nTaps;
+    const int32_t inputs = GetNumInputs();
+    const int32_t outputs = GetNumOutputs();
+    const int32_t taps = m_nTaps;
     const double rateFactor = m_dRateFactor;
     double* const line = m_Line.GetData();
     const int32_t capacity = m_Line.GetCapacity();
@@ -84,84 +83,7 @@ void VXMultitapDelayBase::StepTaps(int frames) noexcept
     m_Line.SetWriteIndex(static_cast<int32_t>(w));
 }
 
-template <VXMultitapDelayBase::Interpolation Method, int32_t Taps>
-bool VXMultitapDelayBase::StepFixedTaps(int frames) noexcept
-{
-    static_assert(Taps > 0);
-    const int32_t capacity = m_Line.GetCapacity();
-    InputRun runs[Taps + 1];
-    for (int32_t c = 0; c <= Taps; ++c)
-    {
-        runs[c] = GetInputRun(c);
-        if (!runs[c].base)
-            return false;
-    }
-    // Each tap as the step computes it, once: the offset i from the newest sample and, for
-    // "Linear", the weight fr of the sample before it.
-    uint32_t offsets[Taps];
-    double weights[Taps];
-    for (int32_t t = 0; t < Taps; ++t)
-    {
-        const InputRun run = runs[t + 1];
-        for (int32_t f = 1; f < frames; ++f)
-            if (std::memcmp(run.base, run.base + f * run.stride, sizeof(double)) != 0)
-                return false;
-        const double v = vx::dsp::FoldTapValue(*run.base * m_dRateFactor, capacity);
-        const int32_t i =
-            Method == Interpolation::Nearest ? static_cast<int32_t>(v - 0.5) : static_cast<int32_t>(v);
-        offsets[t] = static_cast<uint32_t>(i);
-        weights[t] = static_cast<double>(i) - v;
-    }
-
-    constexpr int32_t channels = Taps + 1;
-    double* const line = m_Line.GetData();
-    double* const out = GetOutputData();
-    const uint32_t mask = static_cast<uint32_t>(capacity) - 1u;
-    const uint32_t bias = static_cast<uint32_t>(m_Line.GetIndexBias());
-    uint32_t w = static_cast<uint32_t>(m_Line.GetWriteIndex());
-    const double* const x = runs[0].base;
-    const std::ptrdiff_t xStride = runs[0].stride;
-    for (int32_t f = 0; f < frames; ++f)
-    {
-        double* const y = out + f * channels;
-        const double x0 = x[f * xStride];
-        y[0] = x0;
-        line[w] = x0;
-        w = (w + 1u) & mask;
-        const uint32_t newest = w + bias - 1u;
-        for (int32_t t = 0; t < Taps; ++t)
-        {
-            const uint32_t k = offsets[t] + newest;
-            if constexpr (Method == Interpolation::Nearest)
-                y[t + 1] = line[k & mask];
-            else
-                y[t + 1] = (1.0 - weights[t]) * line[k & mask] + weights[t] * line[(k - 1u) & mask];
-        }
-    }
-    m_Line.SetWriteIndex(static_cast<int32_t>(w));
-    return true;
-}
-
-// The graphs' forms have one or two taps and a channel for each: fixed counts let the tap loop
-// unroll and free the registers that would hold them.
-template <VXMultitapDelayBase::Interpolation Method> void VXMultitapDelayBase::StepTaps(int frames) noexcept
-{
-    const bool oneChannelPerTap = GetNumInputs() == m_nTaps + 1 && GetNumOutputs() == m_nTaps + 1;
-    if (oneChannelPerTap && m_nTaps == 1)
-    {
-        if (!StepFixedTaps<Method, 1>(frames))
-            StepTaps<Method, 1>(frames);
-    }
-    else if (oneChannelPerTap && m_nTaps == 2)
-    {
-        if (!StepFixedTaps<Method, 2>(frames))
-            StepTaps<Method, 2>(frames);
-    }
-    else
-        StepTaps<Method, 0>(frames);
-}
-
-void VXMultitapDelayBase::StepChunk(int frames) noexcept
+void VXMultitapDelayBase::StepChunkAnyForm(int frames) noexcept
 {
     if (!m_Line.HasStorage())
     {

@@ -13,8 +13,16 @@
 
 #include "engine/AlgoBase.h"
 #include "engine/blocks/CircularBuffer.h"
+#include "engine/blocks/DoublePair.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class VXMultitapDelayBase : public AlgoBase
 {
@@ -55,8 +63,31 @@ public:
         }
     }
 
-    // Frames 0 .. frames - 1 at once, with the results of that many Step calls.
-    void StepChunk(int frames) noexcept;
+    // Frames 0 .. frames - 1 at once, with the results of that many Step calls. Not cloned for
+    // the graphs' fixed chunk lengths: the kernels gain nothing from a constant length, and such
+    // clones use up the growth the compiler allows the graph's unit, which then no longer inlines
+    // other blocks' kernels.
+    [[gnu::noclone]] void StepChunk(int frames) noexcept
+    {
+        const int32_t taps = m_nTaps;
+        const bool oneChannelPerTap = GetNumInputs() == taps + 1 && GetNumOutputs() == taps + 1;
+        if (m_Line.HasStorage() && oneChannelPerTap && frames > 0)
+        {
+            if (taps == 1)
+            {
+                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 1>(frames)
+                                                       : StepRuns<Interpolation::Linear, 1>(frames))
+                    return;
+            }
+            else if (taps == 2)
+            {
+                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 2>(frames)
+                                                       : StepRuns<Interpolation::Linear, 2>(frames))
+                    return;
+            }
+        }
+        StepChunkAnyForm(frames);
+    }
 
     void SetMaxDelayTime(DataParmEntry* entry, VXData* value);
     void SetInterpolationMethod(DataParmEntry* entry, VXData* value);
@@ -70,13 +101,451 @@ protected:
     ~VXMultitapDelayBase() override;
 
 private:
-    // Taps is the tap count of a block with Taps + 1 inputs and outputs, or 0 for counts known only
-    // at run time.
-    template <Interpolation Method, int32_t Taps> void StepTaps(int frames) noexcept;
+    // The graphs' forms (one or two taps, a channel for each, inputs read as runs) take the run
+    // kernels below; any other form, and inputs without a run, take the per-frame loop of
+    // StepChunkAnyForm.
+    void StepChunkAnyForm(int frames) noexcept;
     template <Interpolation Method> void StepTaps(int frames) noexcept;
-    // StepTaps for taps whose inputs hold one value over the chunk (the parameter-fed taps):
-    // their offsets and weights are worked out once. False, with nothing done, otherwise.
-    template <Interpolation Method, int32_t Taps> bool StepFixedTaps(int frames) noexcept;
+
+    // False, with nothing done, when an input has no run.
+    template <Interpolation Method, int32_t Taps> bool StepRuns(int frames) noexcept
+    {
+        InputRun runs[Taps + 1];
+        for (int32_t c = 0; c <= Taps; ++c)
+        {
+            runs[c] = GetInputRun(c);
+            if (!runs[c].base)
+                return false;
+        }
+        StepPiece<Method, Taps>(runs, GetOutputData(), frames);
+        return true;
+    }
+
+    // held[t]: frames 1 .. n - 1 of tap input t hold the bits of frame 0 (taps fed by parameters).
+    template <int32_t Taps>
+    [[gnu::always_inline]] static void HeldTaps(const InputRun* runs, int32_t n, bool* held) noexcept
+    {
+#if defined(__SSE2__)
+        // Two taps from neighbouring channels of one block (a parameter block's two outputs):
+        // both are compared at once, frame by frame.
+        if constexpr (Taps == 2)
+            if (runs[1].base == runs[0].base + 1 && runs[1].stride == runs[0].stride && n > 1 &&
+                SameBits(runs[0].base[runs[0].stride], runs[0].base[0]) &&
+                SameBits(runs[1].base[runs[1].stride], runs[1].base[0]))
+            {
+                const double* const p = runs[0].base;
+                const std::ptrdiff_t stride = runs[0].stride;
+                const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                __m128i same = _mm_set1_epi32(-1);
+                const double* q = p + 2 * stride;
+                int32_t f = 2;
+                const auto same4 = [&](const double* r)
+                {
+                    const __m128i a =
+                        _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r)));
+                    const __m128i b =
+                        _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + stride)));
+                    const __m128i c = _mm_cmpeq_epi32(
+                        first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 2 * stride)));
+                    const __m128i d = _mm_cmpeq_epi32(
+                        first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 3 * stride)));
+                    return _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d));
+                };
+                for (; f + 4 <= n; f += 4, q += 4 * stride)
+                    same = _mm_and_si128(same, same4(q));
+                for (; f < n; ++f, q += stride)
+                    same = _mm_and_si128(
+                        same, _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q))));
+                const int bits = _mm_movemask_epi8(same);
+                held[0] = (bits & 0x00FF) == 0x00FF;
+                held[1] = (bits & 0xFF00) == 0xFF00;
+                return;
+            }
+#endif
+        for (int32_t t = 0; t < Taps; ++t)
+        {
+            held[t] = true;
+            for (int32_t f = 1; f < n && held[t]; ++f)
+                held[t] = SameBits(runs[t].base[f * runs[t].stride], runs[t].base[0]);
+        }
+    }
+
+    static bool SameBits(double a, double b) noexcept
+    {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return x == y;
+    }
+
+    // Frames 0 .. n - 1 (n >= 1). Frames run two at a time: both
+    // samples are written, then the taps of both frames are read. That is Step's order except
+    // that frame f's reads come after frame f + 1's write, so it holds every offset within
+    // [-(capacity - 2) + below, 0] (below: the extra slot "Linear" reads), where no read of frame
+    // f lands on frame f + 1's slot. Taps that hold one value over the chunk read straight runs
+    // of the line; moving taps are positioned two frames at a time. From the first pair with an
+    // offset outside the range on, the frames run one by one as in Step.
+    template <Interpolation Method, int32_t Taps>
+    void StepPiece(const InputRun* runs, double* out, int32_t n) noexcept
+    {
+        constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
+        const int32_t capacity = m_Line.GetCapacity();
+        const int32_t lowest = -(capacity - 2) + below;
+        const uint32_t start = static_cast<uint32_t>(m_Line.GetWriteIndex() + m_Line.GetIndexBias());
+
+        bool held[Taps];
+        uint32_t offsets[Taps] = {};
+        double weights[Taps] = {};
+        bool allHeld = true;
+        bool inside = true;
+        HeldTaps<Taps>(runs + 1, n, held);
+        for (int32_t t = 0; t < Taps; ++t)
+        {
+            if (!held[t])
+            {
+                allHeld = false;
+                continue;
+            }
+            const double v = vx::dsp::FoldTapValue(*runs[t + 1].base * m_dRateFactor, capacity);
+            const int32_t i =
+                Method == Interpolation::Nearest ? static_cast<int32_t>(v - 0.5) : static_cast<int32_t>(v);
+            offsets[t] = static_cast<uint32_t>(i) + start;
+            weights[t] = static_cast<double>(i) - v;
+            inside &= i >= lowest && i <= 0;
+        }
+        if (!inside)
+            StepFrames<Method, Taps>(runs, out, 0, n);
+        else if (allHeld)
+            StepHeld<Method, Taps>(runs[0], out, offsets, weights, n);
+        else
+            StepMoving<Method, Taps>(runs, out, held, offsets, weights, lowest, n);
+    }
+
+    // Frames f0 .. n - 1 one by one, exactly as Step.
+    template <Interpolation Method, int32_t Taps>
+    void StepFrames(const InputRun* runs, double* out, int32_t f0, int32_t n) noexcept
+    {
+        constexpr int32_t channels = Taps + 1;
+        const int32_t capacity = m_Line.GetCapacity();
+        const uint32_t mask = static_cast<uint32_t>(capacity) - 1u;
+        double* const line = m_Line.GetData();
+        const uint32_t bias = static_cast<uint32_t>(m_Line.GetIndexBias());
+        uint32_t w = static_cast<uint32_t>(m_Line.GetWriteIndex());
+        for (int32_t f = f0; f < n; ++f)
+        {
+            double* const y = out + f * channels;
+            const double x0 = runs[0].base[f * runs[0].stride];
+            y[0] = x0;
+            line[w] = x0;
+            w = (w + 1u) & mask;
+            const uint32_t newest = w + bias - 1u;
+            for (int32_t t = 0; t < Taps; ++t)
+            {
+                const double v =
+                    vx::dsp::FoldTapValue(runs[t + 1].base[f * runs[t + 1].stride] * m_dRateFactor, capacity);
+                if constexpr (Method == Interpolation::Nearest)
+                {
+                    const int32_t i = static_cast<int32_t>(v - 0.5);
+                    y[t + 1] = line[(static_cast<uint32_t>(i) + newest) & mask];
+                }
+                else
+                {
+                    const int32_t i = static_cast<int32_t>(v);
+                    const double fr = static_cast<double>(i) - v;
+                    y[t + 1] = (1.0 - fr) * line[(static_cast<uint32_t>(i) + newest) & mask] +
+                               fr * line[(static_cast<uint32_t>(i) + newest - 1u) & mask];
+                }
+            }
+        }
+        m_Line.SetWriteIndex(static_cast<int32_t>(w));
+    }
+
+    // Every tap holds one value: frame f of tap t reads line[(k[t] + f) & mask] (and the slot
+    // before it for "Linear"). Straight runs, split where the write or any read reaches the end
+    // of the line.
+    template <Interpolation Method, int32_t Taps>
+    void StepHeld(InputRun in, double* out, const uint32_t* k, const double* weights, int32_t n) noexcept
+    {
+        using vx::dsp::DoublePair;
+        constexpr int32_t channels = Taps + 1;
+        const int32_t capacity = m_Line.GetCapacity();
+        const uint32_t mask = static_cast<uint32_t>(capacity) - 1u;
+        double* const line = m_Line.GetData();
+        const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
+        DoublePair nearPair[Taps];
+        DoublePair farPair[Taps];
+        double nearWeight[Taps];
+        for (int32_t t = 0; t < Taps; ++t)
+        {
+            nearWeight[t] = 1.0 - weights[t];
+            nearPair[t] = DoublePair::Same(nearWeight[t]);
+            farPair[t] = DoublePair::Same(weights[t]);
+        }
+        for (int32_t f = 0; f < n;)
+        {
+            const uint32_t w = (w0 + static_cast<uint32_t>(f)) & mask;
+            int32_t m = std::min(n - f, capacity - static_cast<int32_t>(w));
+            const double* a[Taps];
+            for (int32_t t = 0; t < Taps; ++t)
+            {
+                const uint32_t pa = (k[t] + static_cast<uint32_t>(f)) & mask;
+                m = std::min(m, capacity - static_cast<int32_t>(pa));
+                // "Linear" also reads a[t][-1]; at the start of the line that slot is the last one.
+                if (Method == Interpolation::Linear && pa == 0u)
+                    m = 1;
+                a[t] = line + pa;
+            }
+            double* slot = line + w;
+            const double* x = in.base + f * in.stride;
+            double* y = out + f * channels;
+            if (m == 1)
+            {
+                const double x0 = *x;
+                y[0] = x0;
+                *slot = x0;
+                for (int32_t t = 0; t < Taps; ++t)
+                {
+                    const uint32_t pa = (k[t] + static_cast<uint32_t>(f)) & mask;
+                    if constexpr (Method == Interpolation::Nearest)
+                        y[t + 1] = line[pa];
+                    else
+                        y[t + 1] = nearWeight[t] * line[pa] + weights[t] * line[(pa - 1u) & mask];
+                }
+                ++f;
+                continue;
+            }
+            f += m & ~1;
+            for (const double* const end = slot + (m & ~1); slot != end; slot += 2)
+            {
+                const DoublePair x01 = DoublePair::Load(x, in.stride);
+                x01.Store(slot);
+                x01.Store(y, channels);
+                for (int32_t t = 0; t < Taps; ++t)
+                {
+                    if constexpr (Method == Interpolation::Nearest)
+                        DoublePair::Load(a[t]).Store(y + t + 1, channels);
+                    else
+                        (nearPair[t] * DoublePair::Load(a[t]) + farPair[t] * DoublePair::Load(a[t] - 1))
+                            .Store(y + t + 1, channels);
+                    a[t] += 2;
+                }
+                x += 2 * in.stride;
+                y += 2 * channels;
+            }
+        }
+        m_Line.SetWriteIndex(static_cast<int32_t>((w0 + static_cast<uint32_t>(n)) & mask));
+    }
+
+    // A moving tap read before the chunk is written: the positions and weights of frames 0 ..
+    // n - 1 as Step works them out, and the reads, in one pass. False, with the outputs left
+    // unusable and the line untouched, when an offset lies outside [lowest, highest].
+    template <Interpolation Method>
+    bool ReadMoving(InputRun run, int32_t lowest, int32_t highest, uint32_t start, double* y, int32_t yStride,
+                    int32_t n) const noexcept
+    {
+        const double* const line = m_Line.GetData();
+        const uint32_t mask = static_cast<uint32_t>(m_Line.GetCapacity()) - 1u;
+        const double rateFactor = m_dRateFactor;
+        int32_t f = 0;
+        bool inside = true;
+#if defined(__SSE2__)
+        // Two frames at once. Every offset in [lowest, highest] comes from a tap value within
+        // +-2^24, which FoldTapValue leaves as it is; the truncations and the subtraction are the
+        // scalar ones, lane by lane. Offsets of values outside the range are still masked into
+        // the line, and the range test rejects them afterwards.
+        const __m128d above = _mm_set1_pd(static_cast<double>(lowest) - 1.0);
+        const __m128d belowTop = _mm_set1_pd(static_cast<double>(highest) + 1.0);
+        const __m128d rate = _mm_set1_pd(rateFactor);
+        const __m128d one = _mm_set1_pd(1.0);
+        __m128d within = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        for (; f + 2 <= n; f += 2)
+        {
+            const __m128d x =
+                _mm_loadh_pd(_mm_load_sd(run.base + f * run.stride), run.base + (f + 1) * run.stride);
+            const __m128d v = _mm_mul_pd(x, rate);
+            const __m128d u = Method == Interpolation::Nearest ? _mm_sub_pd(v, _mm_set1_pd(0.5)) : v;
+            const __m128i i = _mm_cvttpd_epi32(u);
+            // trunc(u) lies in [lowest, highest] exactly when lowest - 1 < u < highest + 1.
+            within = _mm_and_pd(within, _mm_and_pd(_mm_cmpgt_pd(u, above), _mm_cmplt_pd(u, belowTop)));
+            const uint32_t k0 =
+                static_cast<uint32_t>(_mm_cvtsi128_si32(i)) + start + static_cast<uint32_t>(f);
+            const uint32_t k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1))) + start +
+                                static_cast<uint32_t>(f + 1);
+            __m128d r;
+            if constexpr (Method == Interpolation::Nearest)
+                r = _mm_loadh_pd(_mm_load_sd(line + (k0 & mask)), line + (k1 & mask));
+            else
+            {
+                const __m128d fr = _mm_sub_pd(_mm_cvtepi32_pd(i), v);
+                const __m128d a = _mm_loadh_pd(_mm_load_sd(line + (k0 & mask)), line + (k1 & mask));
+                const __m128d b =
+                    _mm_loadh_pd(_mm_load_sd(line + ((k0 - 1u) & mask)), line + ((k1 - 1u) & mask));
+                r = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr), a), _mm_mul_pd(fr, b));
+            }
+            _mm_store_sd(y + f * yStride, r);
+            _mm_storeh_pd(y + (f + 1) * yStride, r);
+        }
+        inside = _mm_movemask_pd(within) == 3;
+#endif
+        for (; f < n; ++f)
+        {
+            const double v =
+                vx::dsp::FoldTapValue(run.base[f * run.stride] * rateFactor, static_cast<int32_t>(mask + 1u));
+            const int32_t i =
+                Method == Interpolation::Nearest ? static_cast<int32_t>(v - 0.5) : static_cast<int32_t>(v);
+            inside &= i >= lowest && i <= highest;
+            const uint32_t k = static_cast<uint32_t>(i) + start + static_cast<uint32_t>(f);
+            if constexpr (Method == Interpolation::Nearest)
+                y[f * yStride] = line[k & mask];
+            else
+            {
+                const double fr = static_cast<double>(i) - v;
+                y[f * yStride] = (1.0 - fr) * line[k & mask] + fr * line[(k - 1u) & mask];
+            }
+        }
+        return inside;
+    }
+
+    // The chunk's samples into the line from the write index on (in runs split at the end of
+    // the line) and into output 0; the write index stays.
+    void WriteChunk(InputRun in, double* out, int32_t outStride, int32_t n) noexcept
+    {
+        const uint32_t capacity = static_cast<uint32_t>(m_Line.GetCapacity());
+        const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
+        double* const line = m_Line.GetData();
+        for (int32_t f = 0; f < n;)
+        {
+            const uint32_t w = (w0 + static_cast<uint32_t>(f)) & (capacity - 1u);
+            const int32_t m = std::min(n - f, static_cast<int32_t>(capacity - w));
+            double* slot = line + w;
+            const double* x = in.base + f * in.stride;
+            double* y = out + f * outStride;
+            for (const double* const end = slot + (m & ~1); slot != end; slot += 2)
+            {
+                const vx::dsp::DoublePair x01 = vx::dsp::DoublePair::Load(x, in.stride);
+                x01.Store(y, outStride);
+                x01.Store(slot);
+                x += 2 * in.stride;
+                y += 2 * outStride;
+            }
+            if (m & 1)
+            {
+                *y = *x;
+                *slot = *x;
+            }
+            f += m;
+        }
+    }
+
+    // At least one moving tap: positions of every tap masked frame by frame, moving taps worked
+    // out two frames at a time. k and weights give the held taps.
+    template <Interpolation Method, int32_t Taps>
+    void StepMoving(const InputRun* runs, double* out, const bool* held, const uint32_t* k,
+                    const double* weights, int32_t lowest, int32_t n) noexcept
+    {
+        int32_t f = 0;
+#if defined(__SSE2__)
+        constexpr int32_t channels = Taps + 1;
+        const uint32_t mask = static_cast<uint32_t>(m_Line.GetCapacity()) - 1u;
+        double* const line = m_Line.GetData();
+        const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
+        const uint32_t start = w0 + static_cast<uint32_t>(m_Line.GetIndexBias());
+        // Every tap moving and reading at least n back (within the line): a read of frame f
+        // lands on no slot of frames 0 .. f, so the taps can be read before the chunk is written,
+        // with one range test for the whole chunk instead of one per pair of frames.
+        bool allMoving = true;
+        for (int32_t t = 0; t < Taps; ++t)
+            allMoving &= Taps == 1 || !held[t];
+        if (allMoving)
+        {
+            constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
+            const int32_t capacity = m_Line.GetCapacity();
+            bool ahead = true;
+            for (int32_t t = 0; t < Taps && ahead; ++t)
+                ahead = ReadMoving<Method>(runs[t + 1], -(capacity - 1) + below, -n, start, out + t + 1,
+                                           channels, n);
+            if (ahead)
+            {
+                WriteChunk(runs[0], out, channels, n);
+                m_Line.SetWriteIndex(static_cast<int32_t>((w0 + static_cast<uint32_t>(n)) & mask));
+                return;
+            }
+        }
+        // Offsets in [lowest, 0] come from tap values within +-2^24, which FoldTapValue leaves as
+        // they are; the truncations and the subtraction are the scalar ones, lane by lane.
+        // trunc(u) lies in [lowest, 0] exactly when lowest - 1 < u < 1.
+        const __m128d above = _mm_set1_pd(static_cast<double>(lowest) - 1.0);
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d rate = _mm_set1_pd(m_dRateFactor);
+        const InputRun in = runs[0];
+        // A one-tap block here has a moving tap.
+        bool moving[Taps];
+        for (int32_t t = 0; t < Taps; ++t)
+            moving[t] = Taps == 1 || !held[t];
+        for (; f + 2 <= n; f += 2)
+        {
+            __m128i i[Taps];
+            __m128d v[Taps];
+            bool ok = true;
+            for (int32_t t = 0; t < Taps; ++t)
+            {
+                if (!moving[t])
+                    continue;
+                const InputRun run = runs[t + 1];
+                v[t] = _mm_mul_pd(vx::dsp::DoublePair::Load(run.base + f * run.stride, run.stride).v, rate);
+                const __m128d u =
+                    Method == Interpolation::Nearest ? _mm_sub_pd(v[t], _mm_set1_pd(0.5)) : v[t];
+                i[t] = _mm_cvttpd_epi32(u);
+                ok &= _mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(u, above), _mm_cmplt_pd(u, one))) == 3;
+            }
+            if (!ok)
+                break;
+            const vx::dsp::DoublePair x01 = vx::dsp::DoublePair::Load(in.base + f * in.stride, in.stride);
+            double* const y = out + f * channels;
+            x01.Store(y, channels);
+            const uint32_t w = (w0 + static_cast<uint32_t>(f)) & mask;
+            if (w != mask)
+                x01.Store(line + w);
+            else
+            {
+                line[w] = x01.Lane0();
+                line[0] = x01.Lane1();
+            }
+            const uint32_t newest = start + static_cast<uint32_t>(f);
+            for (int32_t t = 0; t < Taps; ++t)
+            {
+                uint32_t k0;
+                uint32_t k1;
+                __m128d fr;
+                if (!moving[t])
+                {
+                    k0 = k[t] + static_cast<uint32_t>(f);
+                    k1 = k0 + 1u;
+                    fr = _mm_set1_pd(weights[t]);
+                }
+                else
+                {
+                    k0 = static_cast<uint32_t>(_mm_cvtsi128_si32(i[t])) + newest;
+                    k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i[t], 1))) + newest + 1u;
+                    fr = _mm_sub_pd(_mm_cvtepi32_pd(i[t]), v[t]);
+                }
+                const __m128d a = _mm_loadh_pd(_mm_load_sd(line + (k0 & mask)), line + (k1 & mask));
+                __m128d r = a;
+                if constexpr (Method == Interpolation::Linear)
+                {
+                    const __m128d b =
+                        _mm_loadh_pd(_mm_load_sd(line + ((k0 - 1u) & mask)), line + ((k1 - 1u) & mask));
+                    r = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr), a), _mm_mul_pd(fr, b));
+                }
+                _mm_store_sd(y + t + 1, r);
+                _mm_storeh_pd(y + channels + t + 1, r);
+            }
+        }
+        m_Line.SetWriteIndex(static_cast<int32_t>((w0 + static_cast<uint32_t>(f)) & mask));
+#endif
+        StepFrames<Method, Taps>(runs, out, f, n);
+    }
 
     Interpolation m_Method = Interpolation::Linear;
     int32_t m_nTaps;

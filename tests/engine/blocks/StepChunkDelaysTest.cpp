@@ -10,6 +10,7 @@
 #include "BlockTestKit.h"
 
 #include "tests/support/TestSeed.h"
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,9 +31,12 @@ constexpr double kRate = 1000.0;
 // What a channel of the random input holds.
 enum class Feed
 {
-    Audio,   // noise in [-1, 1]
-    Tap,     // tap delays in seconds: mostly within the line, some beyond it, negative or not finite
-    HeldTap, // as Tap, one value held over each chunk (taps fed by parameters)
+    Audio,      // noise in [-1, 1]
+    Tap,        // tap delays in seconds: mostly within the line, some beyond it, negative or not finite
+    HeldTap,    // as Tap, one value held over each chunk (taps fed by parameters)
+    Sweep,      // tap delays gliding between 33 and 57 samples, as an oscillator drives them
+    SweepShort, // gliding between 18 and 46 samples: across the chunk length
+    SweepLong,  // gliding between 51 and 65 samples: across the end of the 64-sample line
 };
 
 Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
@@ -52,6 +56,13 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
         if (feed == Feed::Audio)
         {
             x = audio(random);
+            continue;
+        }
+        if (feed == Feed::Sweep || feed == Feed::SweepShort || feed == Feed::SweepLong)
+        {
+            const double centre = feed == Feed::Sweep ? 0.045 : feed == Feed::SweepShort ? 0.032 : 0.058;
+            const double depth = feed == Feed::Sweep ? 0.012 : feed == Feed::SweepShort ? 0.014 : 0.007;
+            x = centre + depth * std::sin(0.05 * static_cast<double>(f));
             continue;
         }
         switch (pick(random))
@@ -293,6 +304,18 @@ std::vector<Case> Cases()
         MakeCase<VXMultitapDelay_2in_2out>("multitap one tap nearest", 2, 2, {F::Audio, F::Tap},
                                            Multitap<VXMultitapDelay_2in_2out>("Nearest"),
                                            MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_2in_2out>("multitap sweeping tap linear", 2, 2, {F::Audio, F::Sweep},
+                                           Multitap<VXMultitapDelay_2in_2out>("Linear"),
+                                           MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_3in_3out>(
+            "multitap sweeping short and long taps linear", 3, 3, {F::Audio, F::SweepShort, F::SweepLong},
+            Multitap<VXMultitapDelay_3in_3out>("Linear"), MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_2in_2out>(
+            "multitap sweeping short tap nearest", 2, 2, {F::Audio, F::SweepShort},
+            Multitap<VXMultitapDelay_2in_2out>("Nearest"), MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_3in_3out>(
+            "multitap sweeping and held taps nearest", 3, 3, {F::Audio, F::Sweep, F::HeldTap},
+            Multitap<VXMultitapDelay_3in_3out>("Nearest"), MultitapState<VXMultitapDelay_3in_3out>()),
         MakeCase<VXMultitapDelay_3in_3out>("multitap three taps", 4, 4, {F::Audio, F::Tap, F::Tap, F::Tap},
                                            Multitap<VXMultitapDelay_3in_3out>("Linear"),
                                            MultitapState<VXMultitapDelay_3in_3out>()),
