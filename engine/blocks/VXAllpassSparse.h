@@ -33,12 +33,13 @@ public:
 
     void Step() noexcept { SetOutputSample(0, m_Allpass.Step(GetInputSample(0))); }
 
-    void StepChunk(int frames) noexcept
+    // Inline into the graph's schedule, so that its AVX2 build runs the kernel with AVX2.
+    [[gnu::always_inline]] inline void StepChunk(int frames) noexcept
     {
         if (const InputRun run = GetInputRun(0); run.base)
             m_Allpass.StepChunk(run.base, run.stride, GetOutputData(), frames);
         else
-            m_Allpass.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
+            StepChunkFromPointers(frames);
     }
 
     void SetGain(DataParmEntry* entry, VXData* value);
@@ -51,6 +52,9 @@ public:
     const vx::dsp::SparseAllpass& GetAllpass() const noexcept { return m_Allpass; }
 
 private:
+    // Inputs that are not evenly spaced (from a block at another rate): frame by frame.
+    void StepChunkFromPointers(int frames) noexcept;
+
     bool m_bGainSet = false;
     double* m_pN = nullptr;
     VXData* m_pFunction = nullptr;
