@@ -128,6 +128,66 @@ private:
             StepChunkIn<AllpassForm::Alternative>(x, out, frames);
     }
 
+    // One pair of frames, or of slots: the allpass form of Step in both lanes.
+    template <AllpassForm Form>
+    [[gnu::always_inline]] static inline void StepPair(DoublePair xi, double* y, double* slot, DoublePair gg,
+                                                       DoublePair gg2) noexcept
+    {
+        const DoublePair si = DoublePair::Load(slot);
+        DoublePair v, yi;
+        if constexpr (Form == AllpassForm::Ordinary)
+        {
+            v = si * gg + xi;
+            yi = si - v * gg;
+        }
+        else
+        {
+            v = xi * gg2 + si * gg;
+            yi = si - xi * gg;
+        }
+        yi.Store(y);
+        v.Store(slot);
+    }
+
+    // n frames from y[0] on, through the straight stretch of the line from slot[0] on: four
+    // frames a step as two pairs, each pair read before it is written.
+    template <AllpassForm Form, class Input>
+    [[gnu::always_inline]] inline void StepRun(Input x, double* y, double* slot, int32_t n) noexcept
+    {
+        const double g = m_dG;
+        const double oneMinusG2 = m_dOneMinusG2;
+        const DoublePair gg = DoublePair::Same(g);
+        const DoublePair gg2 = DoublePair::Same(oneMinusG2);
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            StepPair<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
+            StepPair<Form>(x.PairAt(i + 2), y + i + 2, slot + i + 2, gg, gg2);
+        }
+        if (i + 2 <= n)
+        {
+            StepPair<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
+            i += 2;
+        }
+        if (i < n)
+        {
+            const double xi = x.At(i);
+            const double si = slot[i];
+            double v;
+            if constexpr (Form == AllpassForm::Ordinary)
+            {
+                v = si * g + xi;
+                y[i] = si - v * g;
+            }
+            else
+            {
+                v = xi * oneMinusG2 + si * g;
+                y[i] = si - xi * g;
+            }
+            slot[i] = v;
+        }
+    }
+
     // The line is exactly the delay long (SetDelay resizes it to d), so a frame reads the slot
     // it then writes: frames side by side read and write slots of their own, and a run only
     // ends where the write index wraps.
@@ -136,62 +196,18 @@ private:
     {
         double* const line = m_Line.GetData();
         const int32_t capacity = m_Line.GetCapacity();
-        const double g = m_dG;
-        const double oneMinusG2 = m_dOneMinusG2;
-        const DoublePair gg = DoublePair::Same(g);
-        const DoublePair gg2 = DoublePair::Same(oneMinusG2);
-        const auto pair = [gg, gg2](DoublePair xi, double* y, double* slot) noexcept
-        {
-            const DoublePair si = DoublePair::Load(slot);
-            DoublePair v, yi;
-            if constexpr (Form == AllpassForm::Ordinary)
-            {
-                v = si * gg + xi;
-                yi = si - v * gg;
-            }
-            else
-            {
-                v = xi * gg2 + si * gg;
-                yi = si - xi * gg;
-            }
-            yi.Store(y);
-            v.Store(slot);
-        };
         int32_t w = m_Line.GetWriteIndex();
+        if (frames < capacity - w)
+        {
+            // The usual case, no wrap in the chunk: one run of the chunk length.
+            StepRun<Form>(x, out, line + w, frames);
+            m_Line.SetWriteIndex(w + frames);
+            return;
+        }
         for (int32_t f = 0; f < frames;)
         {
             const int32_t n = std::min(frames - f, capacity - w);
-            double* const y = out + f;
-            double* const slot = line + w;
-            int32_t i = 0;
-            // Four frames a step as two pairs, each pair read before it is written.
-            for (; i + 4 <= n; i += 4)
-            {
-                pair(x.PairAt(i), y + i, slot + i);
-                pair(x.PairAt(i + 2), y + i + 2, slot + i + 2);
-            }
-            if (i + 2 <= n)
-            {
-                pair(x.PairAt(i), y + i, slot + i);
-                i += 2;
-            }
-            if (i < n)
-            {
-                const double xi = x.At(i);
-                const double si = slot[i];
-                double v;
-                if constexpr (Form == AllpassForm::Ordinary)
-                {
-                    v = si * g + xi;
-                    y[i] = si - v * g;
-                }
-                else
-                {
-                    v = xi * oneMinusG2 + si * g;
-                    y[i] = si - xi * g;
-                }
-                slot[i] = v;
-            }
+            StepRun<Form>(x, out + f, line + w, n);
             x = x.After(n);
             f += n;
             w += n;
