@@ -42,6 +42,15 @@ public:
             StepChunkFromPointers(frames);
     }
 
+    // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call. The two lines
+    // have lengths of their own and so wrap at frames of their own: each runs its own stretches.
+    [[gnu::always_inline]] static inline void StepChunkPair(VXAllpassSparse_1in_1out& left,
+                                                            VXAllpassSparse_1in_1out& right, int frames) noexcept
+    {
+        left.StepChunk(frames);
+        right.StepChunk(frames);
+    }
+
     void SetGain(DataParmEntry* entry, VXData* value);
     void SetDelay(DataParmEntry* entry, VXData* value);
     // Controlling thread: makes room for delays of up to `seconds` at the current sample rate,

@@ -50,6 +50,15 @@ public:
         SetCurrentFrame(frames - 1);
     }
 
+    // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call: each mix already
+    // runs its frames side by side, so the two share no kernel.
+    [[gnu::always_inline]] static inline void StepChunkPair(VXGainMatrixBase& left, VXGainMatrixBase& right,
+                                                            int frames) noexcept
+    {
+        left.StepChunk(frames);
+        right.StepChunk(frames);
+    }
+
     void SetMatrix(DataParmEntry* entry, VXData* value);
 
     // Glider of the gain from input i to output o.
