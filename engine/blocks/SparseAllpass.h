@@ -12,6 +12,7 @@
 #include "engine/blocks/DoublePair.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -94,6 +95,8 @@ public:
                 out[f] = 0.0;
             return;
         }
+        // The kernel reads each frame's slot as the one it writes: the line is exactly the delay.
+        assert(m_Line.GetCapacity() == m_nDelay);
         if (inStride == 1)
             StepChunkOf(ContiguousInput{in}, out, frames);
         else
