@@ -44,8 +44,8 @@ public:
 
     // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call. The two lines
     // have lengths of their own and so wrap at frames of their own: each runs its own stretches.
-    [[gnu::always_inline]] static inline void StepChunkPair(VXAllpassSparse_1in_1out& left,
-                                                            VXAllpassSparse_1in_1out& right, int frames) noexcept
+    [[gnu::always_inline]] static inline void
+    StepChunkPair(VXAllpassSparse_1in_1out& left, VXAllpassSparse_1in_1out& right, int frames) noexcept
     {
         left.StepChunk(frames);
         right.StepChunk(frames);
