@@ -64,32 +64,88 @@ inline void MixChunk(const double* const* in, const double* gains, double* out, 
     }
 }
 
-// MixChunk with input i of frame f at in[i][f x stride[i]]: two frames at a time, each with exactly
-// the sums of MixFrame.
-template <int I, int O>
-inline void MixChunkStrided(const double* const* in, const std::ptrdiff_t* stride, const double* gains,
-                            double* out, int frames) noexcept
+namespace detail
+{
+// Two frames of MixFrame side by side: frame f's input i at p[i][0], frame f + 1's at p[i][s[i]]
+// (or p[i][1] when every input is Contiguous); output o of the two frames to y[o] and y[O + o].
+template <int I, int O, bool Contiguous>
+[[gnu::always_inline]] inline void MixPair(const double* const* p, const std::ptrdiff_t* s,
+                                           const DoublePair* g, double* y) noexcept
+{
+    for (int o = 0; o < O; ++o)
+    {
+        DoublePair acc = DoublePair::Same(0.0);
+        for (int i = 0; i < I; ++i)
+        {
+            const DoublePair x = Contiguous ? DoublePair::Load(p[i]) : DoublePair::Load(p[i], s[i]);
+            acc = acc + x * g[o * I + i];
+        }
+        if constexpr (O == 1)
+            acc.Store(y);
+        else
+            acc.Store(y + o, O);
+    }
+}
+
+template <int I, int O, bool Contiguous>
+[[gnu::always_inline]] inline void MixChunkRuns(const double* const* in, const std::ptrdiff_t* stride,
+                                                const double* gains, double* out, int frames) noexcept
 {
     DoublePair g[I * O];
+    const double* p[I];
+    std::ptrdiff_t s[I];
+    std::ptrdiff_t step[I];
     for (int k = 0; k < I * O; ++k)
         g[k] = DoublePair::Same(gains[k]);
+    for (int i = 0; i < I; ++i)
+    {
+        p[i] = in[i];
+        s[i] = Contiguous ? 1 : stride[i];
+        step[i] = 2 * s[i];
+    }
     int f = 0;
-    for (; f + 1 < frames; f += 2)
-        for (int o = 0; o < O; ++o)
-        {
-            DoublePair acc = DoublePair::Same(0.0);
-            for (int i = 0; i < I; ++i)
-                acc = acc + DoublePair::Load(in[i] + f * stride[i], stride[i]) * g[o * I + i];
-            acc.Store(out + f * O + o, O);
-        }
-    for (; f < frames; ++f)
+    // Four frames a step as two pairs; the input pointers move on instead of being computed
+    // from the frame, so that the loop has no index arithmetic per input.
+    for (; f + 4 <= frames; f += 4)
+    {
+        MixPair<I, O, Contiguous>(p, s, g, out + f * O);
+        for (int i = 0; i < I; ++i)
+            p[i] += step[i];
+        MixPair<I, O, Contiguous>(p, s, g, out + (f + 2) * O);
+        for (int i = 0; i < I; ++i)
+            p[i] += step[i];
+    }
+    if (f + 2 <= frames)
+    {
+        MixPair<I, O, Contiguous>(p, s, g, out + f * O);
+        for (int i = 0; i < I; ++i)
+            p[i] += step[i];
+        f += 2;
+    }
+    if (f < frames)
         for (int o = 0; o < O; ++o)
         {
             double acc = 0.0;
             for (int i = 0; i < I; ++i)
-                acc = acc + in[i][f * stride[i]] * gains[o * I + i];
+                acc = acc + *p[i] * gains[o * I + i];
             out[f * O + o] = acc;
         }
+}
+} // namespace detail
+
+// MixChunk with input i of frame f at in[i][f x stride[i]], each frame with exactly the sums of
+// MixFrame: two frames side by side, with whole loads where every input is contiguous.
+template <int I, int O>
+[[gnu::always_inline]] inline void MixChunkStrided(const double* const* in, const std::ptrdiff_t* stride,
+                                                   const double* gains, double* out, int frames) noexcept
+{
+    bool contiguous = true;
+    for (int i = 0; i < I; ++i)
+        contiguous = contiguous && stride[i] == 1;
+    if (contiguous)
+        detail::MixChunkRuns<I, O, true>(in, stride, gains, out, frames);
+    else
+        detail::MixChunkRuns<I, O, false>(in, stride, gains, out, frames);
 }
 
 } // namespace vx::dsp

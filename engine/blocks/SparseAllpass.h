@@ -12,6 +12,7 @@
 #include "engine/blocks/DoublePair.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -74,120 +75,147 @@ public:
     }
 
     // Frames 0 .. frames - 1 at once, with the results of one Step per frame: input f is
-    // *in[f * inStride], output f goes to out[f * outStride].
+    // *in[f * inStride], output f goes to out[f * outStride]. The fallback for inputs that are
+    // not evenly spaced, one frame at a time.
     void StepChunk(const double* const* in, int32_t inStride, double* out, int32_t outStride,
                    int32_t frames) noexcept
     {
-        StepChunkOf<false>(PointerInput{in, inStride}, out, outStride, frames);
+        for (int32_t f = 0; f < frames; ++f)
+            out[f * outStride] = Step(*in[f * inStride]);
     }
 
-    // As StepChunk with input f at in[f * inStride] and output f at out[f].
-    void StepChunk(const double* in, std::ptrdiff_t inStride, double* out, int32_t frames) noexcept
-    {
-        StepChunkOf<true>(StridedInput{in, inStride}, out, 1, frames);
-    }
-
-private:
-    // Where a chunk's input samples lie: one pointer per frame, or a strided run.
-    struct PointerInput
-    {
-        const double* const* in;
-        int32_t stride;
-        double At(int32_t f) const noexcept { return *in[f * stride]; }
-        DoublePair PairAt(int32_t f) const noexcept { return DoublePair::Of(At(f), At(f + 1)); }
-    };
-    struct StridedInput
-    {
-        const double* in;
-        std::ptrdiff_t stride;
-        double At(int32_t f) const noexcept { return in[f * stride]; }
-        DoublePair PairAt(int32_t f) const noexcept { return DoublePair::Load(in + f * stride, stride); }
-    };
-
-    // Contiguous: outStride is 1.
-    template <bool Contiguous, class Input>
-    void StepChunkOf(const Input& x, double* out, int32_t outStride, int32_t frames) noexcept
+    // As StepChunk with input f at in[f * inStride] and output f at out[f]: frames side by side
+    // in the straight runs between the line's wraps.
+    [[gnu::always_inline]] inline void StepChunk(const double* in, std::ptrdiff_t inStride, double* out,
+                                                 int32_t frames) noexcept
     {
         if (m_nDelay < 1)
         {
             for (int32_t f = 0; f < frames; ++f)
-                out[f * outStride] = 0.0;
+                out[f] = 0.0;
             return;
         }
-        if (m_Form == AllpassForm::Ordinary)
-            StepChunkIn<AllpassForm::Ordinary, Contiguous>(x, out, outStride, frames);
+        // The kernel reads each frame's slot as the one it writes: the line is exactly the delay.
+        assert(m_Line.GetCapacity() == m_nDelay);
+        if (inStride == 1)
+            StepChunkOf(ContiguousInput{in}, out, frames);
         else
-            StepChunkIn<AllpassForm::Alternative, Contiguous>(x, out, outStride, frames);
+            StepChunkOf(StridedInput{in, inStride}, out, frames);
     }
 
-    template <AllpassForm Form, bool Contiguous, class Input>
-    void StepChunkIn(const Input& x, double* out, int32_t outStride, int32_t frames) noexcept
+private:
+    // Where a chunk's input samples lie, from the start of the current run: evenly spaced, or
+    // one after the other.
+    struct StridedInput
     {
-        double* const line = m_Line.GetData();
-        const int32_t capacity = m_Line.GetCapacity();
+        const double* in;
+        std::ptrdiff_t stride;
+        double At(int32_t i) const noexcept { return in[i * stride]; }
+        DoublePair PairAt(int32_t i) const noexcept { return DoublePair::Load(in + i * stride, stride); }
+        StridedInput After(int32_t n) const noexcept { return {in + n * stride, stride}; }
+    };
+    struct ContiguousInput
+    {
+        const double* in;
+        double At(int32_t i) const noexcept { return in[i]; }
+        DoublePair PairAt(int32_t i) const noexcept { return DoublePair::Load(in + i); }
+        ContiguousInput After(int32_t n) const noexcept { return {in + n}; }
+    };
+
+    template <class Input>
+    [[gnu::always_inline]] inline void StepChunkOf(Input x, double* out, int32_t frames) noexcept
+    {
+        if (m_Form == AllpassForm::Ordinary)
+            StepChunkIn<AllpassForm::Ordinary>(x, out, frames);
+        else
+            StepChunkIn<AllpassForm::Alternative>(x, out, frames);
+    }
+
+    // One pair of frames, or of slots: the allpass form of Step in both lanes.
+    template <AllpassForm Form>
+    [[gnu::always_inline]] static inline void StepPair(DoublePair xi, double* y, double* slot, DoublePair gg,
+                                                       DoublePair gg2) noexcept
+    {
+        const DoublePair si = DoublePair::Load(slot);
+        DoublePair v, yi;
+        if constexpr (Form == AllpassForm::Ordinary)
+        {
+            v = si * gg + xi;
+            yi = si - v * gg;
+        }
+        else
+        {
+            v = xi * gg2 + si * gg;
+            yi = si - xi * gg;
+        }
+        yi.Store(y);
+        v.Store(slot);
+    }
+
+    // n frames from y[0] on, through the straight stretch of the line from slot[0] on: four
+    // frames a step as two pairs, each pair read before it is written.
+    template <AllpassForm Form, class Input>
+    [[gnu::always_inline]] inline void StepRun(Input x, double* y, double* slot, int32_t n) noexcept
+    {
         const double g = m_dG;
         const double oneMinusG2 = m_dOneMinusG2;
         const DoublePair gg = DoublePair::Same(g);
         const DoublePair gg2 = DoublePair::Same(oneMinusG2);
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            StepPair<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
+            StepPair<Form>(x.PairAt(i + 2), y + i + 2, slot + i + 2, gg, gg2);
+        }
+        if (i + 2 <= n)
+        {
+            StepPair<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
+            i += 2;
+        }
+        if (i < n)
+        {
+            const double xi = x.At(i);
+            const double si = slot[i];
+            double v;
+            if constexpr (Form == AllpassForm::Ordinary)
+            {
+                v = si * g + xi;
+                y[i] = si - v * g;
+            }
+            else
+            {
+                v = xi * oneMinusG2 + si * g;
+                y[i] = si - xi * g;
+            }
+            slot[i] = v;
+        }
+    }
+
+    // The line is exactly the delay long (SetDelay resizes it to d), so a frame reads the slot
+    // it then writes: frames side by side read and write slots of their own, and a run only
+    // ends where the write index wraps.
+    template <AllpassForm Form, class Input>
+    [[gnu::always_inline]] inline void StepChunkIn(Input x, double* out, int32_t frames) noexcept
+    {
+        double* const line = m_Line.GetData();
+        const int32_t capacity = m_Line.GetCapacity();
         int32_t w = m_Line.GetWriteIndex();
-        int32_t r = w - m_nDelay;
-        if (r < 0)
-            r += capacity;
-        // In runs that wrap neither the read nor the write index, so that the loop has no wrap
-        // test. The line is exactly the delay long, so a frame reads the slot it then writes:
-        // two frames side by side read and write two slots of their own.
+        if (frames < capacity - w)
+        {
+            // The usual case, no wrap in the chunk: one run of the chunk length.
+            StepRun<Form>(x, out, line + w, frames);
+            m_Line.SetWriteIndex(w + frames);
+            return;
+        }
         for (int32_t f = 0; f < frames;)
         {
-            const int32_t n = std::min({frames - f, capacity - w, capacity - r});
-            double* const y = out + f * outStride;
-            const double* const src = line + r;
-            double* const dst = line + w;
-            int32_t i = 0;
-            for (; i + 1 < n; i += 2)
-            {
-                const DoublePair xi = x.PairAt(f + i);
-                const DoublePair si = DoublePair::Load(src + i);
-                DoublePair v, yi;
-                if constexpr (Form == AllpassForm::Ordinary)
-                {
-                    v = si * gg + xi;
-                    yi = si - v * gg;
-                }
-                else
-                {
-                    v = xi * gg2 + si * gg;
-                    yi = si - xi * gg;
-                }
-                if constexpr (Contiguous)
-                    yi.Store(y + i);
-                else
-                    yi.Store(y + i * outStride, outStride);
-                v.Store(dst + i);
-            }
-            for (; i < n; ++i)
-            {
-                const double xi = x.At(f + i);
-                const double si = src[i];
-                double v;
-                if constexpr (Form == AllpassForm::Ordinary)
-                {
-                    v = si * g + xi;
-                    y[i * outStride] = si - v * g;
-                }
-                else
-                {
-                    v = xi * oneMinusG2 + si * g;
-                    y[i * outStride] = si - xi * g;
-                }
-                dst[i] = v;
-            }
+            const int32_t n = std::min(frames - f, capacity - w);
+            StepRun<Form>(x, out + f, line + w, n);
+            x = x.After(n);
             f += n;
             w += n;
             if (w == capacity)
                 w = 0;
-            r += n;
-            if (r == capacity)
-                r = 0;
         }
         m_Line.SetWriteIndex(w);
     }

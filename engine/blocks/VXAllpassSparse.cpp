@@ -34,6 +34,11 @@ void VXAllpassSparse_1in_1out::Reset()
     m_Allpass.Reset();
 }
 
+void VXAllpassSparse_1in_1out::StepChunkFromPointers(int frames) noexcept
+{
+    m_Allpass.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
+}
+
 void VXAllpassSparse_1in_1out::SetGain(DataParmEntry*, VXData* value)
 {
     if (!value->IsRealScalar())

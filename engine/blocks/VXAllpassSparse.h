@@ -33,12 +33,22 @@ public:
 
     void Step() noexcept { SetOutputSample(0, m_Allpass.Step(GetInputSample(0))); }
 
-    void StepChunk(int frames) noexcept
+    // Inline into the graph's schedule, so that its AVX2 build runs the kernel with AVX2.
+    [[gnu::always_inline]] inline void StepChunk(int frames) noexcept
     {
         if (const InputRun run = GetInputRun(0); run.base)
             m_Allpass.StepChunk(run.base, run.stride, GetOutputData(), frames);
         else
-            m_Allpass.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
+            StepChunkFromPointers(frames);
+    }
+
+    // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call. The two lines
+    // have lengths of their own and so wrap at frames of their own: each runs its own stretches.
+    [[gnu::always_inline]] static inline void
+    StepChunkPair(VXAllpassSparse_1in_1out& left, VXAllpassSparse_1in_1out& right, int frames) noexcept
+    {
+        left.StepChunk(frames);
+        right.StepChunk(frames);
     }
 
     void SetGain(DataParmEntry* entry, VXData* value);
@@ -51,6 +61,9 @@ public:
     const vx::dsp::SparseAllpass& GetAllpass() const noexcept { return m_Allpass; }
 
 private:
+    // Inputs that are not evenly spaced (from a block at another rate): frame by frame.
+    void StepChunkFromPointers(int frames) noexcept;
+
     bool m_bGainSet = false;
     double* m_pN = nullptr;
     VXData* m_pFunction = nullptr;

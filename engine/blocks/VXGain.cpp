@@ -23,6 +23,18 @@ const char* VXGain_4in_4out::NotReadyReason()
     return nullptr;
 }
 
+void VXGain_4in_4out::StepFrames(int frames) noexcept
+{
+    const double f = m_GainFactor.GetValue();
+    const int32_t channels = GetNumOutputs();
+    const double* const* in = GetInputPointers();
+    double* out = GetOutputData();
+    for (int n = 0; n < frames; ++n, in += channels, out += channels)
+        for (int32_t c = 0; c < channels; ++c)
+            out[c] = f * *in[c];
+    SetCurrentFrame(frames - 1);
+}
+
 void VXGain_4in_4out::SetGainDb(DataParmEntry*, VXData* value)
 {
     // A NaN passes the range properties; it would lodge in the glider.

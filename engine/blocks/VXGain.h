@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/AlgoBase.h"
+#include "engine/blocks/DoublePair.h"
 
 #include <cstdint>
 
@@ -30,26 +31,39 @@ public:
             SetOutputSample(c, f * GetInputSample(c));
     }
 
-    // The gain only moves between chunks (its glider is stepped by the process entry).
-    void StepChunk(int frames) noexcept
+    // The gain only moves between chunks (its glider is stepped by the process entry). Four
+    // channels from evenly spaced inputs go two channels to a pair; the rest frame by frame.
+    [[gnu::always_inline]] inline void StepChunk(int frames) noexcept
     {
-        const double f = m_GainFactor.GetValue();
-        const int32_t channels = GetNumOutputs();
-        const double* const* in = GetInputPointers();
-        double* out = GetOutputData();
-        if (channels == 4)
-            for (int n = 0; n < frames; ++n, in += 4, out += 4)
+        if (GetNumOutputs() == 4)
+        {
+            const InputRun r0 = GetInputRun(0), r1 = GetInputRun(1), r2 = GetInputRun(2), r3 = GetInputRun(3);
+            if (r0.base && r1.base && r2.base && r3.base)
             {
-                out[0] = f * *in[0];
-                out[1] = f * *in[1];
-                out[2] = f * *in[2];
-                out[3] = f * *in[3];
+                const vx::dsp::DoublePair g = vx::dsp::DoublePair::Same(m_GainFactor.GetValue());
+                const double *p0 = r0.base, *p1 = r1.base, *p2 = r2.base, *p3 = r3.base;
+                double* out = GetOutputData();
+                if (r0.stride == 1 && r1.stride == 1 && r2.stride == 1 && r3.stride == 1)
+                    for (int n = 0; n < frames; ++n)
+                    {
+                        (g * vx::dsp::DoublePair::Of(p0[n], p1[n])).Store(out + 4 * n);
+                        (g * vx::dsp::DoublePair::Of(p2[n], p3[n])).Store(out + 4 * n + 2);
+                    }
+                else
+                    for (int n = 0; n < frames; ++n, out += 4)
+                    {
+                        (g * vx::dsp::DoublePair::Of(*p0, *p1)).Store(out);
+                        (g * vx::dsp::DoublePair::Of(*p2, *p3)).Store(out + 2);
+                        p0 += r0.stride;
+                        p1 += r1.stride;
+                        p2 += r2.stride;
+                        p3 += r3.stride;
+                    }
+                SetCurrentFrame(frames - 1);
+                return;
             }
-        else
-            for (int n = 0; n < frames; ++n, in += channels, out += channels)
-                for (int32_t c = 0; c < channels; ++c)
-                    out[c] = f * *in[c];
-        SetCurrentFrame(frames - 1);
+        }
+        StepFrames(frames);
     }
 
     void SetGainDb(DataParmEntry* entry, VXData* value);
@@ -57,6 +71,8 @@ public:
     const Glider& GetGainFactor() const noexcept { return m_GainFactor; }
 
 private:
+    void StepFrames(int frames) noexcept;
+
     double* m_pGainDb = nullptr;
     Glider m_GainFactor;
 };

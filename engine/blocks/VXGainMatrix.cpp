@@ -26,6 +26,26 @@ const char* VXGainMatrixBase::NotReadyReason()
     return nullptr;
 }
 
+void VXGainMatrixBase::StepFrames(int frames) noexcept
+{
+    for (int f = 0; f < frames; ++f)
+    {
+        SetCurrentFrame(f);
+        Step();
+    }
+}
+
+template <int I, int O> void VXGainMatrixBase::StepFramesOf(int frames) noexcept
+{
+    double gains[I * O];
+    for (int k = 0; k < I * O; ++k)
+        gains[k] = m_pGliders[k].GetValue();
+    vx::dsp::MixChunk<I, O>(GetInputPointers(), gains, GetOutputData(), frames);
+}
+
+template void VXGainMatrixBase::StepFramesOf<2, 1>(int frames) noexcept;
+template void VXGainMatrixBase::StepFramesOf<3, 1>(int frames) noexcept;
+
 void VXGainMatrixBase::SetMatrix(DataParmEntry*, VXData* value)
 {
     // All checks come before the first target, so a refused matrix leaves every gain as it was.

@@ -37,20 +37,26 @@ public:
     }
 
     // The gains only move between chunks (the gliders are stepped by the process entry), so a
-    // chunk mixes with them read once.
-    void StepChunk(int frames) noexcept
+    // chunk mixes with them read once. Inline into the graph's schedule, so that the chunk
+    // length is known to the mixing loops there.
+    [[gnu::always_inline]] inline void StepChunk(int frames) noexcept
     {
         if (m_nInputs == 2 && m_nOutputs == 1)
             StepChunkOf<2, 1>(frames);
         else if (m_nInputs == 3 && m_nOutputs == 1)
             StepChunkOf<3, 1>(frames);
         else
-            for (int f = 0; f < frames; ++f)
-            {
-                SetCurrentFrame(f);
-                Step();
-            }
+            StepFrames(frames);
         SetCurrentFrame(frames - 1);
+    }
+
+    // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call: each mix already
+    // runs its frames side by side, so the two share no kernel.
+    [[gnu::always_inline]] static inline void StepChunkPair(VXGainMatrixBase& left, VXGainMatrixBase& right,
+                                                            int frames) noexcept
+    {
+        left.StepChunk(frames);
+        right.StepChunk(frames);
     }
 
     void SetMatrix(DataParmEntry* entry, VXData* value);
@@ -63,7 +69,11 @@ protected:
     ~VXGainMatrixBase() override;
 
 private:
-    template <int I, int O> void StepChunkOf(int frames) noexcept
+    // Other shapes frame by frame, and inputs that are not evenly spaced through their pointers.
+    void StepFrames(int frames) noexcept;
+    template <int I, int O> void StepFramesOf(int frames) noexcept;
+
+    template <int I, int O> [[gnu::always_inline]] inline void StepChunkOf(int frames) noexcept
     {
         double gains[I * O];
         for (int k = 0; k < I * O; ++k)
@@ -81,7 +91,7 @@ private:
         if (strided)
             vx::dsp::MixChunkStrided<I, O>(base, stride, gains, GetOutputData(), frames);
         else
-            vx::dsp::MixChunk<I, O>(GetInputPointers(), gains, GetOutputData(), frames);
+            StepFramesOf<I, O>(frames);
     }
 
     std::unique_ptr<Glider[]> m_pGliders;

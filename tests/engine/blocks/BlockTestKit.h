@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -166,5 +167,33 @@ public:
     std::unique_ptr<TestSource> source;
     std::unique_ptr<T> block;
 };
+
+// Two left/right pairs set up alike (pair[0] with single[0], pair[1] with single[1]) run chunk by
+// chunk on the sources' signals: the pair through T::StepChunkPair, the singles through one chunk
+// step each, left first. Every chunk's output buffers must agree to the bit.
+template <class T>
+void ExpectPairStepMatchesSingleSteps(Rig<T>* pair[2], Rig<T>* single[2], int chunks, int frames)
+{
+    const auto bytes = static_cast<std::size_t>(frames * pair[0]->block->GetNumOutputs()) * sizeof(double);
+    for (int k = 0; k < chunks; ++k)
+    {
+        for (Rig<T>* rig : {pair[0], pair[1], single[0], single[1]})
+            for (int f = 0; f < rig->block->GetFramesPerCall(); ++f)
+            {
+                rig->source->SetCurrentFrame(f);
+                rig->source->Step();
+            }
+        T::StepChunkPair(*pair[0]->block, *pair[1]->block, frames);
+        single[0]->block->StepChunk(frames);
+        single[1]->block->StepChunk(frames);
+        for (int side = 0; side < 2; ++side)
+            ASSERT_EQ(0, std::memcmp(pair[side]->block->GetOutputBuffer(),
+                                     single[side]->block->GetOutputBuffer(), bytes))
+                << "chunk " << k << ", side " << side;
+        for (Rig<T>* rig : {pair[0], pair[1], single[0], single[1]})
+            for (int f = 0; f < frames; ++f)
+                rig->gliders.Tick();
+    }
+}
 
 } // namespace blocktest

@@ -1,7 +1,12 @@
 #include "engine/blocks/GainMatrixLayout.h"
 
+#include "tests/support/TestSeed.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <random>
 #include <vector>
 
 using vx::dsp::CheckGainMatrixShape;
@@ -60,4 +65,58 @@ TEST(GainMatrixLayout, MixFrameSumsInInputOrder)
         3, 1, [&](int32_t i) { return in[i]; }, [&](int32_t g) { return gains[g]; },
         [&](int32_t, double y) { out = y; });
     EXPECT_EQ(out, 0.5 * 1.0 + 0.25 * 2.0 + 4.0);
+}
+
+namespace
+{
+
+// MixChunkStrided against MixFrame frame by frame, to the bit (signed zeros included: a sum that
+// is -0.0 must not become +0.0 or the other way round).
+template <int I, int O>
+void ExpectChunkMatchesFrames(const std::array<std::ptrdiff_t, I>& stride, int frames, std::mt19937& random)
+{
+    SCOPED_TRACE(testing::Message() << I << " in, " << O << " out, frames " << frames << ", strides "
+                                    << stride[0] << " " << stride[1]);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    std::vector<std::vector<double>> inputs(I);
+    const double* base[I];
+    for (int i = 0; i < I; ++i)
+    {
+        inputs[i].resize(static_cast<std::size_t>(frames * 4 + 1));
+        for (double& x : inputs[i])
+            x = random() % 7 == 0 ? -0.0 : noise(random);
+        base[i] = inputs[i].data();
+    }
+    double gains[I * O];
+    for (double& g : gains)
+        g = random() % 5 == 0 ? 0.0 : noise(random);
+    std::vector<double> expected(static_cast<std::size_t>(frames * O)), out(expected.size(), 99.0);
+    for (int f = 0; f < frames; ++f)
+        vx::dsp::MixFrame(
+            I, O, [&](int32_t i) { return base[i][f * stride[static_cast<std::size_t>(i)]]; },
+            [&](int32_t k) { return gains[k]; },
+            [&](int32_t o, double y) { expected[static_cast<std::size_t>(f * O + o)] = y; });
+    vx::dsp::MixChunkStrided<I, O>(base, stride.data(), gains, out.data(), frames);
+    EXPECT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double)));
+}
+
+} // namespace
+
+TEST(GainMatrixLayout, ChunkMixMatchesFrameMixes)
+{
+    // Contiguous inputs (whole loads), spaced and held ones, interleaved outputs, and chunk
+    // lengths that end inside a four-frame step.
+    const uint32_t seed = zvb::test::TestSeed(20261219u);
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    for (int frames : {1, 2, 3, 4, 5, 7, 16, 32})
+    {
+        ExpectChunkMatchesFrames<2, 1>({1, 1}, frames, random);
+        ExpectChunkMatchesFrames<2, 1>({3, 1}, frames, random);
+        ExpectChunkMatchesFrames<2, 1>({0, 2}, frames, random);
+        ExpectChunkMatchesFrames<3, 1>({1, 1, 1}, frames, random);
+        ExpectChunkMatchesFrames<3, 1>({4, 4, 2}, frames, random);
+        ExpectChunkMatchesFrames<2, 2>({1, 1}, frames, random);
+        ExpectChunkMatchesFrames<2, 3>({2, 1}, frames, random);
+    }
 }

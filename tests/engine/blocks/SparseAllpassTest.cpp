@@ -1,7 +1,11 @@
 #include "engine/blocks/SparseAllpass.h"
 
+#include "tests/support/TestSeed.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 using vx::dsp::AllpassForm;
@@ -119,4 +123,53 @@ TEST(SparseAllpass, ImpulseResponseHasUnitEnergy)
             }
             EXPECT_NEAR(energy, 1.0, 1e-12) << g;
         }
+}
+
+TEST(SparseAllpass, ChunkStepsMatchSingleSteps)
+{
+    // Line lengths below, at and above the four frames a kernel step takes, chunks that end
+    // inside a step or cross the line's wrap, and inputs one after the other, evenly spaced or
+    // one held value (stride 0); the outputs and the line must match Step to the bit.
+    const uint32_t seed = zvb::test::TestSeed(20261219u);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    for (AllpassForm form : {AllpassForm::Ordinary, AllpassForm::Alternative})
+        for (int32_t delay : {1, 2, 3, 4, 5, 7, 33, 179})
+            for (std::ptrdiff_t stride : {1, 3, 0})
+                for (int32_t frames : {1, 2, 3, 4, 5, 13, 32})
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << "form " << static_cast<int>(form) << ", delay " << delay << ", stride "
+                                 << stride << ", frames " << frames);
+                    SparseAllpass single, chunked, pointers;
+                    for (SparseAllpass* ap : {&single, &chunked, &pointers})
+                    {
+                        ap->SetGain(-0.6180339887);
+                        ap->SetDelay(delay);
+                        ap->SetForm(form);
+                    }
+                    for (int chunk = 0; chunk < 9; ++chunk)
+                    {
+                        std::vector<double> in(static_cast<std::size_t>(frames * 3 + 1));
+                        for (double& x : in)
+                            x = noise(random);
+                        std::vector<const double*> at;
+                        std::vector<double> expected, out(static_cast<std::size_t>(frames)),
+                            viaPointers = out;
+                        for (int32_t f = 0; f < frames; ++f)
+                        {
+                            at.push_back(&in[static_cast<std::size_t>(f * stride)]);
+                            expected.push_back(single.Step(*at.back()));
+                        }
+                        chunked.StepChunk(in.data(), stride, out.data(), frames);
+                        pointers.StepChunk(at.data(), 1, viaPointers.data(), 1, frames);
+                        ASSERT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double)))
+                            << "chunk " << chunk << ", seed " << seed;
+                        ASSERT_EQ(
+                            0, std::memcmp(expected.data(), viaPointers.data(), out.size() * sizeof(double)));
+                        ASSERT_EQ(single.GetLine().GetWriteIndex(), chunked.GetLine().GetWriteIndex());
+                        ASSERT_EQ(0, std::memcmp(single.GetLine().GetData(), chunked.GetLine().GetData(),
+                                                 static_cast<std::size_t>(delay) * sizeof(double)));
+                    }
+                }
 }

@@ -92,3 +92,22 @@ TEST(VXAllpassSparse, RefusedGainsAndForms)
     EXPECT_STREQ(Text([&] { rig->block->SetDataParmReal("Function", 1.0); }), "Data type mismatch.");
     EXPECT_EQ(rig->block->GetAllpass().GetForm(), vx::dsp::AllpassForm::Alternative);
 }
+
+TEST(VXAllpassSparse, PairStepIsTheTwoSingleSteps)
+{
+    // Different gains, forms and lengths, so that the two lines wrap at different frames.
+    std::unique_ptr<Rig<VXAllpassSparse_1in_1out>> rigs[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        rigs[k].reset(k % 2 == 0 ? MakeAllpass(0.6180339887, 0.005, 1000.0, "Ordinary")
+                                 : MakeAllpass(-0.46000009298325695, 0.041, 1000.0, "Alternative"));
+        Signal s;
+        for (int n = 0; n < 8 * 32; ++n)
+            s.push_back(std::sin(0.37 * n + k % 2));
+        rigs[k]->Start();
+        rigs[k]->source->signal = {s};
+    }
+    Rig<VXAllpassSparse_1in_1out>* pair[2] = {rigs[0].get(), rigs[1].get()};
+    Rig<VXAllpassSparse_1in_1out>* single[2] = {rigs[2].get(), rigs[3].get()};
+    ExpectPairStepMatchesSingleSteps(pair, single, 8, 32);
+}

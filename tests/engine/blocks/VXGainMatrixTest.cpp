@@ -3,6 +3,7 @@
 #include "BlockTestKit.h"
 
 #include <cmath>
+#include <memory>
 
 using namespace blocktest;
 
@@ -66,4 +67,26 @@ TEST(VXGainMatrix, OneGliderSettingGlidesTheWholeMatrix)
     const auto out = rig.Run({Signal(96, 1.0), Signal(96, 0.5)}, 96);
     EXPECT_EQ(out[0][32], 0.625 - 0.625 * 0.5);
     EXPECT_EQ(out[0][64], 0.5);
+}
+
+TEST(VXGainMatrix, PairStepIsTheTwoSingleSteps)
+{
+    // Left and right with gains of their own, gliding over the chunks.
+    std::unique_ptr<Rig<VXGainMatrix_3in_1out>> rigs[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        rigs[k] = std::make_unique<Rig<VXGainMatrix_3in_1out>>(3, 1);
+        rigs[k]->block->SetGlider(VXGainMatrixBase::kGliderName, 1, 0.002, 1e-9);
+        rigs[k]->Start();
+        rigs[k]->block->SetDataParm("Matrix",
+                                    k % 2 == 0 ? Real({0.5, -0.25, 1.0}) : Real({-0.75, 0.125, 0.3}));
+        Signals s(3);
+        for (int n = 0; n < 6 * 32; ++n)
+            for (int c = 0; c < 3; ++c)
+                s[static_cast<std::size_t>(c)].push_back(std::sin(0.21 * n + c + k % 2));
+        rigs[k]->source->signal = s;
+    }
+    Rig<VXGainMatrix_3in_1out>* pair[2] = {rigs[0].get(), rigs[1].get()};
+    Rig<VXGainMatrix_3in_1out>* single[2] = {rigs[2].get(), rigs[3].get()};
+    ExpectPairStepMatchesSingleSteps(pair, single, 6, 32);
 }

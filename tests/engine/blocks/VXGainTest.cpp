@@ -3,6 +3,10 @@
 #include "BlockTestKit.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace blocktest;
 
@@ -64,4 +68,69 @@ TEST(VXGain, GlideStepsCountAtTheBlocksOwnRate)
     const auto out = rig.Run({Signal(64, 1.0)}, 64);
     EXPECT_EQ(out[0][0], 1.0);
     EXPECT_NEAR(out[0][32], 2.0, 1e-12); // all 5 steps at ticks 1, 8, 16, 24, 32
+}
+
+TEST(VXGain, ChunkStepOverSeparateSourcesMatchesFrameSteps)
+{
+    // Each channel from a source of its own, so that every input run is contiguous; the gain
+    // glides over the chunks. Signed zeros and a NaN pass through as the frame step passes them.
+    constexpr int kFrames = 32;
+    std::vector<std::unique_ptr<TestSource>> sources;
+    for (int c = 0; c < 4; ++c)
+    {
+        AlgoBase::SetConstructionParameters(0, 1, kFrames);
+        sources.push_back(std::make_unique<TestSource>());
+        sources.back()->SetBlockId(10 + c);
+        sources.back()->SetName("Source" + std::to_string(c), "TestSource");
+        sources.back()->SetSampleRate(44100.0);
+        Signal s;
+        for (int n = 0; n < 4 * kFrames; ++n)
+            s.push_back(n % 11 == 0 ? -0.0 : std::sin(0.1 * n + c));
+        s[5] = std::nan("");
+        sources.back()->signal = {s};
+    }
+    struct Side
+    {
+        std::unique_ptr<VXGain_4in_4out> block = Make<VXGain_4in_4out>(4, 4, kFrames);
+        GliderManager gliders;
+    } frames, chunks;
+    for (Side* side : {&frames, &chunks})
+    {
+        side->block->SetBlockId(2);
+        side->block->SetName("UnderTest", "Block");
+        side->gliders.SetIntervals(8, 1000);
+        side->block->SetGliderManager(&side->gliders);
+        for (int c = 0; c < 4; ++c)
+            side->block->Connect(sources[static_cast<std::size_t>(c)].get(), {1}, {c + 1});
+        side->block->SetSampleRate(44100.0);
+        side->block->SetDataParmReal("GainDb", -6.0);
+        side->block->Reset();
+        side->block->SetState(AlgoBase::kRunning);
+        side->block->SetDataParmReal("GainDb", 3.0);
+    }
+    for (int chunk = 0; chunk < 4; ++chunk)
+    {
+        for (auto& source : sources)
+            for (int f = 0; f < kFrames; ++f)
+            {
+                source->SetCurrentFrame(f);
+                source->Step();
+            }
+        for (int f = 0; f < kFrames; ++f)
+        {
+            frames.block->SetCurrentFrame(f);
+            frames.block->Step();
+        }
+        chunks.block->StepChunk(kFrames);
+        ASSERT_EQ(0, std::memcmp(frames.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(),
+                                 4 * kFrames * sizeof(double)))
+            << "chunk " << chunk;
+        EXPECT_EQ(frames.block->GetCurrentFrame(), chunks.block->GetCurrentFrame());
+        for (int f = 0; f < kFrames; ++f)
+        {
+            frames.gliders.Tick();
+            chunks.gliders.Tick();
+        }
+    }
+    EXPECT_NE(frames.block->GetGainFactor().GetValue(), std::pow(10.0, -6.0 / 20.0)); // it glided
 }
