@@ -9,11 +9,6 @@
 
 namespace
 {
-bool BySerial(const DataParmEntry* a, const DataParmEntry* b)
-{
-    return a->m_nSerial < b->m_nSerial;
-}
-
 constexpr const char* kNoValueBindingToMove = "A value binding can only move from one variable to another.";
 
 std::string PropertyKey(const std::string& parameter, const std::string& property)
@@ -55,7 +50,7 @@ DataParms::HandlerNode& DataParms::NodeOf(const HandlerKey& key)
     auto it = m_Handlers.find(key);
     if (it == m_Handlers.end())
     {
-        it = m_Handlers.emplace(key, HandlerNode(&BySerial)).first;
+        it = m_Handlers.emplace(key, HandlerNode()).first;
         it->second.key = &it->first;
     }
     return it->second;
@@ -84,8 +79,9 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
         try
         {
             HandlerNode& node = NodeOf(entry->m_pHandler->GetKey());
+            // Serials only grow: appending keeps the inputs in registration order.
             if (entry->IsInput())
-                node.inputs.insert(entry);
+                node.inputs.push_back(entry);
             entry->m_pHandlerNode = &node;
         }
         catch (...)
@@ -106,7 +102,8 @@ void DataParms::UnregisterDataParm(const std::string& name)
         throw VXErr::kParmHasValue;
     if (entry->m_pHandlerNode)
     {
-        entry->m_pHandlerNode->inputs.erase(entry);
+        std::vector<DataParmEntry*>& inputs = entry->m_pHandlerNode->inputs;
+        inputs.erase(std::remove(inputs.begin(), inputs.end(), entry), inputs.end());
         if (entry->m_bDirty)
         {
             std::fprintf(stderr, VXErr::kUnregisterDirtyWarningFmt, entry->m_Name.c_str());

@@ -116,15 +116,12 @@ public:
     const VXData* m_pMaxProperty = nullptr;
 };
 
-using DataParmInputSet = std::set<DataParmEntry*, bool (*)(const DataParmEntry*, const DataParmEntry*)>;
-
-// One handler key of a registry: its inputs, and the handlers it depends on (upstream) and
-// that depend on it (downstream), each kept in key order.
+// One handler key of a registry: its inputs in registration order, and the handlers it depends
+// on (upstream) and that depend on it (downstream), each kept in key order.
 struct DataParmHandlerNode
 {
-    explicit DataParmHandlerNode(DataParmInputSet::key_compare order) : inputs(order) {}
     const HandlerKey* key = nullptr; // the registry's own key of the node
-    DataParmInputSet inputs;
+    std::vector<DataParmEntry*> inputs;
     std::vector<DataParmHandlerNode*> upstream;
     std::vector<DataParmHandlerNode*> downstream;
 };
@@ -179,7 +176,6 @@ public:
     uint64_t GetEntriesGeneration() const { return m_nEntriesGeneration; }
 
 private:
-    using InputSet = DataParmInputSet;
     using HandlerNode = DataParmHandlerNode;
 
     void ValidateData(DataParmEntry& entry, const VXData& value) const;
