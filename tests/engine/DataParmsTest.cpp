@@ -449,3 +449,34 @@ TEST_F(DataParmsTest, CopiedValuesReuseTheStorageOfValuesLetGo)
                  "No data-parameter named 'nope' has been registered.");
     EXPECT_EQ(bound[1], -4.0);
 }
+
+TEST_F(DataParmsTest, PropertiesSetAfterAValueWasCheckedHoldForTheNextValue)
+{
+    double* bound = nullptr;
+    AddInput("x", &bound);
+    DataParmEntry& entry = *parms.FindEntry("x");
+    parms.SetDataParmCopy(entry, VXData(0.5));
+    struct Step
+    {
+        const char* property; // null: no property change before the value
+        double bound;
+        double value;
+        const char* refusal; // null: accepted
+    };
+    const Step steps[] = {
+        {"Max", 1.0, 1.5, "Data above parameter maximum."},       {"Max", 2.0, 1.5, nullptr},
+        {"Min", 1.0, 0.5, "Data below parameter minimum."},       {nullptr, 0.0, 1.25, nullptr},
+        {"DataType", VXData::STRING, 1.0, "Data type mismatch."},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.property)
+            parms.SetProperty("x", step.property, new VXData(step.bound));
+        const char* text = Text([&] { parms.SetDataParmCopy(entry, VXData(step.value)); });
+        if (step.refusal)
+            EXPECT_STREQ(text, step.refusal) << step.property << " " << step.value;
+        else
+            EXPECT_EQ(text, nullptr) << step.value;
+    }
+    EXPECT_EQ(parms.GetDataParm("x")->GetRealValue(), 1.25);
+}
