@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -315,9 +316,39 @@ void DataParms::SetDataParmCopy(const std::string& name, const VXData& value)
     SetDataParmCopy(*entry, value);
 }
 
+void DataParms::SkipEqualValues(const std::string& name)
+{
+    DataParmEntry* entry = FindEntry(name);
+    if (!entry)
+        throw VXFormatText(VXErr::kNoParmFmt, name.c_str());
+    entry->m_bSkipEqualValues = true;
+}
+
+bool DataParms::IsTakenAlready(const DataParmEntry& entry, const VXData& value) const
+{
+    const VXData* current = entry.m_pCurrent;
+    if (!entry.m_bSkipEqualValues || m_bBusy || !current || !entry.m_bApplied || entry.m_bDirty ||
+        !entry.m_pHandlerNode || !entry.m_pHandlerNode->downstream.empty() ||
+        !entry.m_pHandlerNode->upstream.empty())
+        return false;
+    if (current->m_nType != VXData::REAL || value.m_nType != VXData::REAL ||
+        current->m_Dims != value.m_Dims || current->m_nElements != value.m_nElements)
+        return false;
+    // Every input of the handler has been taken: the handler's last runs left the block with
+    // exactly these values, so running it again would change nothing.
+    for (const DataParmEntry* input : entry.m_pHandlerNode->inputs)
+        if (input->m_bDirty || !input->m_bApplied)
+            return false;
+    // Bit for bit: -0.0 and 0.0 differ, and a NaN equals the same NaN.
+    return std::memcmp(current->GetRealArray(), value.GetRealArray(), sizeof(double) * value.m_nElements) ==
+           0;
+}
+
 void DataParms::SetDataParmCopy(DataParmEntry& entry, const VXData& value)
 {
     ValidateData(entry, value);
+    if (IsTakenAlready(entry, value))
+        return;
     std::unique_ptr<VXData> copy(entry.m_pSpare);
     entry.m_pSpare = nullptr;
     if (copy)

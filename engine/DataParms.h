@@ -103,6 +103,8 @@ public:
     // re-run refuses (after a new sample rate, say) stays in force instead of being lost.
     bool m_bApplied = false;
     bool m_bPreviousApplied = false;
+    // SkipEqualValues: a copy equal to the value the handler has taken changes nothing.
+    bool m_bSkipEqualValues = false;
     uint64_t m_nSerial = 0; // registration order; orders a handler's inputs
     // The registry's record of this entry's handler (null without a handler), found once at
     // registration so that a change finds the handler's inputs and dependencies without a
@@ -159,6 +161,12 @@ public:
     void SetDataParmCopy(const std::string& name, const VXData& value);
     // The same for an entry found with FindEntry and still registered.
     void SetDataParmCopy(DataParmEntry& entry, const VXData& value);
+    // For a parameter whose handler, run again with the value it has taken, changes nothing
+    // (it only stores the value, say): a copy that arrives bit for bit equal to that value,
+    // while no input of the handler waits and the handler has no dependencies either way, is validated
+    // and then dropped, without storing it or running any handler. Only REAL values count
+    // as equal. The block declares it from its constructor.
+    void SkipEqualValues(const std::string& name);
     // The current value itself (null when none has arrived); the caller does not free it.
     VXData* GetDataParm(const std::string& name) const;
     // The entry is dirty or has no value.
@@ -179,6 +187,7 @@ private:
     using HandlerNode = DataParmHandlerNode;
 
     void ValidateData(DataParmEntry& entry, const VXData& value) const;
+    bool IsTakenAlready(const DataParmEntry& entry, const VXData& value) const;
     void Store(DataParmEntry* entry, VXData* value);
     static void Recycle(DataParmEntry* entry, VXData*& value);
     const VXData* FindProperty(const std::string& parameter, const char* property) const;

@@ -5,8 +5,12 @@
 VXReverbFilter_1in_1out::VXReverbFilter_1in_1out() : AlgoBase(1, 1, 1, 1, kVersion)
 {
     for (int32_t k = 0; k < vx::dsp::DampingFilter::kCount; ++k)
+    {
         RegisterDataParmArray(kNames[k], &m_pBindings[k],
                               VX_HANDLER(VXReverbFilter_1in_1out, SetCoefficient));
+        // A run only stores coefficients: a value equal to the one taken changes nothing.
+        GetDataParms().SkipEqualValues(kNames[k]);
+    }
 }
 
 VXReverbFilter_1in_1out::~VXReverbFilter_1in_1out() = default;

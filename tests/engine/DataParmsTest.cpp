@@ -480,3 +480,59 @@ TEST_F(DataParmsTest, PropertiesSetAfterAValueWasCheckedHoldForTheNextValue)
     }
     EXPECT_EQ(parms.GetDataParm("x")->GetRealValue(), 1.25);
 }
+
+TEST_F(DataParmsTest, AnEqualValueIsDroppedOnlyWhereNothingWaits)
+{
+    double *a = nullptr, *b = nullptr, *rate = nullptr, *dep = nullptr;
+    AddInput("a", &a);
+    AddInput("b", &b);
+    parms.SkipEqualValues("a");
+    parms.SetDataParmCopy("b", VXData(2.0));
+    // Nothing taken yet ("b" waits for "a"): the first value of "a" runs both.
+    parms.SetDataParmCopy("a", VXData(1.0));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"b", "a"}));
+
+    struct Case
+    {
+        double value;
+        bool runs;
+    };
+    const Case cases[] = {{1.0, false}, {0.0, true}, {-0.0, true}, {-0.0, false}, {NAN, true}, {NAN, false}};
+    for (const Case& c : cases)
+    {
+        rec.calls.clear();
+        parms.SetDataParmCopy("a", VXData(c.value));
+        EXPECT_EQ(!rec.calls.empty(), c.runs) << c.value;
+    }
+    // Another shape is another value, and so is the scalar after it.
+    parms.SetDataParmCopy("a", VXData(1.0));
+    rec.calls.clear();
+    parms.SetDataParmCopy("a", VXData(std::vector<double>{1.0, 1.0}));
+    parms.SetDataParmCopy("a", VXData(1.0));
+    EXPECT_EQ(rec.calls.size(), 4u);
+
+    // An equal value is still checked first.
+    parms.SetProperty("a", "Max", new VXData(0.5));
+    EXPECT_STREQ(Text([&] { parms.SetDataParmCopy("a", VXData(1.0)); }), "Data above parameter maximum.");
+    parms.SetProperty("a", "Max", new VXData(2.0));
+
+    // Another input of the handler waits (its value was refused): an equal value runs the
+    // handler, which takes the waiting input along.
+    rec.refuseAbove = 2.5;
+    EXPECT_STREQ(Text([&] { parms.SetDataParmCopy("b", VXData(3.0)); }), "refused");
+    rec.refuseAbove = INFINITY;
+    rec.calls.clear();
+    parms.SetDataParmCopy("a", VXData(1.0));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"b", "a"}));
+
+    // A handler with dependencies always runs.
+    AddRateAndDependentInput(&rate, &dep);
+    parms.SkipEqualValues("dep");
+    parms.SetDataParmCopy("$SampleRate", VXData(44100.0));
+    parms.SetDataParmCopy("dep", VXData(1.0));
+    rec.calls.clear();
+    parms.SetDataParmCopy("dep", VXData(1.0));
+    EXPECT_FALSE(rec.calls.empty());
+    EXPECT_STREQ(Text([&] { parms.SkipEqualValues("nope"); }),
+                 "No parameter of name 'nope' has been registered.");
+}
