@@ -72,7 +72,6 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
         throw VXFormatText(VXErr::kParmAlreadyRegisteredFmt, name.c_str());
     entry->m_Name = name; // properties and messages go by the registered name
     entry->m_nSerial = m_nNextSerial++;
-    m_DirtyList.reserve(m_Entries.size() + 1);
     const auto it = m_Entries.insert(std::move(owned)).first;
     ++m_nEntriesGeneration;
     if (entry->m_pHandler)
@@ -413,9 +412,18 @@ bool DataParms::IsPending(const std::string& name) const
 void DataParms::SetDirty(DataParmEntry* entry, bool flag)
 {
     if (flag && !entry->m_bDirty)
-        m_DirtyList.push_back(entry);
+    {
+        entry->m_pPrevDirty = m_pLastDirty;
+        entry->m_pNextDirty = nullptr;
+        (m_pLastDirty ? m_pLastDirty->m_pNextDirty : m_pFirstDirty) = entry;
+        m_pLastDirty = entry;
+    }
     else if (!flag && entry->m_bDirty)
-        m_DirtyList.erase(std::find(m_DirtyList.begin(), m_DirtyList.end(), entry));
+    {
+        (entry->m_pPrevDirty ? entry->m_pPrevDirty->m_pNextDirty : m_pFirstDirty) = entry->m_pNextDirty;
+        (entry->m_pNextDirty ? entry->m_pNextDirty->m_pPrevDirty : m_pLastDirty) = entry->m_pPrevDirty;
+        entry->m_pPrevDirty = entry->m_pNextDirty = nullptr;
+    }
     entry->m_bDirty = flag;
 }
 
@@ -458,7 +466,7 @@ bool DataParms::RunReadyFunctors()
     for (;;)
     {
         DataParmEntry* next = nullptr;
-        for (DataParmEntry* entry : m_DirtyList)
+        for (DataParmEntry* entry = m_pFirstDirty; entry; entry = entry->m_pNextDirty)
             if (entry->m_pCurrent && IsFunctorReady(*entry->m_pHandlerNode))
             {
                 next = entry;

@@ -99,6 +99,9 @@ public:
     DataParmArrayBinding m_ArrayVar;
     DataParmFunctorBase* m_pHandler = nullptr;
     bool m_bDirty = false;
+    // The registry's list of dirty entries, in the order they became dirty.
+    DataParmEntry* m_pPrevDirty = nullptr;
+    DataParmEntry* m_pNextDirty = nullptr;
     // The handler has taken the current (or the previous) value; a value in force that a
     // re-run refuses (after a new sample rate, say) stays in force instead of being lost.
     bool m_bApplied = false;
@@ -249,7 +252,9 @@ private:
     uint64_t m_nPropertiesGeneration = 1;
     uint64_t m_nEntriesGeneration = 1;
     bool m_bBusy = false;
-    // Reserved for every registered entry, so that marking one dirty never allocates.
-    std::vector<DataParmEntry*> m_DirtyList;
+    // The dirty entries in the order they became dirty, linked through the entries: marking
+    // one dirty or clean allocates nothing and searches nothing.
+    DataParmEntry* m_pFirstDirty = nullptr;
+    DataParmEntry* m_pLastDirty = nullptr;
     uint64_t m_nNextSerial = 0;
 };
