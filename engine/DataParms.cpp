@@ -81,7 +81,10 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
             HandlerNode& node = NodeOf(entry->m_pHandler->GetKey());
             // Serials only grow: appending keeps the inputs in registration order.
             if (entry->IsInput())
+            {
                 node.inputs.push_back(entry);
+                ++node.missing; // a new entry holds no value
+            }
             entry->m_pHandlerNode = &node;
         }
         catch (...)
@@ -103,7 +106,10 @@ void DataParms::UnregisterDataParm(const std::string& name)
     if (entry->m_pHandlerNode)
     {
         std::vector<DataParmEntry*>& inputs = entry->m_pHandlerNode->inputs;
-        inputs.erase(std::remove(inputs.begin(), inputs.end(), entry), inputs.end());
+        const auto kept = std::remove(inputs.begin(), inputs.end(), entry);
+        if (kept != inputs.end())
+            --entry->m_pHandlerNode->missing; // it holds no value, or it could not go
+        inputs.erase(kept, inputs.end());
         if (entry->m_bDirty)
         {
             std::fprintf(stderr, VXErr::kUnregisterDirtyWarningFmt, entry->m_Name.c_str());
@@ -371,6 +377,8 @@ void DataParms::Store(DataParmEntry* entry, VXData* value)
     Recycle(entry, entry->m_pPrevious);
     entry->m_pPrevious = entry->m_pCurrent;
     entry->m_bPreviousApplied = entry->m_bApplied;
+    if (!entry->m_pPrevious && entry->IsInput())
+        --entry->m_pHandlerNode->missing;
     entry->m_pCurrent = value;
     entry->m_bApplied = false;
     UpdateBindings(*entry);
@@ -437,8 +445,7 @@ void DataParms::MarkHandlerDirty(const HandlerNode& node)
 
 bool DataParms::IsFunctorInputMissing(const HandlerNode& node)
 {
-    return std::any_of(node.inputs.begin(), node.inputs.end(),
-                       [](const DataParmEntry* input) { return input->m_pCurrent == nullptr; });
+    return node.missing != 0;
 }
 
 bool DataParms::IsFunctorReady(const HandlerNode& node)
@@ -510,6 +517,8 @@ void DataParms::Evaluate(DataParmEntry* entry)
             // The refused value goes; the one it replaced is current again, still dirty.
             Recycle(entry, entry->m_pCurrent);
             entry->m_pCurrent = entry->m_pPrevious;
+            if (!entry->m_pCurrent && entry->IsInput())
+                ++entry->m_pHandlerNode->missing;
             entry->m_bApplied = entry->m_bPreviousApplied;
             entry->m_pPrevious = nullptr;
             UpdateBindings(*entry);

@@ -127,6 +127,7 @@ struct DataParmHandlerNode
 {
     const HandlerKey* key = nullptr; // the registry's own key of the node
     std::vector<DataParmEntry*> inputs;
+    int missing = 0; // inputs without a value
     std::vector<DataParmHandlerNode*> upstream;
     std::vector<DataParmHandlerNode*> downstream;
 };

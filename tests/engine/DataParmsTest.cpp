@@ -157,6 +157,23 @@ TEST_F(DataParmsTest, RefusedFirstValueLeavesTheEntryEmptyAndPending)
     EXPECT_EQ(parms.FindEntry("x")->m_bDirty, true);
 }
 
+TEST_F(DataParmsTest, AnInputWhoseFirstValueWasRefusedHoldsTheHandlerBack)
+{
+    double *a = nullptr, *b = nullptr;
+    AddInput("a", &a);
+    AddInput("b", &b);
+    rec.refuseAbove = 0.0;
+    parms.SetDataParm("a", new VXData(-1.0)); // waits for "b"
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("b", new VXData(1.0)); }), "refused");
+    EXPECT_EQ(parms.GetDataParm("b"), nullptr);
+    rec.refuseAbove = INFINITY;
+    rec.calls.clear();
+    parms.SetDataParm("a", new VXData(-2.0)); // "b" is empty again: nothing runs
+    EXPECT_TRUE(rec.calls.empty());
+    parms.SetDataParm("b", new VXData(2.0)); // "b" kept its place in the pending order
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"b", "a"}));
+}
+
 TEST_F(DataParmsTest, RefusedLaterValueRestoresTheEarlierOneAndRunsItAgain)
 {
     double* x = nullptr;
