@@ -48,9 +48,10 @@ void TransmitterParms::TransmitParm(const std::string& name, const VXData& value
 
 void TransmitterParms::TransmitParm(Port& port, const VXData& value)
 {
-    if (port.m_nGeneration != m_nGeneration)
+    if (port.m_pTable != this || port.m_nGeneration != m_nGeneration)
     {
         auto it = m_Connections.find(*port.m_pName);
+        port.m_pTable = this;
         port.m_pConnections = it == m_Connections.end() ? nullptr : &it->second;
         port.m_nGeneration = m_nGeneration;
     }

@@ -29,8 +29,8 @@ public:
     };
 
     // A transmitter-parameter name held by a sender that sends under it again and again: the
-    // name is looked up once, and again only after the table's names changed. A port belongs
-    // to one table; the name it is made with must outlive it.
+    // name is looked up once, and again only after the table's names changed (or when the
+    // port is used with another table). The name it is made with must outlive it.
     class Port
     {
     public:
@@ -40,6 +40,7 @@ public:
     private:
         friend class TransmitterParms;
         const std::string* m_pName;
+        const TransmitterParms* m_pTable = nullptr;
         std::list<Connection>* m_pConnections = nullptr;
         uint64_t m_nGeneration = 0;
     };

@@ -109,6 +109,15 @@ TEST_F(TransmitterParmsTest, APortSendsAsItsNameAndFollowsTheTableWhenNamesChang
     tx.TransmitParm(outPort, VXData(0.25));
     EXPECT_EQ(rx[0]->m_pIn->GetRealValue(), 0.25);
 
+    // Used with another table (whose names have changed as often), it finds that table's list.
+    TransmitterParms other;
+    other.RegisterTransmitParm("Out");
+    other.ConnectTransmitParm(rx[2].get(), "Out", "In");
+    other.TransmitParm(outPort, VXData(0.375));
+    EXPECT_EQ(rx[2]->m_pIn->GetRealValue(), 0.375);
+    EXPECT_EQ(rx[0]->m_pIn->GetRealValue(), 0.25);
+    tx.TransmitParm(outPort, VXData(0.25));
+
     // Not registered yet: reported as the name is; once registered and connected, reached.
     ::testing::internal::CaptureStderr();
     tx.TransmitParm(laterPort, VXData(0.5));
