@@ -7,6 +7,7 @@
 #include "reverb/graphs/AlgorithmRegistry.h"
 #include "reverb/graphs/H6KAlgorithm.h"
 #include "reverb/graphs/ModeTables.h"
+#include "tools/callgrind/AutomatedInputs.h"
 #include "tools/reverb-render/RenderTarget.h"
 #include "tools/reverb-render/TestSignals.h"
 
@@ -78,21 +79,6 @@ void RunReverb(benchmark::State& state, bool silence)
     state.counters["heap_bytes"] = static_cast<double>(heapRunning);
 }
 
-// The coefficient block's inputs with their ranges.
-struct Input
-{
-    const char* name;
-    double min;
-    double max;
-};
-constexpr Input kInputs[] = {
-    {"inLevel", -240, 0},    {"byPass", 0, 0},     {"killWet", 0, 0},     {"killDry", 0, 1},
-    {"outLevel", -240, 120}, {"decay", 1, 290},    {"preDelay", 0, 100},  {"diffuse", -50, 50},
-    {"loColor", -50, 50},    {"hiColor", -50, 50}, {"hiFactor", -25, 25}, {"modRate", -25, 25},
-    {"modDepth", -25, 25},   {"early", -49, 0},    {"reverb", -49, 0},    {"dry", -49, 0},
-    {"revType", 0, 13},
-};
-
 void BM_ReverbProcessAutomated(benchmark::State& state)
 {
     const double rate = static_cast<double>(state.range(0));
@@ -112,26 +98,13 @@ void BM_ReverbProcessAutomated(benchmark::State& state)
     left.resize(kLoopBlocks * kBlockFrames);
     right.resize(kLoopBlocks * kBlockFrames);
     std::vector<float> outL(kBlockFrames), outR(kBlockFrames);
-    // Names made once, as a host wrapper holds them.
-    std::vector<std::string> names;
-    for (const Input& input : kInputs)
-        names.emplace_back(input.name);
+    const std::vector<std::string> names = zvb::automation::InputNames();
     const std::string block = "CoeffComput";
     std::size_t b = 0;
     long step = 0;
     for (auto _ : state)
     {
-        // Every input moves through its range (the type through all 14), a new value each block;
-        // byPass and killWet are sent as 0 each time, so the reverb keeps running.
-        for (std::size_t k = 0; k < std::size(kInputs); ++k)
-        {
-            const Input& input = kInputs[k];
-            const double t = static_cast<double>((step + 3 * static_cast<long>(k)) % 15) / 14.0;
-            const double value = input.min + t * (input.max - input.min);
-            manager->SetParameterReal(block, names[k],
-                                      k + 1 == std::size(kInputs) ? std::floor(value) : value);
-        }
-        ++step;
+        zvb::automation::QueueStep(*manager, block, names, step++);
         float* in[2] = {left.data() + b * kBlockFrames, right.data() + b * kBlockFrames};
         float* out[2] = {outL.data(), outR.data()};
         manager->Process(in, out, kBlockFrames);

@@ -268,21 +268,38 @@ void AlgoBase::SetDataParmProperties(const std::string& name, double min, double
         SetParmPropertyText(name, "Unit", unit);
 }
 
-void AlgoBase::TransmitParmReal(const std::string& name, double value)
+namespace
 {
-    if (m_bTransmitting)
+// Sends a real value as a one-element REAL value: the kept one, or a value on the stack when
+// a receiver's handler transmits again from inside the send.
+template <class Send> void SendReal(bool& transmitting, VXData& kept, double value, const Send& send)
+{
+    if (transmitting)
     {
         const VXData data(value);
-        m_TransmitterParms.TransmitParm(name, data);
+        send(data);
         return;
     }
     struct Sending
     {
         bool& flag;
         ~Sending() { flag = false; }
-    } sending{m_bTransmitting = true};
-    m_TransmitValue.SetRealAt(&value, 0);
-    m_TransmitterParms.TransmitParm(name, m_TransmitValue);
+    } sending{transmitting = true};
+    kept.SetRealAt(&value, 0);
+    send(kept);
+}
+} // namespace
+
+void AlgoBase::TransmitParmReal(const std::string& name, double value)
+{
+    SendReal(m_bTransmitting, m_TransmitValue, value,
+             [&](const VXData& data) { m_TransmitterParms.TransmitParm(name, data); });
+}
+
+void AlgoBase::TransmitParmReal(TransmitterParms::Port& port, double value)
+{
+    SendReal(m_bTransmitting, m_TransmitValue, value,
+             [&](const VXData& data) { m_TransmitterParms.TransmitParm(port, data); });
 }
 
 void AlgoBase::ConnectParm(AlgoBase* receiver, const std::string& transmitterName,

@@ -240,7 +240,13 @@ public:
     {
         m_TransmitterParms.TransmitParm(name, value);
     }
+    void TransmitParm(TransmitterParms::Port& port, const VXData& value)
+    {
+        m_TransmitterParms.TransmitParm(port, value);
+    }
     void TransmitParmReal(const std::string& name, double value);
+    // For a name sent again and again: the port keeps what the first send looked up.
+    void TransmitParmReal(TransmitterParms::Port& port, double value);
     // Called on the transmitting block.
     void ConnectParm(AlgoBase* receiver, const std::string& transmitterName, const std::string& receiverName);
     TransmitterParms& GetTransmitterParms() { return m_TransmitterParms; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -9,11 +10,6 @@
 
 namespace
 {
-bool BySerial(const DataParmEntry* a, const DataParmEntry* b)
-{
-    return a->m_nSerial < b->m_nSerial;
-}
-
 constexpr const char* kNoValueBindingToMove = "A value binding can only move from one variable to another.";
 
 std::string PropertyKey(const std::string& parameter, const std::string& property)
@@ -50,12 +46,21 @@ DataParms::DataParms() = default;
 
 DataParms::~DataParms() = default;
 
-DataParms::InputSet& DataParms::InputsOf(const HandlerKey& key)
+DataParms::HandlerNode& DataParms::NodeOf(const HandlerKey& key)
 {
-    auto it = m_HandlerInputs.find(key);
-    if (it == m_HandlerInputs.end())
-        it = m_HandlerInputs.emplace(key, InputSet(&BySerial)).first;
+    auto it = m_Handlers.find(key);
+    if (it == m_Handlers.end())
+    {
+        it = m_Handlers.emplace(key, HandlerNode()).first;
+        it->second.key = &it->first;
+    }
     return it->second;
+}
+
+const DataParms::HandlerNode* DataParms::FindNode(const HandlerKey& key) const
+{
+    auto it = m_Handlers.find(key);
+    return it == m_Handlers.end() ? nullptr : &it->second;
 }
 
 void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
@@ -67,15 +72,20 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
         throw VXFormatText(VXErr::kParmAlreadyRegisteredFmt, name.c_str());
     entry->m_Name = name; // properties and messages go by the registered name
     entry->m_nSerial = m_nNextSerial++;
-    m_DirtyList.reserve(m_Entries.size() + 1);
     const auto it = m_Entries.insert(std::move(owned)).first;
-    // A handler without dependencies needs no (empty) sets in the dependency maps: every
-    // lookup there takes a missing key for an empty set.
-    if (entry->IsInput())
+    ++m_nEntriesGeneration;
+    if (entry->m_pHandler)
     {
         try
         {
-            InputsOf(entry->m_pHandler->GetKey()).insert(entry);
+            HandlerNode& node = NodeOf(entry->m_pHandler->GetKey());
+            // Serials only grow: appending keeps the inputs in registration order.
+            if (entry->IsInput())
+            {
+                node.inputs.push_back(entry);
+                ++node.missing; // a new entry holds no value
+            }
+            entry->m_pHandlerNode = &node;
         }
         catch (...)
         {
@@ -93,19 +103,22 @@ void DataParms::UnregisterDataParm(const std::string& name)
     DataParmEntry* entry = it->get();
     if (entry->m_pCurrent)
         throw VXErr::kParmHasValue;
-    if (entry->m_pHandler)
+    if (entry->m_pHandlerNode)
     {
-        auto inputs = m_HandlerInputs.find(entry->m_pHandler->GetKey());
-        if (inputs != m_HandlerInputs.end())
-            inputs->second.erase(entry);
+        std::vector<DataParmEntry*>& inputs = entry->m_pHandlerNode->inputs;
+        const auto kept = std::remove(inputs.begin(), inputs.end(), entry);
+        if (kept != inputs.end())
+            --entry->m_pHandlerNode->missing; // it holds no value, or it could not go
+        inputs.erase(kept, inputs.end());
         if (entry->m_bDirty)
         {
             std::fprintf(stderr, VXErr::kUnregisterDirtyWarningFmt, entry->m_Name.c_str());
             SetDirty(entry, false);
         }
     }
-    // The handler's keys stay in the dependency maps; they are values and refer to nothing.
+    // The handler's node stays with its dependencies; it refers to no entry any more.
     m_Entries.erase(it);
+    ++m_nEntriesGeneration;
     ErasePropertiesOf(name);
 }
 
@@ -119,7 +132,10 @@ void DataParms::ErasePropertiesOf(const std::string& parameter)
     while (it != m_Properties.end() && it->first.compare(0, prefix.size(), prefix) == 0)
     {
         if (it->first.find('$', prefix.size()) == std::string::npos)
+        {
             it = m_Properties.erase(it);
+            ++m_nPropertiesGeneration;
+        }
         else
             ++it;
     }
@@ -130,18 +146,28 @@ bool DataParms::IsRegistered(const std::string& name) const
     return m_Entries.find(name) != m_Entries.end();
 }
 
-bool DataParms::DependsOn(const HandlerKey& a, const HandlerKey& b) const
+bool DataParms::DependsOn(const HandlerNode& a, const HandlerNode& b)
 {
-    if (a == b)
+    if (&a == &b)
         return true;
-    auto it = m_Upstream.find(a);
-    if (it == m_Upstream.end())
-        return false;
-    for (const HandlerKey& u : it->second)
-        if (DependsOn(u, b))
+    for (const HandlerNode* u : a.upstream)
+        if (DependsOn(*u, b))
             return true;
     return false;
 }
+
+namespace
+{
+// Adds node to a list kept in key order, once.
+void InsertByKey(std::vector<DataParmHandlerNode*>& list, DataParmHandlerNode* node)
+{
+    const auto at = std::lower_bound(list.begin(), list.end(), node,
+                                     [](const DataParmHandlerNode* x, const DataParmHandlerNode* y)
+                                     { return *x->key < *y->key; });
+    if (at == list.end() || *at != node)
+        list.insert(at, node);
+}
+} // namespace
 
 void DataParms::AddDependency(DataParmFunctorBase* a, DataParmFunctorBase* b)
 {
@@ -150,10 +176,16 @@ void DataParms::AddDependency(DataParmFunctorBase* a, DataParmFunctorBase* b)
         throw VXErr::kNullHandler;
     const HandlerKey& keyA = a->GetKey();
     const HandlerKey& keyB = b->GetKey();
-    if (DependsOn(keyB, keyA))
+    const HandlerNode* foundA = FindNode(keyA);
+    const HandlerNode* foundB = FindNode(keyB);
+    if (keyA == keyB || (foundA && foundB && DependsOn(*foundB, *foundA)))
         throw VXErr::kDependencyCycle;
-    m_Upstream[keyA].insert(keyB);
-    m_Downstream[keyB].insert(keyA);
+    HandlerNode& nodeA = NodeOf(keyA);
+    HandlerNode& nodeB = NodeOf(keyB);
+    nodeA.upstream.reserve(nodeA.upstream.size() + 1);
+    nodeB.downstream.reserve(nodeB.downstream.size() + 1);
+    InsertByKey(nodeA.upstream, &nodeB);
+    InsertByKey(nodeB.downstream, &nodeA);
 }
 
 void DataParms::SetProperty(const std::string& parameter, const std::string& property, VXData* value)
@@ -175,6 +207,7 @@ void DataParms::SetProperty(const std::string& parameter, const std::string& pro
         m_Properties.emplace(key, std::move(owned));
     else
         it->second = std::move(owned);
+    ++m_nPropertiesGeneration;
 }
 
 int DataParms::ByPropertyKey::Compare(const std::string& key, const PropertyKeyView& view)
@@ -218,10 +251,19 @@ DataParmEntry* DataParms::FindEntry(const std::string& name) const
     return it == m_Entries.end() ? nullptr : it->get();
 }
 
-void DataParms::ValidateData(const DataParmEntry& entry, const VXData& value) const
+void DataParms::ResolveProperties(DataParmEntry& entry) const
 {
-    const std::string& name = entry.m_Name;
-    if (const VXData* type = FindProperty(name, "DataType"); type && type->GetIntValue() != value.m_nType)
+    entry.m_pTypeProperty = FindProperty(entry.m_Name, "DataType");
+    entry.m_pMinProperty = FindProperty(entry.m_Name, "Min");
+    entry.m_pMaxProperty = FindProperty(entry.m_Name, "Max");
+    entry.m_nPropertiesSeen = m_nPropertiesGeneration;
+}
+
+void DataParms::ValidateData(DataParmEntry& entry, const VXData& value) const
+{
+    if (entry.m_nPropertiesSeen != m_nPropertiesGeneration)
+        ResolveProperties(entry);
+    if (const VXData* type = entry.m_pTypeProperty; type && type->GetIntValue() != value.m_nType)
         throw VXErr::kDataTypeMismatch;
     // An array variable of one element type must never be pointed at elements of another.
     using Kind = DataParmArrayBinding::Kind;
@@ -231,9 +273,8 @@ void DataParms::ValidateData(const DataParmEntry& entry, const VXData& value) co
         (kind == Kind::String && value.m_nType != VXData::STRING))
         throw VXErr::kDataTypeMismatch;
     // Every element is tested; a NaN element passes both bounds.
-    auto checkBound = [&](const char* property, const char* notRealText, const char* outsideText, bool isMax)
+    auto checkBound = [&](const VXData* record, const char* notRealText, const char* outsideText, bool isMax)
     {
-        const VXData* record = FindProperty(name, property);
         if (!record)
             return;
         const double bound = record->GetRealValue();
@@ -243,8 +284,8 @@ void DataParms::ValidateData(const DataParmEntry& entry, const VXData& value) co
             if (isMax ? value.GetRealAt(i) > bound : value.GetRealAt(i) < bound)
                 throw outsideText;
     };
-    checkBound("Min", VXErr::kMinNotReal, VXErr::kBelowMinimum, false);
-    checkBound("Max", VXErr::kMaxNotReal, VXErr::kAboveMaximum, true);
+    checkBound(entry.m_pMinProperty, VXErr::kMinNotReal, VXErr::kBelowMinimum, false);
+    checkBound(entry.m_pMaxProperty, VXErr::kMaxNotReal, VXErr::kAboveMaximum, true);
 }
 
 void DataParms::UpdateBindings(DataParmEntry& entry)
@@ -277,14 +318,49 @@ void DataParms::SetDataParmCopy(const std::string& name, const VXData& value)
     DataParmEntry* entry = FindEntry(name);
     if (!entry)
         throw VXFormatText(VXErr::kNoDataParmFmt, name.c_str());
-    ValidateData(*entry, value);
-    std::unique_ptr<VXData> copy(entry->m_pSpare);
-    entry->m_pSpare = nullptr;
+    SetDataParmCopy(*entry, value);
+}
+
+void DataParms::SkipEqualValues(const std::string& name)
+{
+    DataParmEntry* entry = FindEntry(name);
+    if (!entry)
+        throw VXFormatText(VXErr::kNoParmFmt, name.c_str());
+    entry->m_bSkipEqualValues = true;
+}
+
+bool DataParms::IsTakenAlready(const DataParmEntry& entry, const VXData& value) const
+{
+    const VXData* current = entry.m_pCurrent;
+    if (!entry.m_bSkipEqualValues || m_bBusy || !current || !entry.m_bApplied || entry.m_bDirty ||
+        !entry.m_pHandlerNode || !entry.m_pHandlerNode->downstream.empty() ||
+        !entry.m_pHandlerNode->upstream.empty())
+        return false;
+    if (current->m_nType != VXData::REAL || value.m_nType != VXData::REAL ||
+        current->m_Dims != value.m_Dims || current->m_nElements != value.m_nElements)
+        return false;
+    // Every input of the handler has been taken: the handler's last runs left the block with
+    // exactly these values, so running it again would change nothing.
+    for (const DataParmEntry* input : entry.m_pHandlerNode->inputs)
+        if (input->m_bDirty || !input->m_bApplied)
+            return false;
+    // Bit for bit: -0.0 and 0.0 differ, and a NaN equals the same NaN.
+    return std::memcmp(current->GetRealArray(), value.GetRealArray(), sizeof(double) * value.m_nElements) ==
+           0;
+}
+
+void DataParms::SetDataParmCopy(DataParmEntry& entry, const VXData& value)
+{
+    ValidateData(entry, value);
+    if (IsTakenAlready(entry, value))
+        return;
+    std::unique_ptr<VXData> copy(entry.m_pSpare);
+    entry.m_pSpare = nullptr;
     if (copy)
         copy->CopyFrom(value);
     else
         copy = std::make_unique<VXData>(value);
-    Store(entry, copy.release());
+    Store(&entry, copy.release());
 }
 
 void DataParms::Recycle(DataParmEntry* entry, VXData*& value)
@@ -301,13 +377,15 @@ void DataParms::Store(DataParmEntry* entry, VXData* value)
     Recycle(entry, entry->m_pPrevious);
     entry->m_pPrevious = entry->m_pCurrent;
     entry->m_bPreviousApplied = entry->m_bApplied;
+    if (!entry->m_pPrevious && entry->IsInput())
+        --entry->m_pHandlerNode->missing;
     entry->m_pCurrent = value;
     entry->m_bApplied = false;
     UpdateBindings(*entry);
     if (entry->m_pHandler)
     {
         SetDirty(entry, true);
-        MarkHandlerDirty(entry->m_pHandler->GetKey());
+        MarkHandlerDirty(*entry->m_pHandlerNode);
     }
     RunReadyFunctors();
 }
@@ -342,48 +420,44 @@ bool DataParms::IsPending(const std::string& name) const
 void DataParms::SetDirty(DataParmEntry* entry, bool flag)
 {
     if (flag && !entry->m_bDirty)
-        m_DirtyList.push_back(entry);
+    {
+        entry->m_pPrevDirty = m_pLastDirty;
+        entry->m_pNextDirty = nullptr;
+        (m_pLastDirty ? m_pLastDirty->m_pNextDirty : m_pFirstDirty) = entry;
+        m_pLastDirty = entry;
+    }
     else if (!flag && entry->m_bDirty)
-        m_DirtyList.erase(std::find(m_DirtyList.begin(), m_DirtyList.end(), entry));
+    {
+        (entry->m_pPrevDirty ? entry->m_pPrevDirty->m_pNextDirty : m_pFirstDirty) = entry->m_pNextDirty;
+        (entry->m_pNextDirty ? entry->m_pNextDirty->m_pPrevDirty : m_pLastDirty) = entry->m_pPrevDirty;
+        entry->m_pPrevDirty = entry->m_pNextDirty = nullptr;
+    }
     entry->m_bDirty = flag;
 }
 
-void DataParms::MarkHandlerDirty(const HandlerKey& key)
+void DataParms::MarkHandlerDirty(const HandlerNode& node)
 {
-    auto inputs = m_HandlerInputs.find(key);
-    if (inputs != m_HandlerInputs.end())
-        for (DataParmEntry* input : inputs->second)
-            SetDirty(input, true);
-    auto downstream = m_Downstream.find(key);
-    if (downstream != m_Downstream.end())
-        for (const HandlerKey& dependent : downstream->second)
-            MarkHandlerDirty(dependent);
+    for (DataParmEntry* input : node.inputs)
+        SetDirty(input, true);
+    for (const HandlerNode* dependent : node.downstream)
+        MarkHandlerDirty(*dependent);
 }
 
-bool DataParms::IsFunctorInputMissing(const HandlerKey& key) const
+bool DataParms::IsFunctorInputMissing(const HandlerNode& node)
 {
-    auto inputs = m_HandlerInputs.find(key);
-    if (inputs == m_HandlerInputs.end())
-        return false;
-    return std::any_of(inputs->second.begin(), inputs->second.end(),
-                       [](const DataParmEntry* input) { return input->m_pCurrent == nullptr; });
+    return node.missing != 0;
 }
 
-bool DataParms::IsFunctorReady(const HandlerKey& key) const
+bool DataParms::IsFunctorReady(const HandlerNode& node)
 {
-    if (IsFunctorInputMissing(key))
+    if (IsFunctorInputMissing(node))
         return false;
-    auto upstream = m_Upstream.find(key);
-    if (upstream == m_Upstream.end())
-        return true;
-    for (const HandlerKey& u : upstream->second)
+    for (const HandlerNode* u : node.upstream)
     {
-        auto inputs = m_HandlerInputs.find(u);
-        if (inputs != m_HandlerInputs.end())
-            for (const DataParmEntry* input : inputs->second)
-                if (input->m_bDirty)
-                    return false;
-        if (!IsFunctorReady(u))
+        for (const DataParmEntry* input : u->inputs)
+            if (input->m_bDirty)
+                return false;
+        if (!IsFunctorReady(*u))
             return false;
     }
     return true;
@@ -399,8 +473,8 @@ bool DataParms::RunReadyFunctors()
     for (;;)
     {
         DataParmEntry* next = nullptr;
-        for (DataParmEntry* entry : m_DirtyList)
-            if (entry->m_pCurrent && IsFunctorReady(entry->m_pHandler->GetKey()))
+        for (DataParmEntry* entry = m_pFirstDirty; entry; entry = entry->m_pNextDirty)
+            if (entry->m_pCurrent && IsFunctorReady(*entry->m_pHandlerNode))
             {
                 next = entry;
                 break;
@@ -443,6 +517,8 @@ void DataParms::Evaluate(DataParmEntry* entry)
             // The refused value goes; the one it replaced is current again, still dirty.
             Recycle(entry, entry->m_pCurrent);
             entry->m_pCurrent = entry->m_pPrevious;
+            if (!entry->m_pCurrent && entry->IsInput())
+                ++entry->m_pHandlerNode->missing;
             entry->m_bApplied = entry->m_bPreviousApplied;
             entry->m_pPrevious = nullptr;
             UpdateBindings(*entry);

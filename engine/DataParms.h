@@ -22,6 +22,7 @@
 #include "engine/VXData.h"
 
 class DataParmEntry;
+struct DataParmHandlerNode;
 
 // The identity of a handler within one block: the name of the member function it calls
 // (VX_HANDLER in DataParmFunctor.h fills it in). Two handlers of one block with equal keys
@@ -98,11 +99,37 @@ public:
     DataParmArrayBinding m_ArrayVar;
     DataParmFunctorBase* m_pHandler = nullptr;
     bool m_bDirty = false;
+    // The registry's list of dirty entries, in the order they became dirty.
+    DataParmEntry* m_pPrevDirty = nullptr;
+    DataParmEntry* m_pNextDirty = nullptr;
     // The handler has taken the current (or the previous) value; a value in force that a
     // re-run refuses (after a new sample rate, say) stays in force instead of being lost.
     bool m_bApplied = false;
     bool m_bPreviousApplied = false;
+    // SkipEqualValues: a copy equal to the value the handler has taken changes nothing.
+    bool m_bSkipEqualValues = false;
     uint64_t m_nSerial = 0; // registration order; orders a handler's inputs
+    // The registry's record of this entry's handler (null without a handler), found once at
+    // registration so that a change finds the handler's inputs and dependencies without a
+    // lookup by key.
+    DataParmHandlerNode* m_pHandlerNode = nullptr;
+    // The entry's "DataType", "Min" and "Max" records as last looked up, valid while the
+    // registry's property generation equals m_nPropertiesSeen (0: never looked up).
+    uint64_t m_nPropertiesSeen = 0;
+    const VXData* m_pTypeProperty = nullptr;
+    const VXData* m_pMinProperty = nullptr;
+    const VXData* m_pMaxProperty = nullptr;
+};
+
+// One handler key of a registry: its inputs in registration order, and the handlers it depends
+// on (upstream) and that depend on it (downstream), each kept in key order.
+struct DataParmHandlerNode
+{
+    const HandlerKey* key = nullptr; // the registry's own key of the node
+    std::vector<DataParmEntry*> inputs;
+    int missing = 0; // inputs without a value
+    std::vector<DataParmHandlerNode*> upstream;
+    std::vector<DataParmHandlerNode*> downstream;
 };
 
 class DataParms
@@ -136,6 +163,14 @@ public:
     // value: once a value of this shape has been replaced, a change allocates nothing. The
     // caller keeps value.
     void SetDataParmCopy(const std::string& name, const VXData& value);
+    // The same for an entry found with FindEntry and still registered.
+    void SetDataParmCopy(DataParmEntry& entry, const VXData& value);
+    // For a parameter whose handler, run again with the value it has taken, changes nothing
+    // (it only stores the value, say): a copy that arrives bit for bit equal to that value,
+    // while no input of the handler waits and the handler has no dependencies either way, is
+    // validated and then dropped, without storing it or running any handler. Only REAL values
+    // count as equal. The block declares it from its constructor.
+    void SkipEqualValues(const std::string& name);
     // The current value itself (null when none has arrived); the caller does not free it.
     VXData* GetDataParm(const std::string& name) const;
     // The entry is dirty or has no value.
@@ -148,24 +183,30 @@ public:
 
     // Lookup for the block base and tests; null when not registered.
     DataParmEntry* FindEntry(const std::string& name) const;
+    // Changes whenever an entry is registered or unregistered: an entry found with FindEntry
+    // is still registered as long as this stays the same.
+    uint64_t GetEntriesGeneration() const { return m_nEntriesGeneration; }
 
 private:
-    using InputSet = std::set<DataParmEntry*, bool (*)(const DataParmEntry*, const DataParmEntry*)>;
+    using HandlerNode = DataParmHandlerNode;
 
-    void ValidateData(const DataParmEntry& entry, const VXData& value) const;
+    void ValidateData(DataParmEntry& entry, const VXData& value) const;
+    bool IsTakenAlready(const DataParmEntry& entry, const VXData& value) const;
     void Store(DataParmEntry* entry, VXData* value);
     static void Recycle(DataParmEntry* entry, VXData*& value);
     const VXData* FindProperty(const std::string& parameter, const char* property) const;
     static void UpdateBindings(DataParmEntry& entry);
     void SetDirty(DataParmEntry* entry, bool flag);
-    void MarkHandlerDirty(const HandlerKey& key);
-    bool IsFunctorInputMissing(const HandlerKey& key) const;
-    bool IsFunctorReady(const HandlerKey& key) const;
+    void MarkHandlerDirty(const HandlerNode& node);
+    static bool IsFunctorInputMissing(const HandlerNode& node);
+    static bool IsFunctorReady(const HandlerNode& node);
     bool RunReadyFunctors();
     void Evaluate(DataParmEntry* entry);
-    bool DependsOn(const HandlerKey& a, const HandlerKey& b) const;
+    static bool DependsOn(const HandlerNode& a, const HandlerNode& b);
     void ErasePropertiesOf(const std::string& parameter);
-    InputSet& InputsOf(const HandlerKey& key);
+    HandlerNode& NodeOf(const HandlerKey& key);
+    const HandlerNode* FindNode(const HandlerKey& key) const;
+    void ResolveProperties(DataParmEntry& entry) const;
 
     // The entries by their own names (an entry's name never changes once registered).
     struct ByName
@@ -204,11 +245,17 @@ private:
         bool operator()(const PropertyKeyView& a, const std::string& b) const { return Compare(b, a) > 0; }
     };
     std::map<std::string, std::unique_ptr<VXData>, ByPropertyKey> m_Properties;
-    std::map<HandlerKey, InputSet> m_HandlerInputs;
-    std::map<HandlerKey, std::set<HandlerKey>> m_Upstream;
-    std::map<HandlerKey, std::set<HandlerKey>> m_Downstream;
+    // Every handler key named by an entry or a dependency; nodes are never removed, so the
+    // entries and the nodes can point at them.
+    std::map<HandlerKey, HandlerNode> m_Handlers;
+    // Bumped by every change of a property record, so that entries know when to look their
+    // records up again.
+    uint64_t m_nPropertiesGeneration = 1;
+    uint64_t m_nEntriesGeneration = 1;
     bool m_bBusy = false;
-    // Reserved for every registered entry, so that marking one dirty never allocates.
-    std::vector<DataParmEntry*> m_DirtyList;
+    // The dirty entries in the order they became dirty, linked through the entries: marking
+    // one dirty or clean allocates nothing and searches nothing.
+    DataParmEntry* m_pFirstDirty = nullptr;
+    DataParmEntry* m_pLastDirty = nullptr;
     uint64_t m_nNextSerial = 0;
 };

@@ -10,6 +10,7 @@ void TransmitterParms::RegisterTransmitParm(const std::string& name)
     if (m_Connections.count(name))
         throw VXErr::kTransmitterRegistered;
     m_Connections[name];
+    ++m_nGeneration;
 }
 
 void TransmitterParms::UnregisterTransmitParm(const std::string& name)
@@ -20,6 +21,7 @@ void TransmitterParms::UnregisterTransmitParm(const std::string& name)
     if (!it->second.empty())
         throw VXErr::kTransmitterConnected;
     m_Connections.erase(it);
+    ++m_nGeneration;
 }
 
 bool TransmitterParms::IsRegistered(const std::string& name) const
@@ -40,13 +42,40 @@ void TransmitterParms::ConnectTransmitParm(AlgoBase* receiver, const std::string
 
 void TransmitterParms::TransmitParm(const std::string& name, const VXData& value)
 {
+    auto it = m_Connections.find(name);
+    Send(name, it == m_Connections.end() ? nullptr : &it->second, value);
+}
+
+void TransmitterParms::TransmitParm(Port& port, const VXData& value)
+{
+    if (port.m_pTable != this || port.m_nGeneration != m_nGeneration)
+    {
+        auto it = m_Connections.find(*port.m_pName);
+        port.m_pTable = this;
+        port.m_pConnections = it == m_Connections.end() ? nullptr : &it->second;
+        port.m_nGeneration = m_nGeneration;
+    }
+    Send(*port.m_pName, port.m_pConnections, value);
+}
+
+void TransmitterParms::Send(const std::string& name, std::list<Connection>* connections, const VXData& value)
+{
     try
     {
-        auto it = m_Connections.find(name);
-        if (it == m_Connections.end())
+        if (!connections)
             throw VXErr::kNoTransmitter;
-        for (const Connection& connection : it->second)
-            connection.receiver->SetDataParmCopy(connection.receiverParm, value);
+        for (Connection& connection : *connections)
+        {
+            DataParms& parms = connection.receiver->GetDataParms();
+            if (connection.generation != parms.GetEntriesGeneration())
+            {
+                connection.entry = parms.FindEntry(connection.receiverParm);
+                connection.generation = connection.entry ? parms.GetEntriesGeneration() : 0;
+            }
+            if (!connection.entry)
+                throw VXFormatText(VXErr::kNoDataParmFmt, connection.receiverParm.c_str());
+            parms.SetDataParmCopy(*connection.entry, value);
+        }
     }
     catch (const char* text)
     {

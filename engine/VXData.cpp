@@ -100,8 +100,21 @@ void VXData::CopyFrom(const VXData& other)
         *this = other;
         return;
     }
-    m_Dims = other.m_Dims; // keeps the vector's storage when it is long enough
     m_nElements = other.m_nElements;
+    if (m_nType == REAL && m_Dims.size() == other.m_Dims.size())
+    {
+        // The common case of a control value: the same shape of reals as before, copied in
+        // place without a call per part.
+        for (std::size_t d = 0; d < m_Dims.size(); ++d)
+            m_Dims[d] = other.m_Dims[d];
+        double* elements = GetRealArray();
+        const double* values = other.GetRealArray();
+        for (uint32_t i = 0; i < m_nElements; ++i)
+            elements[i] = values[i];
+        m_nFill = m_nElements;
+        return;
+    }
+    m_Dims = other.m_Dims; // keeps the vector's storage when it is long enough
     CopyFlatElements(other);
 }
 

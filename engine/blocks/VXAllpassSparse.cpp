@@ -12,6 +12,8 @@ VXAllpassSparse_1in_1out::VXAllpassSparse_1in_1out()
                                               {"Alternative", vx::dsp::AllpassForm::Alternative}}
 {
     RegisterDataParm("G", VX_HANDLER(VXAllpassSparse_1in_1out, SetGain));
+    // SetGain only stores the gain and what follows from it: an equal gain changes nothing.
+    GetDataParms().SkipEqualValues("G");
     RegisterDataParmArray("N", &m_pN, VX_HANDLER(VXAllpassSparse_1in_1out, SetDelay));
     RegisterDataParmBound("Function", &m_pFunction, VX_HANDLER(VXAllpassSparse_1in_1out, SetFunction));
     AddHandlerDependency(VX_HANDLER(VXAllpassSparse_1in_1out, SetDelay), SampleRateHandler());

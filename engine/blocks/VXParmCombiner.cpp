@@ -102,8 +102,12 @@ void VXParmCombiner_0in_0out::SetCombinerRatio(DataParmEntry*, VXData* value)
     }
     std::unique_ptr<VXData> output;
     std::unique_ptr<VXData*[]> keptInputs;
+    std::vector<TransmitterParms::Port> outputs;
     try
     {
+        outputs.reserve(static_cast<size_t>(firstDroppedOutput));
+        for (int32_t k = 0; k < firstDroppedOutput; ++k)
+            outputs.emplace_back(OutputName(k));
         output = std::make_unique<VXData>(std::vector<uint32_t>{static_cast<uint32_t>(splitting ? 1 : n)},
                                           VXData::REAL);
         keptInputs.reset(new VXData*[static_cast<size_t>(firstDroppedInput)]());
@@ -122,6 +126,7 @@ void VXParmCombiner_0in_0out::SetCombinerRatio(DataParmEntry*, VXData* value)
     for (int32_t k = firstDroppedOutput; k < kMaxPorts; ++k)
         UnregisterTransmitterParm(OutputName(k));
     m_pOutput = std::move(output);
+    m_Outputs = std::move(outputs);
     m_bSplitting = splitting;
     m_nCount = n;
     m_dRatio = r;
@@ -144,7 +149,7 @@ void VXParmCombiner_0in_0out::OnInputParm(DataParmEntry*, VXData* value)
                 return;
             out[k] = m_pInputs[k]->GetRealValue();
         }
-        TransmitParm(OutputName(0), *m_pOutput);
+        TransmitParm(m_Outputs[0], *m_pOutput);
         return;
     }
     // Splitting reads N elements of input 1.
@@ -153,6 +158,6 @@ void VXParmCombiner_0in_0out::OnInputParm(DataParmEntry*, VXData* value)
     for (int32_t k = 0; k < m_nCount; ++k)
     {
         out[0] = value->GetRealAt(static_cast<uint32_t>(k));
-        TransmitParm(OutputName(k), *m_pOutput);
+        TransmitParm(m_Outputs[static_cast<size_t>(k)], *m_pOutput);
     }
 }

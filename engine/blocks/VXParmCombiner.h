@@ -8,7 +8,7 @@
 // does not use.
 //
 // Threads: constructor and handlers on the controlling thread, or on the audio thread between two
-// chunks. A send allocates one copy of the value per receiver.
+// chunks. A send copies the value into storage each receiver kept from its earlier values.
 #pragma once
 
 #include "engine/AlgoBase.h"
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class VXParmCombiner_0in_0out : public AlgoBase
 {
@@ -54,4 +55,6 @@ private:
     // those it keeps.
     std::unique_ptr<VXData*[]> m_pInputs;
     std::unique_ptr<VXData> m_pOutput;
+    // The outputs the ratio keeps, each looked up once.
+    std::vector<TransmitterParms::Port> m_Outputs;
 };

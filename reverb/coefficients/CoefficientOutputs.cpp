@@ -276,6 +276,22 @@ constexpr bool TablesAgree()
 }
 static_assert(TablesAgree(), "output tables disagree");
 
+// For each image entry, the first transmission entry it triggers or any later entry does
+// (entry kImageEntries: the end): the transmissions of entry e are [start[e], start[e + 1]).
+constexpr std::array<std::uint8_t, kImageEntries + 1> MakeTransmissionStarts()
+{
+    std::array<std::uint8_t, kImageEntries + 1> start{};
+    int t = 0;
+    for (int entry = 0; entry <= kImageEntries; ++entry)
+    {
+        while (t < kCoefficientOutputCount && kTransmission[t].trigger < entry)
+            ++t;
+        start[entry] = static_cast<std::uint8_t>(t);
+    }
+    return start;
+}
+constexpr std::array<std::uint8_t, kImageEntries + 1> kTransmissionStart = MakeTransmissionStarts();
+
 double Value(const Orm3CoefficientImage& image, const OutputSpec& s, double fs)
 {
     const auto w = [&image](std::uint16_t entry) { return image.entries[entry].value; };
@@ -333,17 +349,13 @@ CoefficientOutputs ConvertImageToOutputs(const Orm3CoefficientImage& image, doub
 int SendImageOutputs(Orm3CoefficientImage& image, double fs, bool force, CoefficientSink sink, void* context)
 {
     int sent = 0;
-    int next = 0; // next transmission entry; the table is sorted by trigger
     for (int entry = 0; entry < kImageEntries; ++entry)
     {
         Orm3ImageEntry& e = image.entries[entry];
-        const bool send = force || e.changed != 0;
-        while (next < kCoefficientOutputCount && kTransmission[next].trigger < entry)
-            ++next;
-        if (!send)
+        if (!force && e.changed == 0)
             continue;
         e.changed = 0;
-        for (int t = next; t < kCoefficientOutputCount && kTransmission[t].trigger == entry; ++t)
+        for (int t = kTransmissionStart[entry]; t < kTransmissionStart[entry + 1]; ++t)
         {
             if (sink != nullptr)
                 sink(context, kRegistrationIndex[t], kTransmission[t].name,

@@ -71,8 +71,12 @@ VXOrm3CoefficientComputing_0in_0out::VXOrm3CoefficientComputing_0in_0out()
     for (const InputSpec& fileSpec : kInputs)
         SetDataParmProperties(fileSpec.name, fileSpec.minimum, fileSpec.maximum, fileSpec.defaultValue, "lin",
                               fileSpec.unit);
+    m_Outputs.reserve(OutputNames().size());
     for (const std::string& name : OutputNames())
+    {
         RegisterTransmitterParm(name);
+        m_Outputs.emplace_back(name);
+    }
 
     // Nothing is sent here: the words computed now stay flagged until the first sample rate.
     m_Module = Orm3Module::Orm3ModuleState{};
@@ -104,7 +108,8 @@ void VXOrm3CoefficientComputing_0in_0out::SendCoefficients(bool force)
 
 void VXOrm3CoefficientComputing_0in_0out::Transmit(void* block, int index, const char* name, double value)
 {
-    static_cast<Block*>(block)->TransmitParmReal(OutputNames()[index], value);
+    Block& self = *static_cast<Block*>(block);
+    self.TransmitParmReal(self.m_Outputs[static_cast<std::size_t>(index)], value);
 }
 
 void VXOrm3CoefficientComputing_0in_0out::LargestOutputsOverTypes(

@@ -14,6 +14,7 @@
 #include "reverb/coefficients/CoefficientOutputs.h"
 #include "reverb/coefficients/Orm3Module.h"
 #include <array>
+#include <vector>
 
 class VXOrm3CoefficientComputing_0in_0out : public AlgoBase
 {
@@ -64,5 +65,7 @@ private:
     static void Transmit(void* block, int index, const char* name, double value);
 
     double* m_pInputs[Orm3Module::kParamCount] = {};
+    // The 142 outputs in registration order, each looked up once.
+    std::vector<TransmitterParms::Port> m_Outputs;
     Orm3Module::Orm3ModuleState m_Module{};
 };

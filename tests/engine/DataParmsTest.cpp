@@ -157,6 +157,23 @@ TEST_F(DataParmsTest, RefusedFirstValueLeavesTheEntryEmptyAndPending)
     EXPECT_EQ(parms.FindEntry("x")->m_bDirty, true);
 }
 
+TEST_F(DataParmsTest, AnInputWhoseFirstValueWasRefusedHoldsTheHandlerBack)
+{
+    double *a = nullptr, *b = nullptr;
+    AddInput("a", &a);
+    AddInput("b", &b);
+    rec.refuseAbove = 0.0;
+    parms.SetDataParm("a", new VXData(-1.0)); // waits for "b"
+    EXPECT_STREQ(Text([&] { parms.SetDataParm("b", new VXData(1.0)); }), "refused");
+    EXPECT_EQ(parms.GetDataParm("b"), nullptr);
+    rec.refuseAbove = INFINITY;
+    rec.calls.clear();
+    parms.SetDataParm("a", new VXData(-2.0)); // "b" is empty again: nothing runs
+    EXPECT_TRUE(rec.calls.empty());
+    parms.SetDataParm("b", new VXData(2.0)); // "b" kept its place in the pending order
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"b", "a"}));
+}
+
 TEST_F(DataParmsTest, RefusedLaterValueRestoresTheEarlierOneAndRunsItAgain)
 {
     double* x = nullptr;
@@ -448,4 +465,91 @@ TEST_F(DataParmsTest, CopiedValuesReuseTheStorageOfValuesLetGo)
     EXPECT_STREQ(Text([&] { parms.SetDataParmCopy("nope", VXData(1.0)); }),
                  "No data-parameter named 'nope' has been registered.");
     EXPECT_EQ(bound[1], -4.0);
+}
+
+TEST_F(DataParmsTest, PropertiesSetAfterAValueWasCheckedHoldForTheNextValue)
+{
+    double* bound = nullptr;
+    AddInput("x", &bound);
+    DataParmEntry& entry = *parms.FindEntry("x");
+    parms.SetDataParmCopy(entry, VXData(0.5));
+    struct Step
+    {
+        const char* property; // null: no property change before the value
+        double bound;
+        double value;
+        const char* refusal; // null: accepted
+    };
+    const Step steps[] = {
+        {"Max", 1.0, 1.5, "Data above parameter maximum."},       {"Max", 2.0, 1.5, nullptr},
+        {"Min", 1.0, 0.5, "Data below parameter minimum."},       {nullptr, 0.0, 1.25, nullptr},
+        {"DataType", VXData::STRING, 1.0, "Data type mismatch."},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.property)
+            parms.SetProperty("x", step.property, new VXData(step.bound));
+        const char* text = Text([&] { parms.SetDataParmCopy(entry, VXData(step.value)); });
+        if (step.refusal)
+            EXPECT_STREQ(text, step.refusal) << step.property << " " << step.value;
+        else
+            EXPECT_EQ(text, nullptr) << step.value;
+    }
+    EXPECT_EQ(parms.GetDataParm("x")->GetRealValue(), 1.25);
+}
+
+TEST_F(DataParmsTest, AnEqualValueIsDroppedOnlyWhereNothingWaits)
+{
+    double *a = nullptr, *b = nullptr, *rate = nullptr, *dep = nullptr;
+    AddInput("a", &a);
+    AddInput("b", &b);
+    parms.SkipEqualValues("a");
+    parms.SetDataParmCopy("b", VXData(2.0));
+    // Nothing taken yet ("b" waits for "a"): the first value of "a" runs both.
+    parms.SetDataParmCopy("a", VXData(1.0));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"b", "a"}));
+
+    struct Case
+    {
+        double value;
+        bool runs;
+    };
+    const Case cases[] = {{1.0, false}, {0.0, true}, {-0.0, true}, {-0.0, false}, {NAN, true}, {NAN, false}};
+    for (const Case& c : cases)
+    {
+        rec.calls.clear();
+        parms.SetDataParmCopy("a", VXData(c.value));
+        EXPECT_EQ(!rec.calls.empty(), c.runs) << c.value;
+    }
+    // Another shape is another value, and so is the scalar after it.
+    parms.SetDataParmCopy("a", VXData(1.0));
+    rec.calls.clear();
+    parms.SetDataParmCopy("a", VXData(std::vector<double>{1.0, 1.0}));
+    parms.SetDataParmCopy("a", VXData(1.0));
+    EXPECT_EQ(rec.calls.size(), 4u);
+
+    // An equal value is still checked first.
+    parms.SetProperty("a", "Max", new VXData(0.5));
+    EXPECT_STREQ(Text([&] { parms.SetDataParmCopy("a", VXData(1.0)); }), "Data above parameter maximum.");
+    parms.SetProperty("a", "Max", new VXData(2.0));
+
+    // Another input of the handler waits (its value was refused): an equal value runs the
+    // handler, which takes the waiting input along.
+    rec.refuseAbove = 2.5;
+    EXPECT_STREQ(Text([&] { parms.SetDataParmCopy("b", VXData(3.0)); }), "refused");
+    rec.refuseAbove = INFINITY;
+    rec.calls.clear();
+    parms.SetDataParmCopy("a", VXData(1.0));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"b", "a"}));
+
+    // A handler with dependencies always runs.
+    AddRateAndDependentInput(&rate, &dep);
+    parms.SkipEqualValues("dep");
+    parms.SetDataParmCopy("$SampleRate", VXData(44100.0));
+    parms.SetDataParmCopy("dep", VXData(1.0));
+    rec.calls.clear();
+    parms.SetDataParmCopy("dep", VXData(1.0));
+    EXPECT_FALSE(rec.calls.empty());
+    EXPECT_STREQ(Text([&] { parms.SkipEqualValues("nope"); }),
+                 "No parameter of name 'nope' has been registered.");
 }

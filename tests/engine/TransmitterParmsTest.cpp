@@ -100,3 +100,74 @@ TEST_F(TransmitterParmsTest, RegistrationTexts)
     EXPECT_STREQ(Text([&] { tx.ConnectTransmitParm(nullptr, "Out", "In"); }),
                  "A receiving block must be provided.");
 }
+
+TEST_F(TransmitterParmsTest, APortSendsAsItsNameAndFollowsTheTableWhenNamesChange)
+{
+    const std::string out = "Out", later = "Later", gone = "Gone";
+    TransmitterParms::Port outPort(out), laterPort(later), gonePort(gone);
+    tx.ConnectTransmitParm(rx[0].get(), "Out", "In");
+    tx.TransmitParm(outPort, VXData(0.25));
+    EXPECT_EQ(rx[0]->m_pIn->GetRealValue(), 0.25);
+
+    // Used with another table (whose names have changed as often), it finds that table's list.
+    TransmitterParms other;
+    other.RegisterTransmitParm("Out");
+    other.ConnectTransmitParm(rx[2].get(), "Out", "In");
+    other.TransmitParm(outPort, VXData(0.375));
+    EXPECT_EQ(rx[2]->m_pIn->GetRealValue(), 0.375);
+    EXPECT_EQ(rx[0]->m_pIn->GetRealValue(), 0.25);
+    tx.TransmitParm(outPort, VXData(0.25));
+
+    // Not registered yet: reported as the name is; once registered and connected, reached.
+    ::testing::internal::CaptureStderr();
+    tx.TransmitParm(laterPort, VXData(0.5));
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "ERROR in TransmitterParms::TransmitParm (parmName=Later) : No transmitter-parameter of this name "
+        "has been registered.\n");
+    tx.RegisterTransmitParm("Later");
+    tx.ConnectTransmitParm(rx[1].get(), "Later", "In");
+    tx.TransmitParm(laterPort, VXData(0.5));
+    EXPECT_EQ(rx[1]->m_pIn->GetRealValue(), 0.5);
+
+    // A name the port has found and that goes away afterwards is not sent to any more.
+    tx.RegisterTransmitParm("Gone");
+    tx.TransmitParm(gonePort, VXData(0.75));
+    tx.UnregisterTransmitParm("Gone");
+    ::testing::internal::CaptureStderr();
+    tx.TransmitParm(gonePort, VXData(0.75));
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "ERROR in TransmitterParms::TransmitParm (parmName=Gone) : No transmitter-parameter of this name "
+        "has been registered.\n");
+    tx.TransmitParm(outPort, VXData(0.125));
+    EXPECT_EQ(rx[0]->m_pIn->GetRealValue(), 0.125);
+}
+
+TEST_F(TransmitterParmsTest, AConnectionFindsItsReceiverAgainAfterTheReceiversParametersChange)
+{
+    double* extra = nullptr;
+    rx[0]->RegisterDataParmArrayNoHandler("Extra", &extra);
+    rx[0]->SetParmPropertyReal("Extra", "Max", 0.0);
+    tx.ConnectTransmitParm(rx[1].get(), "Out", "In");
+    tx.ConnectTransmitParm(rx[0].get(), "Out", "Extra");
+    // The first send finds "Extra" and is refused there, so it stays without a value and may go.
+    ::testing::internal::CaptureStderr();
+    tx.TransmitParm("Out", VXData(0.5));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "ERROR in TransmitterParms::TransmitParm (parmName=Out) : Data above parameter maximum.\n");
+    rx[0]->UnregisterDataParm("Extra");
+    ::testing::internal::CaptureStderr();
+    tx.TransmitParm("Out", VXData(0.25));
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStderr(),
+        "ERROR in TransmitterParms::TransmitParm (parmName=Out) : No data-parameter named 'Extra' has been "
+        "registered.\n");
+    EXPECT_EQ(rx[1]->m_pIn->GetRealValue(), 0.25);
+
+    // Registered anew (without a maximum now), it is reached again.
+    rx[0]->RegisterDataParmArrayNoHandler("Extra", &extra);
+    tx.TransmitParm("Out", VXData(0.125));
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra[0], 0.125);
+}

@@ -1,12 +1,15 @@
 // frame-cost: runs the reverb through the algorithm manager over noise, in 256-frame host
 // blocks, so that callgrind can count the instructions of VXAlgorithmManager::Process alone.
-//   frame-cost RATE SECONDS baseline|avx2
+//   frame-cost RATE SECONDS baseline|avx2 [automate]
 // "baseline" makes the graph run the baseline x86-64 build of its schedule; "avx2" the AVX2
-// build where the processor has it. Prints the frames processed and the build that ran.
+// build where the processor has it. "automate" runs 512-frame blocks with all 17 inputs of the
+// coefficient block changed before each, as the automated benchmark does: the changes are applied
+// inside Process. Prints the frames processed and the build that ran.
 #include "engine/VXAlgorithmManager.h"
 #include "reverb/graphs/AlgorithmRegistry.h"
 #include "reverb/graphs/H6KAlgorithm.h"
 #include "reverb/graphs/ModeTables.h"
+#include "tools/callgrind/AutomatedInputs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +20,11 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (std::strcmp(argv[3], "baseline") != 0 && std::strcmp(argv[3], "avx2") != 0))
+    const bool automate = argc == 5 && std::strcmp(argv[4], "automate") == 0;
+    if ((argc != 4 && !automate) ||
+        (std::strcmp(argv[3], "baseline") != 0 && std::strcmp(argv[3], "avx2") != 0))
     {
-        std::fprintf(stderr, "usage: frame-cost RATE SECONDS baseline|avx2\n");
+        std::fprintf(stderr, "usage: frame-cost RATE SECONDS baseline|avx2 [automate]\n");
         return 2;
     }
     const double rate = std::atof(argv[1]);
@@ -35,13 +40,18 @@ int main(int argc, char** argv)
         manager->SetMode("Mode" + std::to_string(static_cast<int>(rate)));
         manager->SetSampleRate(rate);
         manager->StartStreaming();
-        constexpr int kBlock = 256;
+        const int blockFrames = automate ? 512 : 256;
+        const std::vector<std::string> names = zvb::automation::InputNames();
+        const std::string block = "CoeffComput";
+        long step = 0;
         std::mt19937 random(20261219u);
         std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-        std::vector<float> left(kBlock), right(kBlock), outL(kBlock), outR(kBlock);
-        for (long done = 0; done < frames; done += kBlock)
+        std::vector<float> left(blockFrames), right(blockFrames), outL(blockFrames), outR(blockFrames);
+        for (long done = 0; done < frames; done += blockFrames)
         {
-            const int n = frames - done < kBlock ? static_cast<int>(frames - done) : kBlock;
+            if (automate)
+                zvb::automation::QueueStep(*manager, block, names, step++);
+            const int n = frames - done < blockFrames ? static_cast<int>(frames - done) : blockFrames;
             for (int i = 0; i < n; ++i)
             {
                 left[static_cast<std::size_t>(i)] = noise(random);
