@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vx::dsp
 {
 
@@ -63,7 +67,7 @@ public:
     // One frame of output i; call Advance once per frame after all outputs.
     double Output(int32_t i) const noexcept
     {
-        return Lookup(m_pTable.get(), m_nLength, m_pPhase[i]) * m_pAmplitude[i] + m_pOffset[i];
+        return Lookup(m_pTable.get(), m_pPhase[i]) * m_pAmplitude[i] + m_pOffset[i];
     }
     // Moves every phase on by the increment, wrapping into [0, L) also for increments of a table
     // length or more (frequencies at or above the sample rate).
@@ -88,22 +92,51 @@ public:
             }
             return;
         }
-        const double* table = m_pTable.get();
-        const int32_t n = m_nLength;
-        const double length = static_cast<double>(n);
-        const double inc = m_dIncrement;
-        const double a0 = m_pAmplitude[0], a1 = m_pAmplitude[1];
-        const double o0 = m_pOffset[0], o1 = m_pOffset[1];
-        double p0 = m_pPhase[0], p1 = m_pPhase[1];
-        for (int32_t f = 0; f < frames; ++f, out += 2)
+        PhaseRun run;
+        for (; frames > 0; frames -= kRenderFrames, out += 2 * kRenderFrames)
         {
-            out[0] = Lookup(table, n, p0) * a0 + o0;
-            out[1] = Lookup(table, n, p1) * a1 + o1;
-            p0 = Wrap(p0 + inc, length);
-            p1 = Wrap(p1 + inc, length);
+            const int32_t n = frames < kRenderFrames ? frames : kRenderFrames;
+            TwoPhaseRun(run, n);
+            LookupTwo(run, out, n);
         }
-        m_pPhase[0] = p0;
-        m_pPhase[1] = p1;
+    }
+
+    // a.Render(outA, frames) and b.Render(outB, frames) for two oscillators of two outputs each:
+    // their four phases advance side by side, each with its own increment and table length.
+    static void RenderPair(TableOscillator& a, double* outA, TableOscillator& b, double* outB,
+                           int32_t frames) noexcept
+    {
+        if (a.m_nOutputs != 2 || b.m_nOutputs != 2)
+        {
+            a.Render(outA, frames);
+            b.Render(outB, frames);
+            return;
+        }
+        PhaseRun runA, runB;
+        for (; frames > 0; frames -= kRenderFrames, outA += 2 * kRenderFrames, outB += 2 * kRenderFrames)
+        {
+            const int32_t n = frames < kRenderFrames ? frames : kRenderFrames;
+#if defined(__SSE2__)
+            if (a.FastWrap() && b.FastWrap())
+            {
+                PhaseLanes pa = a.StartLanes(), pb = b.StartLanes();
+                for (int32_t f = 0; f < n; ++f)
+                {
+                    pa.Step(runA, f);
+                    pb.Step(runB, f);
+                }
+                a.EndLanes(pa);
+                b.EndLanes(pb);
+            }
+            else
+#endif
+            {
+                a.TwoPhaseRun(runA, n);
+                b.TwoPhaseRun(runB, n);
+            }
+            a.LookupTwo(runA, outA, n);
+            b.LookupTwo(runB, outB, n);
+        }
     }
 
     // A start phase in cycles folded into [0, 1): one whole cycle at a time for moderate values
@@ -111,13 +144,18 @@ public:
     static double FoldCycles(double p) noexcept;
 
 private:
-    // w x 0.5 + 0.5 for the table value interpolated at phase x (0 <= x < n).
-    static double Lookup(const double* table, int32_t n, double x) noexcept
+    static constexpr int32_t kRenderFrames = 32;
+
+    // w x 0.5 + 0.5 for the table value interpolated at phase x (0 <= x < n). The table holds a
+    // copy of its first value after its last, so the point after f is f + 1 also at the end.
+    static double Lookup(const double* table, double x) noexcept
     {
         const int32_t f = static_cast<int32_t>(x); // x >= 0, so truncation is floor
-        const int32_t j = (f + 1 < n) ? f + 1 : 0;
-        const double frac = x - static_cast<double>(f);
-        const double w = (1.0 - frac) * table[f] + frac * table[j];
+        return Interpolate(table, f, x - static_cast<double>(f));
+    }
+    static double Interpolate(const double* table, int32_t f, double frac) noexcept
+    {
+        const double w = (1.0 - frac) * table[f] + frac * table[f + 1];
         return w * 0.5 + 0.5;
     }
     static double Wrap(double p, double length) noexcept
@@ -129,6 +167,100 @@ private:
                 p = std::fmod(p, length);
         }
         return p;
+    }
+    // With an increment below half the table length, one subtraction always brings a phase back
+    // below the length, so Wrap never reaches its fmod.
+    bool FastWrap() const noexcept
+    {
+        return m_dIncrement < 0.5 * static_cast<double>(m_nLength);
+    }
+
+    // The two outputs' phases over a run of frames, as table index and fraction: frame f, output
+    // i at 2f + i.
+    struct PhaseRun
+    {
+        int32_t index[2 * kRenderFrames];
+        double frac[2 * kRenderFrames];
+    };
+
+#if defined(__SSE2__)
+    // Both phases of one oscillator in the two lanes of a vector; Step is one frame of Lookup's
+    // split and of Wrap (without its fmod: FastWrap).
+    struct PhaseLanes
+    {
+        __m128d p, inc, length;
+        void Step(PhaseRun& run, int32_t f) noexcept
+        {
+            const __m128i i = _mm_cvttpd_epi32(p); // p >= 0, so truncation is floor
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(run.index + 2 * f), i);
+            _mm_storeu_pd(run.frac + 2 * f, _mm_sub_pd(p, _mm_cvtepi32_pd(i)));
+            p = _mm_add_pd(p, inc);
+            // p - length where p >= length, p - 0 (exactly p) elsewhere.
+            p = _mm_sub_pd(p, _mm_and_pd(_mm_cmpge_pd(p, length), length));
+        }
+    };
+    PhaseLanes StartLanes() const noexcept
+    {
+        return {_mm_loadu_pd(m_pPhase.get()), _mm_set1_pd(m_dIncrement),
+                _mm_set1_pd(static_cast<double>(m_nLength))};
+    }
+    void EndLanes(const PhaseLanes& lanes) noexcept
+    {
+        _mm_storeu_pd(m_pPhase.get(), lanes.p);
+    }
+#endif
+
+    // `frames` frames of both phases into run; the phases move on.
+    void TwoPhaseRun(PhaseRun& run, int32_t frames) noexcept
+    {
+#if defined(__SSE2__)
+        if (FastWrap())
+        {
+            PhaseLanes lanes = StartLanes();
+            for (int32_t f = 0; f < frames; ++f)
+                lanes.Step(run, f);
+            EndLanes(lanes);
+            return;
+        }
+#endif
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            for (int32_t i = 0; i < 2; ++i)
+            {
+                const double x = m_pPhase[i];
+                const int32_t k = static_cast<int32_t>(x);
+                run.index[2 * f + i] = k;
+                run.frac[2 * f + i] = x - static_cast<double>(k);
+            }
+            Advance();
+        }
+    }
+
+    // out[2f + i] := the interpolated table value of run's frame f, output i, x amplitude[i] +
+    // offset[i].
+    void LookupTwo(const PhaseRun& run, double* out, int32_t frames) const noexcept
+    {
+        const double* table = m_pTable.get();
+#if defined(__SSE2__)
+        const __m128d amplitude = _mm_loadu_pd(m_pAmplitude.get());
+        const __m128d offset = _mm_loadu_pd(m_pOffset.get());
+        const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            const double* t0 = table + run.index[2 * f];
+            const double* t1 = table + run.index[2 * f + 1];
+            const __m128d frac = _mm_loadu_pd(run.frac + 2 * f);
+            const __m128d at = _mm_loadh_pd(_mm_load_sd(t0), t1);
+            const __m128d next = _mm_loadh_pd(_mm_load_sd(t0 + 1), t1 + 1);
+            const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, frac), at), _mm_mul_pd(frac, next));
+            const __m128d y =
+                _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(w, half), half), amplitude), offset);
+            _mm_storeu_pd(out + 2 * f, y);
+        }
+#else
+        for (int32_t k = 0; k < 2 * frames; ++k)
+            out[k] = Interpolate(table, run.index[k], run.frac[k]) * m_pAmplitude[k & 1] + m_pOffset[k & 1];
+#endif
     }
 
     void InstallTable(std::unique_ptr<double[]> table, int32_t n) noexcept;
