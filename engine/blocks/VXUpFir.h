@@ -58,7 +58,17 @@ public:
                 out[k] = 0.0;
         }
         else if (m_Fir.CanRunPairChunk(frames))
-            m_Fir.RunPairChunk(GetInputPointers(), frames, out);
+        {
+            vx::dsp::PairInput in;
+            for (int c = 0; c < 2; ++c)
+            {
+                const InputRun run = GetInputRun(c);
+                in.base[c] = run.base;
+                in.stride[c] = run.stride;
+            }
+            in.pointers = GetInputPointers();
+            m_Fir.RunPairChunk(in, frames, out);
+        }
         else
         {
             const double* const* in = GetInputPointers();
