@@ -201,6 +201,17 @@ public:
         return RunPairChunkWith(frames, due, y,
                                 [&in](int32_t f, int32_t c) { return *in.pointers[2 * f + c]; });
     }
+    // RunPairChunk of a decimator with one tap and rate 1, whose every frame is due: the outputs
+    // of frame f go straight to out[2f], out[2f + 1].
+    bool PassesEveryFrame() const noexcept { return m_nTaps == 1 && m_nRate == 1; }
+    void RunPassChunk(const PairInput& in, int32_t frames, double* out) noexcept
+    {
+        if (in.IsRun())
+            RunPassChunkWith(frames, out,
+                             [&in](int32_t f, int32_t c) { return in.base[c][f * in.stride[c]]; });
+        else
+            RunPassChunkWith(frames, out, [&in](int32_t f, int32_t c) { return *in.pointers[2 * f + c]; });
+    }
     // Compute(0) and Compute(1) of a two-channel decimator in "Normal" mode, in one pass.
     void ComputeNormalPair(double& y0, double& y1) const noexcept
     {
@@ -214,6 +225,26 @@ public:
     }
 
 private:
+    template <class At> void RunPassChunkWith(int32_t frames, double* out, At in) noexcept
+    {
+        const int32_t ring = m_nRing;
+        double* history = m_pHistory.get();
+        const double h = m_pCoef[0];
+        int32_t pos = m_nPos;
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            const double x0 = in(f, 0), x1 = in(f, 1);
+            double* at = history + 2 * pos;
+            at[0] = x0;
+            at[1] = x1;
+            at[2 * ring] = x0;
+            at[2 * ring + 1] = x1;
+            out[2 * f] = 0.0 + h * x0;
+            out[2 * f + 1] = 0.0 + h * x1;
+            pos = pos > 0 ? pos - 1 : ring - 1;
+        }
+        m_nPos = pos;
+    }
     template <class At> int32_t RunPairChunkWith(int32_t frames, int32_t* due, double* y, At in) noexcept
     {
         const int32_t n = m_nTaps;
@@ -343,6 +374,26 @@ private:
         const int32_t m = m_nTapsPerPhase;
         const int32_t ring = m_nRing;
         double* history = m_pHistory.get();
+        if (m == 1 && m_nRate == 1)
+        {
+            // One tap, every frame an input: the output is the input weighted.
+            const double h = m_pPhaseTaps[0];
+            int32_t pos = m_nPos;
+            for (int32_t f = 0; f < frames; ++f)
+            {
+                pos = pos > 0 ? pos - 1 : ring - 1;
+                const double x0 = in(f, 0), x1 = in(f, 1);
+                double* at = history + 2 * pos;
+                at[0] = x0;
+                at[1] = x1;
+                at[2 * ring] = x0;
+                at[2 * ring + 1] = x1;
+                out[2 * f] = 0.0 + h * x0;
+                out[2 * f + 1] = 0.0 + h * x1;
+            }
+            m_nPos = pos;
+            return;
+        }
         if (m == 1)
         {
             // One tap per phase: the window is the latest input.

@@ -85,8 +85,6 @@ private:
     // recorded as written.
     void StepTwoChannels(int frames) noexcept
     {
-        int32_t due[kMaxPairFrames];
-        double y[2 * kMaxPairFrames];
         vx::dsp::PairInput in;
         for (int c = 0; c < 2; ++c)
         {
@@ -95,6 +93,16 @@ private:
             in.stride[c] = run.stride;
         }
         in.pointers = GetInputPointers();
+        if (m_Fir.PassesEveryFrame())
+        {
+            // Every frame written: nothing is held.
+            m_Fir.RunPassChunk(in, frames, GetOutputData());
+            NoteOutputWritten(0, frames - 1);
+            NoteOutputWritten(1, frames - 1);
+            return;
+        }
+        int32_t due[kMaxPairFrames];
+        double y[2 * kMaxPairFrames];
         const int32_t count = m_Fir.RunPairChunk(in, frames, due, y);
         if (count == 0)
             return;
