@@ -245,6 +245,27 @@ private:
         const __m128d amplitude = _mm_loadu_pd(m_pAmplitude.get());
         const __m128d offset = _mm_loadu_pd(m_pOffset.get());
         const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+        // A slow modulator mostly stays between the same two table points over a run: each phase
+        // only grows (or wraps, which would take it through the whole table, more than the run can
+        // travel), so equal first and last indices mean every frame reads the same two points.
+        const int32_t last = 2 * (frames - 1);
+        if (frames > 1 && run.index[0] == run.index[last] && run.index[1] == run.index[last + 1] &&
+            static_cast<double>(frames) * m_dIncrement < static_cast<double>(m_nLength) - 2.0)
+        {
+            const double* t0 = table + run.index[0];
+            const double* t1 = table + run.index[1];
+            const __m128d at = _mm_loadh_pd(_mm_load_sd(t0), t1);
+            const __m128d next = _mm_loadh_pd(_mm_load_sd(t0 + 1), t1 + 1);
+            for (int32_t f = 0; f < frames; ++f)
+            {
+                const __m128d frac = _mm_loadu_pd(run.frac + 2 * f);
+                const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, frac), at), _mm_mul_pd(frac, next));
+                const __m128d y =
+                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(w, half), half), amplitude), offset);
+                _mm_storeu_pd(out + 2 * f, y);
+            }
+            return;
+        }
         for (int32_t f = 0; f < frames; ++f)
         {
             const double* t0 = table + run.index[2 * f];

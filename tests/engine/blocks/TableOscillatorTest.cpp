@@ -154,11 +154,13 @@ struct RenderCase
     double startA, startB; // start phases of the two outputs, in cycles
 };
 
-// Increments far below, just below and at half the table length, above it, and beyond the length
+// Slow modulators that stay between two table points over a chunk, or cross the wrap; increments
+// far below, just below and at half the table length, above it, and beyond the length
 // itself; start phases just below a whole cycle; short tables whose last point interpolates back to
 // the first.
 const RenderCase kRenderCases[] = {
     {"slow sine", 0, 44100.0, 0.33645637904557685, 0.0, 0.25},
+    {"slow sine across the wrap", 0, 44100.0, 0.33645637904557685, 0.99999, 0.999995},
     {"just below half", 0, 44100.0, 22050.0 - 1e-9, 0.999999999999, 0.5},
     {"half the table", 0, 1024.0, 512.0, 0.1, 0.9},
     {"above half", 0, 44100.0, 30000.0, 0.0, 0.75},
