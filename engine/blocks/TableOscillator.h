@@ -175,25 +175,21 @@ private:
         return m_dIncrement < 0.5 * static_cast<double>(m_nLength);
     }
 
-    // The two outputs' phases over a run of frames, as table index and fraction: frame f, output
-    // i at 2f + i.
+    // The two outputs' phases over a run of frames: frame f, output i at 2f + i.
     struct PhaseRun
     {
-        int32_t index[2 * kRenderFrames];
-        double frac[2 * kRenderFrames];
+        double phase[2 * kRenderFrames];
     };
 
 #if defined(__SSE2__)
-    // Both phases of one oscillator in the two lanes of a vector; Step is one frame of Lookup's
-    // split and of Wrap (without its fmod: FastWrap).
+    // Both phases of one oscillator in the two lanes of a vector; Step is one frame of Wrap
+    // (without its fmod: FastWrap).
     struct PhaseLanes
     {
         __m128d p, inc, length;
         void Step(PhaseRun& run, int32_t f) noexcept
         {
-            const __m128i i = _mm_cvttpd_epi32(p); // p >= 0, so truncation is floor
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(run.index + 2 * f), i);
-            _mm_storeu_pd(run.frac + 2 * f, _mm_sub_pd(p, _mm_cvtepi32_pd(i)));
+            _mm_storeu_pd(run.phase + 2 * f, p);
             p = _mm_add_pd(p, inc);
             // p - length where p >= length, p - 0 (exactly p) elsewhere.
             p = _mm_sub_pd(p, _mm_and_pd(_mm_cmpge_pd(p, length), length));
@@ -225,19 +221,13 @@ private:
 #endif
         for (int32_t f = 0; f < frames; ++f)
         {
-            for (int32_t i = 0; i < 2; ++i)
-            {
-                const double x = m_pPhase[i];
-                const int32_t k = static_cast<int32_t>(x);
-                run.index[2 * f + i] = k;
-                run.frac[2 * f + i] = x - static_cast<double>(k);
-            }
+            run.phase[2 * f] = m_pPhase[0];
+            run.phase[2 * f + 1] = m_pPhase[1];
             Advance();
         }
     }
 
-    // out[2f + i] := the interpolated table value of run's frame f, output i, x amplitude[i] +
-    // offset[i].
+    // out[2f + i] := Lookup at run's phase of frame f, output i, x amplitude[i] + offset[i].
     void LookupTwo(const PhaseRun& run, double* out, int32_t frames) const noexcept
     {
         const double* table = m_pTable.get();
@@ -245,42 +235,42 @@ private:
         const __m128d amplitude = _mm_loadu_pd(m_pAmplitude.get());
         const __m128d offset = _mm_loadu_pd(m_pOffset.get());
         const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+        const auto value = [&](__m128d frac, __m128d at, __m128d next)
+        {
+            const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, frac), at), _mm_mul_pd(frac, next));
+            return _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(w, half), half), amplitude), offset);
+        };
         // A slow modulator mostly stays between the same two table points over a run: each phase
         // only grows (or wraps, which would take it through the whole table, more than the run can
         // travel), so equal first and last indices mean every frame reads the same two points.
-        const int32_t last = 2 * (frames - 1);
-        if (frames > 1 && run.index[0] == run.index[last] && run.index[1] == run.index[last + 1] &&
+        const __m128i first = _mm_cvttpd_epi32(_mm_loadu_pd(run.phase)); // phases >= 0: floor
+        const __m128i final = _mm_cvttpd_epi32(_mm_loadu_pd(run.phase + 2 * (frames - 1)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(first, final)) == 0xFFFF &&
             static_cast<double>(frames) * m_dIncrement < static_cast<double>(m_nLength) - 2.0)
         {
-            const double* t0 = table + run.index[0];
-            const double* t1 = table + run.index[1];
+            const __m128d base = _mm_cvtepi32_pd(first);
+            const double* t0 = table + _mm_cvtsi128_si32(first);
+            const double* t1 = table + _mm_cvtsi128_si32(_mm_shuffle_epi32(first, _MM_SHUFFLE(1, 1, 1, 1)));
             const __m128d at = _mm_loadh_pd(_mm_load_sd(t0), t1);
             const __m128d next = _mm_loadh_pd(_mm_load_sd(t0 + 1), t1 + 1);
             for (int32_t f = 0; f < frames; ++f)
-            {
-                const __m128d frac = _mm_loadu_pd(run.frac + 2 * f);
-                const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, frac), at), _mm_mul_pd(frac, next));
-                const __m128d y =
-                    _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(w, half), half), amplitude), offset);
-                _mm_storeu_pd(out + 2 * f, y);
-            }
+                _mm_storeu_pd(out + 2 * f,
+                              value(_mm_sub_pd(_mm_loadu_pd(run.phase + 2 * f), base), at, next));
             return;
         }
         for (int32_t f = 0; f < frames; ++f)
         {
-            const double* t0 = table + run.index[2 * f];
-            const double* t1 = table + run.index[2 * f + 1];
-            const __m128d frac = _mm_loadu_pd(run.frac + 2 * f);
+            const __m128d x = _mm_loadu_pd(run.phase + 2 * f);
+            const __m128i i = _mm_cvttpd_epi32(x);
+            const double* t0 = table + _mm_cvtsi128_si32(i);
+            const double* t1 = table + _mm_cvtsi128_si32(_mm_shuffle_epi32(i, _MM_SHUFFLE(1, 1, 1, 1)));
             const __m128d at = _mm_loadh_pd(_mm_load_sd(t0), t1);
             const __m128d next = _mm_loadh_pd(_mm_load_sd(t0 + 1), t1 + 1);
-            const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, frac), at), _mm_mul_pd(frac, next));
-            const __m128d y =
-                _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(w, half), half), amplitude), offset);
-            _mm_storeu_pd(out + 2 * f, y);
+            _mm_storeu_pd(out + 2 * f, value(_mm_sub_pd(x, _mm_cvtepi32_pd(i)), at, next));
         }
 #else
         for (int32_t k = 0; k < 2 * frames; ++k)
-            out[k] = Interpolate(table, run.index[k], run.frac[k]) * m_pAmplitude[k & 1] + m_pOffset[k & 1];
+            out[k] = Lookup(table, run.phase[k]) * m_pAmplitude[k & 1] + m_pOffset[k & 1];
 #endif
     }
 
