@@ -125,7 +125,38 @@ struct PairInput
     const double* const* pointers = nullptr;
 
     bool IsRun() const noexcept { return base[0] != nullptr && base[1] != nullptr; }
+    // body(at), with at(f, c) the sample of channel c at frame f.
+    template <class Body> void Visit(Body body) const noexcept
+    {
+        if (IsRun())
+            body([this](int32_t f, int32_t c) { return base[c][f * stride[c]]; });
+        else
+            body([this](int32_t f, int32_t c) { return *pointers[2 * f + c]; });
+    }
+    // The first two inputs of a block (AlgoBase's GetInputRun and GetInputPointers).
+    template <class Block> static PairInput Of(const Block& block) noexcept
+    {
+        PairInput in;
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto run = block.GetInputRun(c);
+            in.base[c] = run.base;
+            in.stride[c] = run.stride;
+        }
+        in.pointers = block.GetInputPointers();
+        return in;
+    }
 };
+
+// Frame (x0, x1) into a two-channel mirrored ring of `ring` frames at position pos.
+inline void PutMirrored(double* history, int32_t ring, int32_t pos, double x0, double x1) noexcept
+{
+    double* at = history + 2 * pos;
+    at[0] = x0;
+    at[1] = x1;
+    at[2 * ring] = x0;
+    at[2 * ring + 1] = x1;
+}
 
 class FirDecimator
 {
@@ -195,22 +226,16 @@ public:
     }
     int32_t RunPairChunk(const PairInput& in, int32_t frames, int32_t* due, double* y) noexcept
     {
-        if (in.IsRun())
-            return RunPairChunkWith(frames, due, y,
-                                    [&in](int32_t f, int32_t c) { return in.base[c][f * in.stride[c]]; });
-        return RunPairChunkWith(frames, due, y,
-                                [&in](int32_t f, int32_t c) { return *in.pointers[2 * f + c]; });
+        int32_t count = 0;
+        in.Visit([&](auto at) { count = RunPairChunkWith(frames, due, y, at); });
+        return count;
     }
     // RunPairChunk of a decimator with one tap and rate 1, whose every frame is due: the outputs
     // of frame f go straight to out[2f], out[2f + 1].
     bool PassesEveryFrame() const noexcept { return m_nTaps == 1 && m_nRate == 1; }
     void RunPassChunk(const PairInput& in, int32_t frames, double* out) noexcept
     {
-        if (in.IsRun())
-            RunPassChunkWith(frames, out,
-                             [&in](int32_t f, int32_t c) { return in.base[c][f * in.stride[c]]; });
-        else
-            RunPassChunkWith(frames, out, [&in](int32_t f, int32_t c) { return *in.pointers[2 * f + c]; });
+        in.Visit([&](auto at) { RunPassChunkWith(frames, out, at); });
     }
     // Compute(0) and Compute(1) of a two-channel decimator in "Normal" mode, in one pass.
     void ComputeNormalPair(double& y0, double& y1) const noexcept
@@ -234,11 +259,7 @@ private:
         for (int32_t f = 0; f < frames; ++f)
         {
             const double x0 = in(f, 0), x1 = in(f, 1);
-            double* at = history + 2 * pos;
-            at[0] = x0;
-            at[1] = x1;
-            at[2 * ring] = x0;
-            at[2 * ring + 1] = x1;
+            PutMirrored(history, ring, pos, x0, x1);
             out[2 * f] = 0.0 + h * x0;
             out[2 * f + 1] = 0.0 + h * x1;
             pos = pos > 0 ? pos - 1 : ring - 1;
@@ -254,12 +275,7 @@ private:
         int32_t count = 0;
         for (int32_t f = 0; f < frames; ++f)
         {
-            const double x0 = in(f, 0), x1 = in(f, 1);
-            double* at = history + 2 * m_nPos;
-            at[0] = x0;
-            at[1] = x1;
-            at[2 * ring] = x0;
-            at[2 * ring + 1] = x1;
+            PutMirrored(history, ring, m_nPos, in(f, 0), in(f, 1));
             if (m_nPhase == 0)
             {
                 due[count] = f;
@@ -269,19 +285,7 @@ private:
             }
             Advance();
         }
-        if (n == 1)
-        {
-            // One tap: each window is its frame's input, the newest in the history.
-            const double h = m_pCoef[0];
-            for (int32_t i = 0; i < count; ++i)
-            {
-                const double* x = history + 2 * start[i];
-                y[2 * i] = 0.0 + h * x[0];
-                y[2 * i + 1] = 0.0 + h * x[1];
-            }
-        }
-        else
-            SharedTapWindows(m_pPairTaps.get(), history, start, slot, count, n, y);
+        SharedTapWindows(m_pPairTaps.get(), history, start, slot, count, n, y);
         return count;
     }
 
@@ -350,11 +354,7 @@ public:
     }
     void RunPairChunk(const PairInput& in, int32_t frames, double* out) noexcept
     {
-        if (in.IsRun())
-            RunPairChunkWith(frames, out,
-                             [&in](int32_t f, int32_t c) { return in.base[c][f * in.stride[c]]; });
-        else
-            RunPairChunkWith(frames, out, [&in](int32_t f, int32_t c) { return *in.pointers[2 * f + c]; });
+        in.Visit([&](auto at) { RunPairChunkWith(frames, out, at); });
     }
     // Compute(0) and Compute(1) of a two-channel interpolator, in one pass.
     void ComputePair(double& y0, double& y1) const noexcept
@@ -383,38 +383,11 @@ private:
             {
                 pos = pos > 0 ? pos - 1 : ring - 1;
                 const double x0 = in(f, 0), x1 = in(f, 1);
-                double* at = history + 2 * pos;
-                at[0] = x0;
-                at[1] = x1;
-                at[2 * ring] = x0;
-                at[2 * ring + 1] = x1;
+                PutMirrored(history, ring, pos, x0, x1);
                 out[2 * f] = 0.0 + h * x0;
                 out[2 * f + 1] = 0.0 + h * x1;
             }
             m_nPos = pos;
-            return;
-        }
-        if (m == 1)
-        {
-            // One tap per phase: the window is the latest input.
-            for (int32_t f = 0; f < frames; ++f)
-            {
-                if (m_nPhase == 0)
-                {
-                    StartInput();
-                    const double x0 = in(f, 0), x1 = in(f, 1);
-                    double* at = history + 2 * m_nPos;
-                    at[0] = x0;
-                    at[1] = x1;
-                    at[2 * ring] = x0;
-                    at[2 * ring + 1] = x1;
-                }
-                const double* x = history + 2 * m_nPos;
-                const double h = m_pPhaseTaps[m_nPhase];
-                out[2 * f] = 0.0 + h * x[0];
-                out[2 * f + 1] = 0.0 + h * x[1];
-                Advance();
-            }
             return;
         }
         // Each phase's windows: their history positions and output frames, in frame order.
@@ -426,12 +399,7 @@ private:
             if (m_nPhase == 0)
             {
                 StartInput();
-                const double x0 = in(f, 0), x1 = in(f, 1);
-                double* at = history + 2 * m_nPos;
-                at[0] = x0;
-                at[1] = x1;
-                at[2 * ring] = x0;
-                at[2 * ring + 1] = x1;
+                PutMirrored(history, ring, m_nPos, in(f, 0), in(f, 1));
             }
             const int32_t p = m_nPhase;
             start[p][count[p]] = m_nPos;

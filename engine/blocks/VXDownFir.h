@@ -85,14 +85,7 @@ private:
     // recorded as written.
     void StepTwoChannels(int frames) noexcept
     {
-        vx::dsp::PairInput in;
-        for (int c = 0; c < 2; ++c)
-        {
-            const InputRun run = GetInputRun(c);
-            in.base[c] = run.base;
-            in.stride[c] = run.stride;
-        }
-        in.pointers = GetInputPointers();
+        const vx::dsp::PairInput in = vx::dsp::PairInput::Of(*this);
         if (m_Fir.PassesEveryFrame())
         {
             // Every frame written: nothing is held.

@@ -59,14 +59,7 @@ public:
         }
         else if (m_Fir.CanRunPairChunk(frames))
         {
-            vx::dsp::PairInput in;
-            for (int c = 0; c < 2; ++c)
-            {
-                const InputRun run = GetInputRun(c);
-                in.base[c] = run.base;
-                in.stride[c] = run.stride;
-            }
-            in.pointers = GetInputPointers();
+            const vx::dsp::PairInput in = vx::dsp::PairInput::Of(*this);
             m_Fir.RunPairChunk(in, frames, out);
         }
         else
