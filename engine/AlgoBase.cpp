@@ -73,7 +73,7 @@ void AlgoBase::AllocateBuffers()
     m_InputRuns.assign(static_cast<size_t>(m_nInputs), InputRun{&g_ZeroSample, 0});
     m_OutputBuffer.assign(frames * static_cast<size_t>(m_nOutputs), 0.0);
     m_LastWrittenFrame.assign(static_cast<size_t>(m_nOutputs), -1);
-    m_bOutputsWritten = false;
+    m_bHoldPending = false;
     m_bBuffersMade = true;
 }
 

@@ -163,14 +163,14 @@ public:
             }
         }
         m_LastWrittenFrame[static_cast<std::size_t>(c)] = now;
-        m_bOutputsWritten = true;
+        m_bHoldPending = true;
         column[now * m_nOutputs] = value;
     }
     // Fills every written channel's frames after its last write to the chunk end with its last
     // value; the last frame then counts as written.
     void HoldOutputsToChunkEnd() noexcept
     {
-        if (!m_bOutputsWritten)
+        if (!m_bHoldPending)
             return;
         const int end = m_nFramesPerCall - 1;
         for (int c = 0; c < m_nOutputs; ++c)
@@ -182,13 +182,14 @@ public:
             Fill(column, last + 1, end + 1, column[last * m_nOutputs]);
             m_LastWrittenFrame[static_cast<std::size_t>(c)] = end;
         }
+        m_bHoldPending = false;
     }
     // For a sparse writer that wrote channel c at `frame` and filled the frames since its previous
     // write itself: records the write as PutOutputSample at that frame does.
     void NoteOutputWritten(int c, int frame) noexcept
     {
         m_LastWrittenFrame[static_cast<std::size_t>(c)] = frame;
-        m_bOutputsWritten = true;
+        m_bHoldPending = true;
     }
 
     // ---- data-parameters (DataParms)
@@ -339,7 +340,7 @@ private:
     int m_nBlockSize = -1;
     int m_nFramesPerCall = 0;
     std::vector<int> m_LastWrittenFrame;
-    bool m_bOutputsWritten = false;
+    bool m_bHoldPending = false; // a write since the last hold to the chunk end
     bool m_bBuffersMade = false;
     int m_nCurrentFrame = 0;
     int m_nOutputConnections = 0; // connections made from this block's outputs
