@@ -73,7 +73,7 @@ void AlgoBase::AllocateBuffers()
     m_InputRuns.assign(static_cast<size_t>(m_nInputs), InputRun{&g_ZeroSample, 0});
     m_OutputBuffer.assign(frames * static_cast<size_t>(m_nOutputs), 0.0);
     m_LastWrittenFrame.assign(static_cast<size_t>(m_nOutputs), -1);
-    m_bOutputsWritten = false;
+    m_bHoldPending = false;
     m_bBuffersMade = true;
 }
 
@@ -171,50 +171,6 @@ void AlgoBase::Connect(AlgoBase* source, const std::vector<int>& sourceChannels,
         }
         m_InputConnections[static_cast<size_t>(d - 1)] = std::move(connection);
         UpdateInputRun(d - 1);
-    }
-}
-
-void AlgoBase::PutOutputSample(int c, double value) noexcept
-{
-    const int frames = m_nFramesPerCall;
-    const int now = m_nCurrentFrame;
-    const int last = m_LastWrittenFrame[c];
-    if (last >= 0)
-    {
-        // The frames after the last write up to this one, wrapping at the chunk end: one or
-        // two straight runs (a write at the same frame again goes all the way round).
-        const double held = m_OutputBuffer[last * m_nOutputs + c];
-        double* const column = m_OutputBuffer.data() + c;
-        const int stride = m_nOutputs;
-        if (now > last)
-            for (int f = last + 1; f < now; ++f)
-                column[f * stride] = held;
-        else
-        {
-            for (int f = last + 1; f < frames; ++f)
-                column[f * stride] = held;
-            for (int f = 0; f < now; ++f)
-                column[f * stride] = held;
-        }
-    }
-    m_LastWrittenFrame[c] = now;
-    m_bOutputsWritten = true;
-    m_OutputBuffer[now * m_nOutputs + c] = value;
-}
-
-void AlgoBase::HoldOutputsToChunkEnd() noexcept
-{
-    if (!m_bOutputsWritten)
-        return;
-    for (int c = 0; c < m_nOutputs; ++c)
-    {
-        const int last = m_LastWrittenFrame[c];
-        if (last < 0)
-            continue;
-        const double held = m_OutputBuffer[last * m_nOutputs + c];
-        for (int f = last; f < m_nFramesPerCall; ++f)
-            m_OutputBuffer[f * m_nOutputs + c] = held;
-        m_LastWrittenFrame[c] = m_nFramesPerCall - 1;
     }
 }
 

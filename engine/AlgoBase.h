@@ -144,8 +144,53 @@ public:
 
     // For sparsely written outputs: writes at the current frame after filling the frames
     // since the channel's last write with its last value. Audio thread.
-    void PutOutputSample(int c, double value) noexcept;
-    void HoldOutputsToChunkEnd() noexcept;
+    void PutOutputSample(int c, double value) noexcept
+    {
+        const int now = m_nCurrentFrame;
+        const int last = m_LastWrittenFrame[static_cast<std::size_t>(c)];
+        double* const column = m_OutputBuffer.data() + c;
+        if (last >= 0)
+        {
+            // The frames after the last write up to this one, wrapping at the chunk end: one or
+            // two straight runs (a write at the same frame again goes all the way round).
+            const double held = column[last * m_nOutputs];
+            if (now > last)
+                Fill(column, last + 1, now, held);
+            else
+            {
+                Fill(column, last + 1, m_nFramesPerCall, held);
+                Fill(column, 0, now, held);
+            }
+        }
+        m_LastWrittenFrame[static_cast<std::size_t>(c)] = now;
+        m_bHoldPending = true;
+        column[now * m_nOutputs] = value;
+    }
+    // Fills every written channel's frames after its last write to the chunk end with its last
+    // value; the last frame then counts as written.
+    void HoldOutputsToChunkEnd() noexcept
+    {
+        if (!m_bHoldPending)
+            return;
+        const int end = m_nFramesPerCall - 1;
+        for (int c = 0; c < m_nOutputs; ++c)
+        {
+            const int last = m_LastWrittenFrame[static_cast<std::size_t>(c)];
+            if (last < 0 || last == end)
+                continue;
+            double* const column = m_OutputBuffer.data() + c;
+            Fill(column, last + 1, end + 1, column[last * m_nOutputs]);
+            m_LastWrittenFrame[static_cast<std::size_t>(c)] = end;
+        }
+        m_bHoldPending = false;
+    }
+    // For a sparse writer that wrote channel c at `frame` and filled the frames since its previous
+    // write itself: records the write as PutOutputSample at that frame does.
+    void NoteOutputWritten(int c, int frame) noexcept
+    {
+        m_LastWrittenFrame[static_cast<std::size_t>(c)] = frame;
+        m_bHoldPending = true;
+    }
 
     // ---- data-parameters (DataParms)
     bool HasDataParm(const std::string& name) const { return m_DataParms.IsRegistered(name); }
@@ -276,6 +321,13 @@ private:
     void Register(const std::string& name, VXData** valueVar, DataParmArrayBinding arrayVar,
                   DataParmFunctorBase* handler);
     void AllocateBuffers();
+    // column[f x outputs] := value for from <= f < to.
+    void Fill(double* column, int from, int to, double value) const noexcept
+    {
+        const int stride = m_nOutputs;
+        for (int f = from; f < to; ++f)
+            column[f * stride] = value;
+    }
     void UpdateInputRun(int c);
     void RegisterSampleRateParm();
 
@@ -294,7 +346,7 @@ private:
     int m_nBlockSize = -1;
     int m_nFramesPerCall = 0;
     std::vector<int> m_LastWrittenFrame;
-    bool m_bOutputsWritten = false;
+    bool m_bHoldPending = false; // a write since the last hold to the chunk end
     bool m_bBuffersMade = false;
     int m_nCurrentFrame = 0;
     int m_nOutputConnections = 0; // connections made from this block's outputs

@@ -15,9 +15,13 @@
 
 #include "engine/blocks/DspSupport.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vx::dsp
 {
@@ -28,55 +32,130 @@ enum class DecimatorMode : int32_t
     Max = 1,
 };
 
-// The histories hold n frames of every channel interleaved: frame k, channel c at
-// k x channels + c.
-//
-// The weighted sum over j = 0 .. n-1 of h[j] x one channel's history read from frame pos on,
-// wrapping once at its end: the terms before split = n - pos read frame pos + j, the rest frame
-// j - split; summed in that order from 0.0. x points at the channel's sample of frame 0.
-inline double WrappedDot(const double* h, const double* x, int32_t n, int32_t pos, int32_t channels) noexcept
+// The histories are rings of S = n + kRingSpare frames of every channel interleaved (frame k,
+// channel c at k x channels + c), newest first from the write position on, and mirrored: every
+// frame is also kept S frames further on, so the n frames from any position lie in one straight
+// run, and the windows of a whole chunk can be summed after it, the frames it wrote after a
+// window's own frame not reaching into that window.
+inline constexpr int32_t kRingSpare = 64;
+
+// The weighted sum over j = 0 .. n-1 of h[j] x x[j x channels], summed in that order from 0.0.
+inline double StraightDot(const double* h, const double* x, int32_t n, int32_t channels) noexcept
 {
-    const int32_t split = n - pos;
-    const double* xa = x + pos * channels;
     double y = 0.0;
-    for (int32_t j = 0; j < split; ++j)
-        y = y + h[j] * xa[j * channels];
-    for (int32_t j = split; j < n; ++j)
-        y = y + h[j] * x[(j - split) * channels];
+    for (int32_t j = 0; j < n; ++j)
+        y = y + h[j] * x[j * channels];
     return y;
 }
 
-// WrappedDot of both channels of a two-channel history, in one pass: the two channels' sums
-// run side by side in the two lanes of a vector, each with exactly its own scalar operations.
-inline void WrappedDotPair(const double* h, const double* x, int32_t n, int32_t pos, double& y0,
-                           double& y1) noexcept
+// StraightDot of both channels of a two-channel history in one pass: the two channels' sums run
+// side by side in the two lanes of a vector, each with exactly its own scalar operations.
+inline void StraightDotPair(const double* h, const double* x, int32_t n, double& y0, double& y1) noexcept
 {
-    if (n == 1)
+#if defined(__SSE2__)
+    __m128d acc = _mm_setzero_pd();
+    for (int32_t j = 0; j < n; ++j)
+        acc = _mm_add_pd(acc, _mm_mul_pd(_mm_set1_pd(h[j]), _mm_loadu_pd(x + 2 * j)));
+    y0 = _mm_cvtsd_f64(acc);
+    y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc));
+#else
+    y0 = StraightDot(h, x, n, 2);
+    y1 = StraightDot(h, x + 1, n, 2);
+#endif
+}
+
+// Windows of a two-channel history with one set of taps: for window i, y[2 slot[i] + c] := sum
+// over t = 0 .. n-1, in that order from 0.0, of h[t] x x[2(start[i] + t) + c]. pairTaps holds
+// every tap twice (h[t] at 2t and 2t + 1). The two channels run in the two lanes of a vector and
+// up to eight windows side by side on each tap; every lane performs exactly the scalar operations
+// of its own sum.
+template <int W>
+inline void SharedTapWindows(const double* pairTaps, const double* x, const int32_t* start,
+                             const int32_t* slot, int32_t n, double* y) noexcept
+{
+#if defined(__SSE2__)
+    __m128d acc[W];
+    const double* base[W];
+    for (int w = 0; w < W; ++w)
     {
-        y0 = 0.0 + h[0] * x[0];
-        y1 = 0.0 + h[0] * x[1];
-        return;
+        acc[w] = _mm_setzero_pd();
+        base[w] = x + 2 * start[w];
     }
-    typedef double Lanes __attribute__((vector_size(2 * sizeof(double))));
-    const int32_t split = n - pos;
-    const double* xa = x + 2 * pos;
-    Lanes acc = {0.0, 0.0};
-    for (int32_t j = 0; j < split; ++j)
+    for (int32_t t = 0; t < n; ++t)
     {
-        Lanes v;
-        std::memcpy(&v, xa + 2 * j, sizeof v);
-        const Lanes w = {h[j], h[j]};
-        acc = acc + w * v;
+        const __m128d h = _mm_loadu_pd(pairTaps + 2 * t);
+        for (int w = 0; w < W; ++w)
+            acc[w] = _mm_add_pd(acc[w], _mm_mul_pd(h, _mm_loadu_pd(base[w] + 2 * t)));
     }
-    for (int32_t j = split; j < n; ++j)
+    for (int w = 0; w < W; ++w)
+        _mm_storeu_pd(y + 2 * slot[w], acc[w]);
+#else
+    for (int w = 0; w < W; ++w)
+        for (int c = 0; c < 2; ++c)
+        {
+            double sum = 0.0;
+            for (int32_t t = 0; t < n; ++t)
+                sum = sum + pairTaps[2 * t] * x[2 * (start[w] + t) + c];
+            y[2 * slot[w] + c] = sum;
+        }
+#endif
+}
+
+inline void SharedTapWindows(const double* pairTaps, const double* x, const int32_t* start,
+                             const int32_t* slot, int32_t count, int32_t n, double* y) noexcept
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        SharedTapWindows<8>(pairTaps, x, start + i, slot + i, n, y);
+    if (i + 4 <= count)
     {
-        Lanes v;
-        std::memcpy(&v, x + 2 * (j - split), sizeof v);
-        const Lanes w = {h[j], h[j]};
-        acc = acc + w * v;
+        SharedTapWindows<4>(pairTaps, x, start + i, slot + i, n, y);
+        i += 4;
     }
-    y0 = acc[0];
-    y1 = acc[1];
+    for (; i < count; ++i)
+        SharedTapWindows<1>(pairTaps, x, start + i, slot + i, n, y);
+}
+
+// The input of a chunk kernel: channel c of frame f is at base[c][f x stride[c]], or, where the
+// inputs do not both form such runs (a base null), at *pointers[f x 2 + c].
+struct PairInput
+{
+    const double* base[2] = {nullptr, nullptr};
+    std::ptrdiff_t stride[2] = {0, 0};
+    const double* const* pointers = nullptr;
+
+    bool IsRun() const noexcept { return base[0] != nullptr && base[1] != nullptr; }
+    // body(at), with at(f, c) the sample of channel c at frame f.
+    template <class Body> void Visit(Body body) const noexcept
+    {
+        if (IsRun())
+            body([this](int32_t f, int32_t c) { return base[c][f * stride[c]]; });
+        else
+            body([this](int32_t f, int32_t c) { return *pointers[2 * f + c]; });
+    }
+    // The first two inputs of a block (AlgoBase's GetInputRun and GetInputPointers).
+    template <class Block> static PairInput Of(const Block& block) noexcept
+    {
+        PairInput in;
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto run = block.GetInputRun(c);
+            in.base[c] = run.base;
+            in.stride[c] = run.stride;
+        }
+        in.pointers = block.GetInputPointers();
+        return in;
+    }
+};
+
+// Frame (x0, x1) into a two-channel mirrored ring of `ring` frames at position pos.
+inline void PutMirrored(double* history, int32_t ring, int32_t pos, double x0, double x1) noexcept
+{
+    double* at = history + 2 * pos;
+    at[0] = x0;
+    at[1] = x1;
+    at[2 * ring] = x0;
+    at[2 * ring + 1] = x1;
 }
 
 class FirDecimator
@@ -112,61 +191,109 @@ public:
     bool IsReady() const noexcept { return m_nTaps > 0 && m_nRate > 0; }
 
     // Per input frame: Write every channel, then Compute each channel when OutputDue, then Advance.
-    void Write(int32_t c, double x) noexcept { m_pHistory[m_nPos * m_nChannels + c] = x; }
+    void Write(int32_t c, double x) noexcept
+    {
+        double* at = m_pHistory.get() + m_nPos * m_nChannels + c;
+        at[0] = x;
+        at[m_nRing * m_nChannels] = x;
+    }
     bool OutputDue() const noexcept { return m_nPhase == 0; }
-    // The window is read from the newest input on, wrapping once at the end of the history.
+    // The window is read from the newest input on.
     double Compute(int32_t c) const noexcept
     {
         const double* h = m_pCoef.get();
-        const double* x = m_pHistory.get() + c;
         const int32_t channels = m_nChannels;
+        const double* x = m_pHistory.get() + m_nPos * channels + c;
         if (m_Mode == DecimatorMode::Normal)
-            return WrappedDot(h, x, m_nTaps, m_nPos, channels);
-        const int32_t split = m_nTaps - m_nPos;
-        const double* xa = x + m_nPos * channels;
+            return StraightDot(h, x, m_nTaps, channels);
         double m = -1e10;
-        for (int32_t j = 0; j < split; ++j)
+        for (int32_t j = 0; j < m_nTaps; ++j)
         {
-            const double v = h[j] * xa[j * channels];
-            m = (m > v) ? m : v;
-        }
-        for (int32_t j = split; j < m_nTaps; ++j)
-        {
-            const double v = h[j] * x[(j - split) * channels];
+            const double v = h[j] * x[j * channels];
             m = (m > v) ? m : v;
         }
         return m;
     }
-    // A chunk of a two-channel decimator in "Normal" mode with at most kMaxChunkTaps taps, of at
-    // most kMaxChunkFrames frames: in[2f + c] points at channel c of input frame f. Leaves the
-    // history, position and phase as Write, Compute and Advance frame by frame do, and gives the
-    // same outputs: for the i-th due frame its index in due[i] and its outputs in y[2i], y[2i+1].
-    // Returns the number of due frames. The windows are summed several at a time from a linear
-    // copy of the inputs, each with exactly its own sequence of operations.
-    static constexpr int32_t kMaxChunkTaps = 128;
-    static constexpr int32_t kMaxChunkFrames = 64;
+    // A chunk of a two-channel decimator in "Normal" mode of at most kMaxChunkFrames frames. Leaves
+    // the history, position and phase as Write, Compute and Advance frame by frame do, and gives
+    // the same outputs: for the i-th due frame its index in due[i] and its outputs in y[2i],
+    // y[2i+1]. Returns the number of due frames. The windows are summed several at a time straight
+    // from the history, each with exactly its own sequence of operations.
+    static constexpr int32_t kMaxChunkFrames = kRingSpare;
     bool CanRunPairChunk(int32_t frames) const noexcept
     {
-        return m_nChannels == 2 && m_Mode == DecimatorMode::Normal && IsReady() && m_nTaps <= kMaxChunkTaps &&
-               frames <= kMaxChunkFrames;
+        return m_nChannels == 2 && m_Mode == DecimatorMode::Normal && IsReady() && frames <= kMaxChunkFrames;
     }
-    int32_t RunPairChunk(const double* const* in, int32_t frames, int32_t* due, double* y) noexcept;
+    int32_t RunPairChunk(const PairInput& in, int32_t frames, int32_t* due, double* y) noexcept
+    {
+        int32_t count = 0;
+        in.Visit([&](auto at) { count = RunPairChunkWith(frames, due, y, at); });
+        return count;
+    }
+    // RunPairChunk of a decimator with one tap and rate 1, whose every frame is due: the outputs
+    // of frame f go straight to out[2f], out[2f + 1].
+    bool PassesEveryFrame() const noexcept { return m_nTaps == 1 && m_nRate == 1; }
+    void RunPassChunk(const PairInput& in, int32_t frames, double* out) noexcept
+    {
+        in.Visit([&](auto at) { RunPassChunkWith(frames, out, at); });
+    }
     // Compute(0) and Compute(1) of a two-channel decimator in "Normal" mode, in one pass.
     void ComputeNormalPair(double& y0, double& y1) const noexcept
     {
-        WrappedDotPair(m_pCoef.get(), m_pHistory.get(), m_nTaps, m_nPos, y0, y1);
+        StraightDotPair(m_pCoef.get(), m_pHistory.get() + 2 * m_nPos, m_nTaps, y0, y1);
     }
     void Advance() noexcept
     {
         if (++m_nPhase >= m_nRate)
             m_nPhase = 0;
-        m_nPos = m_nPos > 0 ? m_nPos - 1 : m_nTaps - 1;
+        m_nPos = m_nPos > 0 ? m_nPos - 1 : m_nRing - 1;
     }
 
 private:
+    template <class At> void RunPassChunkWith(int32_t frames, double* out, At in) noexcept
+    {
+        const int32_t ring = m_nRing;
+        double* history = m_pHistory.get();
+        const double h = m_pCoef[0];
+        int32_t pos = m_nPos;
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            const double x0 = in(f, 0), x1 = in(f, 1);
+            PutMirrored(history, ring, pos, x0, x1);
+            out[2 * f] = 0.0 + h * x0;
+            out[2 * f + 1] = 0.0 + h * x1;
+            pos = pos > 0 ? pos - 1 : ring - 1;
+        }
+        m_nPos = pos;
+    }
+    template <class At> int32_t RunPairChunkWith(int32_t frames, int32_t* due, double* y, At in) noexcept
+    {
+        const int32_t n = m_nTaps;
+        const int32_t ring = m_nRing;
+        double* history = m_pHistory.get();
+        int32_t start[kMaxChunkFrames], slot[kMaxChunkFrames];
+        int32_t count = 0;
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            PutMirrored(history, ring, m_nPos, in(f, 0), in(f, 1));
+            if (m_nPhase == 0)
+            {
+                due[count] = f;
+                start[count] = m_nPos;
+                slot[count] = count;
+                ++count;
+            }
+            Advance();
+        }
+        SharedTapWindows(m_pPairTaps.get(), history, start, slot, count, n, y);
+        return count;
+    }
+
     std::unique_ptr<double[]> m_pCoef;
+    std::unique_ptr<double[]> m_pPairTaps; // every tap twice, for the chunk kernel
     int32_t m_nTaps = 0;
-    std::unique_ptr<double[]> m_pHistory;
+    std::unique_ptr<double[]> m_pHistory; // 2 x m_nRing frames, mirrored
+    int32_t m_nRing = 0;
     int32_t m_nPos = 0;
     int32_t m_nRate = 0;
     int32_t m_nPhase = 0;
@@ -200,32 +327,40 @@ public:
     // Per output frame: when TakesInput, StartInput then Write every channel; then Compute each
     // channel; then Advance.
     bool TakesInput() const noexcept { return m_nPhase == 0; }
-    void StartInput() noexcept { m_nPos = m_nPos > 0 ? m_nPos - 1 : m_nTapsPerPhase - 1; }
-    void Write(int32_t c, double x) noexcept { m_pHistory[m_nPos * m_nChannels + c] = x; }
+    void StartInput() noexcept { m_nPos = m_nPos > 0 ? m_nPos - 1 : m_nRing - 1; }
+    void Write(int32_t c, double x) noexcept
+    {
+        double* at = m_pHistory.get() + m_nPos * m_nChannels + c;
+        at[0] = x;
+        at[m_nRing * m_nChannels] = x;
+    }
     // The taps of the current phase, h[phase + tR] for t = 0 .. M-1, lie together in the
-    // phase-major copy; the history is read from the newest input on, wrapping once.
+    // phase-major copy; the history is read from the newest input on.
     double Compute(int32_t c) const noexcept
     {
         const int32_t m = m_nTapsPerPhase;
-        return WrappedDot(m_pPhaseTaps.get() + m_nPhase * m, m_pHistory.get() + c, m, m_nPos, m_nChannels);
+        return StraightDot(m_pPhaseTaps.get() + m_nPhase * m, m_pHistory.get() + m_nPos * m_nChannels + c, m,
+                           m_nChannels);
     }
-    // A chunk of a two-channel interpolator with at most kMaxChunkTaps taps per phase, of at most
-    // kMaxChunkFrames output frames: in[2f + c] points at channel c of frame f, out is
-    // interleaved. History, position, phase and outputs as frame by frame (TakesInput,
-    // StartInput, Write, Compute, Advance); the windows are summed as the decimator's are.
-    static constexpr int32_t kMaxChunkTaps = 128;
-    static constexpr int32_t kMaxChunkFrames = 64;
+    // A chunk of a two-channel interpolator of at most kMaxChunkFrames output frames, out
+    // interleaved. History, position, phase and outputs as frame by frame (TakesInput, StartInput,
+    // Write, Compute, Advance); the windows of each phase are summed together, as the decimator's
+    // are.
+    static constexpr int32_t kMaxChunkFrames = kRingSpare;
+    static constexpr int32_t kMaxChunkRate = 8;
     bool CanRunPairChunk(int32_t frames) const noexcept
     {
-        return m_nChannels == 2 && HasFilter() && m_nTapsPerPhase <= kMaxChunkTaps &&
-               frames <= kMaxChunkFrames;
+        return m_nChannels == 2 && HasFilter() && m_nRate <= kMaxChunkRate && frames <= kMaxChunkFrames;
     }
-    void RunPairChunk(const double* const* in, int32_t frames, double* out) noexcept;
+    void RunPairChunk(const PairInput& in, int32_t frames, double* out) noexcept
+    {
+        in.Visit([&](auto at) { RunPairChunkWith(frames, out, at); });
+    }
     // Compute(0) and Compute(1) of a two-channel interpolator, in one pass.
     void ComputePair(double& y0, double& y1) const noexcept
     {
         const int32_t m = m_nTapsPerPhase;
-        WrappedDotPair(m_pPhaseTaps.get() + m_nPhase * m, m_pHistory.get(), m, m_nPos, y0, y1);
+        StraightDotPair(m_pPhaseTaps.get() + m_nPhase * m, m_pHistory.get() + 2 * m_nPos, m, y0, y1);
     }
     void Advance() noexcept
     {
@@ -234,6 +369,50 @@ public:
     }
 
 private:
+    template <class At> void RunPairChunkWith(int32_t frames, double* out, At in) noexcept
+    {
+        const int32_t m = m_nTapsPerPhase;
+        const int32_t ring = m_nRing;
+        double* history = m_pHistory.get();
+        if (m == 1 && m_nRate == 1)
+        {
+            // One tap, every frame an input: the output is the input weighted.
+            const double h = m_pPhaseTaps[0];
+            int32_t pos = m_nPos;
+            for (int32_t f = 0; f < frames; ++f)
+            {
+                pos = pos > 0 ? pos - 1 : ring - 1;
+                const double x0 = in(f, 0), x1 = in(f, 1);
+                PutMirrored(history, ring, pos, x0, x1);
+                out[2 * f] = 0.0 + h * x0;
+                out[2 * f + 1] = 0.0 + h * x1;
+            }
+            m_nPos = pos;
+            return;
+        }
+        // Each phase's windows: their history positions and output frames, in frame order.
+        int32_t start[kMaxChunkRate][kMaxChunkFrames];
+        int32_t slot[kMaxChunkRate][kMaxChunkFrames];
+        int32_t count[kMaxChunkRate] = {};
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            if (m_nPhase == 0)
+            {
+                StartInput();
+                PutMirrored(history, ring, m_nPos, in(f, 0), in(f, 1));
+            }
+            const int32_t p = m_nPhase;
+            start[p][count[p]] = m_nPos;
+            slot[p][count[p]] = f;
+            ++count[p];
+            Advance();
+        }
+        for (int32_t p = 0; p < m_nRate; ++p)
+            if (count[p] > 0)
+                SharedTapWindows(m_pPairPhaseTaps.get() + 2 * p * m, history, start[p], slot[p], count[p], m,
+                                 out);
+    }
+
     void Rebuild(const char* failureText);
 
     int32_t m_nRate = 0;
@@ -242,10 +421,12 @@ private:
     int32_t m_nTaps = 0;
     std::unique_ptr<double[]> m_pHistory;
     int32_t m_nTapsPerPhase = 0;
+    int32_t m_nRing = 0; // history frames, mirrored
     int32_t m_nPos = 0;
     int32_t m_nChannels;
-    std::unique_ptr<double[]> m_pPadded;    // M x R taps, h[N..] zero
-    std::unique_ptr<double[]> m_pPhaseTaps; // the same, phase-major: h[p + tR] at p x M + t
+    std::unique_ptr<double[]> m_pPadded;        // M x R taps, h[N..] zero
+    std::unique_ptr<double[]> m_pPhaseTaps;     // the same, phase-major: h[p + tR] at p x M + t
+    std::unique_ptr<double[]> m_pPairPhaseTaps; // the same, every tap twice, for the chunk kernel
 };
 
 } // namespace vx::dsp

@@ -13,6 +13,12 @@ class NoiseGenerator
 {
 public:
     static constexpr uint32_t kResetState = 22222u;
+    // One step of the state: s -> kMultiplier s + kIncrement (mod 2^32); two steps at once:
+    // s -> kMultiplier2 s + kIncrement2 (mod 2^32), exact in unsigned arithmetic.
+    static constexpr uint32_t kMultiplier = 196314165u;
+    static constexpr uint32_t kIncrement = 907633515u;
+    static constexpr uint32_t kMultiplier2 = kMultiplier * kMultiplier;
+    static constexpr uint32_t kIncrement2 = kIncrement * kMultiplier + kIncrement;
 
     void Reset() noexcept { m_nState = kResetState; }
     uint32_t GetState() const noexcept { return m_nState; }
@@ -24,7 +30,7 @@ public:
     {
         const float u = std::bit_cast<float>((m_nState & 0x7FFFFFu) | 0x3F800000u);
         const float n = u - 1.5f;
-        m_nState = m_nState * 196314165u + 907633515u;
+        m_nState = m_nState * kMultiplier + kIncrement;
         return static_cast<double>(n);
     }
 

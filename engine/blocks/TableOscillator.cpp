@@ -23,7 +23,7 @@ void TableOscillator::Create(int32_t outputs, const char* failureText)
 
 void TableOscillator::SetSineTable(const char* failureText)
 {
-    auto table = AllocateArray<double>(kSineLength, failureText);
+    auto table = AllocateArray<double>(kSineLength + 1, failureText);
     for (int32_t i = 0; i < kSineLength; ++i)
         table[i] = std::sin(6.283185307179586 * static_cast<double>(i) / static_cast<double>(kSineLength));
     InstallTable(std::move(table), kSineLength);
@@ -31,13 +31,14 @@ void TableOscillator::SetSineTable(const char* failureText)
 
 void TableOscillator::SetTable(const double* values, int32_t n, const char* failureText)
 {
-    auto table = AllocateArray<double>(static_cast<std::size_t>(n), failureText);
+    auto table = AllocateArray<double>(static_cast<std::size_t>(n) + 1, failureText);
     std::copy(values, values + n, table.get());
     InstallTable(std::move(table), n);
 }
 
 void TableOscillator::InstallTable(std::unique_ptr<double[]> table, int32_t n) noexcept
 {
+    table[n] = table[0]; // the point after the last, for interpolation without a wrap test
     m_pTable = std::move(table);
     m_nLength = n;
     InitPhases();

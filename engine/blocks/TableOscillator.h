@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vx::dsp
 {
 
@@ -63,7 +67,7 @@ public:
     // One frame of output i; call Advance once per frame after all outputs.
     double Output(int32_t i) const noexcept
     {
-        return Lookup(m_pTable.get(), m_nLength, m_pPhase[i]) * m_pAmplitude[i] + m_pOffset[i];
+        return Lookup(m_pTable.get(), m_pPhase[i]) * m_pAmplitude[i] + m_pOffset[i];
     }
     // Moves every phase on by the increment, wrapping into [0, L) also for increments of a table
     // length or more (frequencies at or above the sample rate).
@@ -88,22 +92,51 @@ public:
             }
             return;
         }
-        const double* table = m_pTable.get();
-        const int32_t n = m_nLength;
-        const double length = static_cast<double>(n);
-        const double inc = m_dIncrement;
-        const double a0 = m_pAmplitude[0], a1 = m_pAmplitude[1];
-        const double o0 = m_pOffset[0], o1 = m_pOffset[1];
-        double p0 = m_pPhase[0], p1 = m_pPhase[1];
-        for (int32_t f = 0; f < frames; ++f, out += 2)
+        PhaseRun run;
+        for (; frames > 0; frames -= kRenderFrames, out += 2 * kRenderFrames)
         {
-            out[0] = Lookup(table, n, p0) * a0 + o0;
-            out[1] = Lookup(table, n, p1) * a1 + o1;
-            p0 = Wrap(p0 + inc, length);
-            p1 = Wrap(p1 + inc, length);
+            const int32_t n = frames < kRenderFrames ? frames : kRenderFrames;
+            TwoPhaseRun(run, n);
+            LookupTwo(run, out, n);
         }
-        m_pPhase[0] = p0;
-        m_pPhase[1] = p1;
+    }
+
+    // a.Render(outA, frames) and b.Render(outB, frames) for two oscillators of two outputs each:
+    // their four phases advance side by side, each with its own increment and table length.
+    static void RenderPair(TableOscillator& a, double* outA, TableOscillator& b, double* outB,
+                           int32_t frames) noexcept
+    {
+        if (a.m_nOutputs != 2 || b.m_nOutputs != 2)
+        {
+            a.Render(outA, frames);
+            b.Render(outB, frames);
+            return;
+        }
+        PhaseRun runA, runB;
+        for (; frames > 0; frames -= kRenderFrames, outA += 2 * kRenderFrames, outB += 2 * kRenderFrames)
+        {
+            const int32_t n = frames < kRenderFrames ? frames : kRenderFrames;
+#if defined(__SSE2__)
+            if (a.FastWrap() && b.FastWrap())
+            {
+                PhaseLanes pa = a.StartLanes(), pb = b.StartLanes();
+                for (int32_t f = 0; f < n; ++f)
+                {
+                    pa.Step(runA, f);
+                    pb.Step(runB, f);
+                }
+                a.EndLanes(pa);
+                b.EndLanes(pb);
+            }
+            else
+#endif
+            {
+                a.TwoPhaseRun(runA, n);
+                b.TwoPhaseRun(runB, n);
+            }
+            a.LookupTwo(runA, outA, n);
+            b.LookupTwo(runB, outB, n);
+        }
     }
 
     // A start phase in cycles folded into [0, 1): one whole cycle at a time for moderate values
@@ -111,13 +144,18 @@ public:
     static double FoldCycles(double p) noexcept;
 
 private:
-    // w x 0.5 + 0.5 for the table value interpolated at phase x (0 <= x < n).
-    static double Lookup(const double* table, int32_t n, double x) noexcept
+    static constexpr int32_t kRenderFrames = 32;
+
+    // w x 0.5 + 0.5 for the table value interpolated at phase x (0 <= x < n). The table holds a
+    // copy of its first value after its last, so the point after f is f + 1 also at the end.
+    static double Lookup(const double* table, double x) noexcept
     {
         const int32_t f = static_cast<int32_t>(x); // x >= 0, so truncation is floor
-        const int32_t j = (f + 1 < n) ? f + 1 : 0;
-        const double frac = x - static_cast<double>(f);
-        const double w = (1.0 - frac) * table[f] + frac * table[j];
+        return Interpolate(table, f, x - static_cast<double>(f));
+    }
+    static double Interpolate(const double* table, int32_t f, double frac) noexcept
+    {
+        const double w = (1.0 - frac) * table[f] + frac * table[f + 1];
         return w * 0.5 + 0.5;
     }
     static double Wrap(double p, double length) noexcept
@@ -129,6 +167,111 @@ private:
                 p = std::fmod(p, length);
         }
         return p;
+    }
+    // With an increment below half the table length, one subtraction always brings a phase back
+    // below the length, so Wrap never reaches its fmod.
+    bool FastWrap() const noexcept
+    {
+        return m_dIncrement < 0.5 * static_cast<double>(m_nLength);
+    }
+
+    // The two outputs' phases over a run of frames: frame f, output i at 2f + i.
+    struct PhaseRun
+    {
+        double phase[2 * kRenderFrames];
+    };
+
+#if defined(__SSE2__)
+    // Both phases of one oscillator in the two lanes of a vector; Step is one frame of Wrap
+    // (without its fmod: FastWrap).
+    struct PhaseLanes
+    {
+        __m128d p, inc, length;
+        void Step(PhaseRun& run, int32_t f) noexcept
+        {
+            _mm_storeu_pd(run.phase + 2 * f, p);
+            p = _mm_add_pd(p, inc);
+            // p - length where p >= length, p - 0 (exactly p) elsewhere.
+            p = _mm_sub_pd(p, _mm_and_pd(_mm_cmpge_pd(p, length), length));
+        }
+    };
+    PhaseLanes StartLanes() const noexcept
+    {
+        return {_mm_loadu_pd(m_pPhase.get()), _mm_set1_pd(m_dIncrement),
+                _mm_set1_pd(static_cast<double>(m_nLength))};
+    }
+    void EndLanes(const PhaseLanes& lanes) noexcept
+    {
+        _mm_storeu_pd(m_pPhase.get(), lanes.p);
+    }
+#endif
+
+    // `frames` frames of both phases into run; the phases move on.
+    void TwoPhaseRun(PhaseRun& run, int32_t frames) noexcept
+    {
+#if defined(__SSE2__)
+        if (FastWrap())
+        {
+            PhaseLanes lanes = StartLanes();
+            for (int32_t f = 0; f < frames; ++f)
+                lanes.Step(run, f);
+            EndLanes(lanes);
+            return;
+        }
+#endif
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            run.phase[2 * f] = m_pPhase[0];
+            run.phase[2 * f + 1] = m_pPhase[1];
+            Advance();
+        }
+    }
+
+    // out[2f + i] := Lookup at run's phase of frame f, output i, x amplitude[i] + offset[i].
+    void LookupTwo(const PhaseRun& run, double* out, int32_t frames) const noexcept
+    {
+        const double* table = m_pTable.get();
+#if defined(__SSE2__)
+        const __m128d amplitude = _mm_loadu_pd(m_pAmplitude.get());
+        const __m128d offset = _mm_loadu_pd(m_pOffset.get());
+        const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+        const auto value = [&](__m128d frac, __m128d at, __m128d next)
+        {
+            const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, frac), at), _mm_mul_pd(frac, next));
+            return _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(w, half), half), amplitude), offset);
+        };
+        // A slow modulator mostly stays between the same two table points over a run: each phase
+        // only grows (or wraps, which would take it through the whole table, more than the run can
+        // travel), so equal first and last indices mean every frame reads the same two points.
+        const __m128i first = _mm_cvttpd_epi32(_mm_loadu_pd(run.phase)); // phases >= 0: floor
+        const __m128i final = _mm_cvttpd_epi32(_mm_loadu_pd(run.phase + 2 * (frames - 1)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(first, final)) == 0xFFFF &&
+            static_cast<double>(frames) * m_dIncrement < static_cast<double>(m_nLength) - 2.0)
+        {
+            const __m128d base = _mm_cvtepi32_pd(first);
+            const double* t0 = table + _mm_cvtsi128_si32(first);
+            const double* t1 = table + _mm_cvtsi128_si32(_mm_shuffle_epi32(first, _MM_SHUFFLE(1, 1, 1, 1)));
+            const __m128d at = _mm_loadh_pd(_mm_load_sd(t0), t1);
+            const __m128d next = _mm_loadh_pd(_mm_load_sd(t0 + 1), t1 + 1);
+            for (int32_t f = 0; f < frames; ++f)
+                _mm_storeu_pd(out + 2 * f,
+                              value(_mm_sub_pd(_mm_loadu_pd(run.phase + 2 * f), base), at, next));
+            return;
+        }
+        for (int32_t f = 0; f < frames; ++f)
+        {
+            const __m128d x = _mm_loadu_pd(run.phase + 2 * f);
+            const __m128i i = _mm_cvttpd_epi32(x);
+            const double* t0 = table + _mm_cvtsi128_si32(i);
+            const double* t1 = table + _mm_cvtsi128_si32(_mm_shuffle_epi32(i, _MM_SHUFFLE(1, 1, 1, 1)));
+            const __m128d at = _mm_loadh_pd(_mm_load_sd(t0), t1);
+            const __m128d next = _mm_loadh_pd(_mm_load_sd(t0 + 1), t1 + 1);
+            _mm_storeu_pd(out + 2 * f, value(_mm_sub_pd(x, _mm_cvtepi32_pd(i)), at, next));
+        }
+#else
+        for (int32_t k = 0; k < 2 * frames; ++k)
+            out[k] = Lookup(table, run.phase[k]) * m_pAmplitude[k & 1] + m_pOffset[k & 1];
+#endif
     }
 
     void InstallTable(std::unique_ptr<double[]> table, int32_t n) noexcept;

@@ -48,7 +48,7 @@ public:
         if (m_Fir.IsReady())
         {
             if (m_Fir.CanRunPairChunk(frames))
-                StepChunkPair(frames);
+                StepTwoChannels(frames);
             else
             {
                 const int32_t channels = m_nChannels;
@@ -80,46 +80,42 @@ private:
     static constexpr int kMaxPairFrames = vx::dsp::FirDecimator::kMaxChunkFrames;
 
     // Two channels, "Normal": the outputs of a chunk are written directly, each due frame's
-    // value held on the frames up to the next one, as PutOutputSample does; only the first and
-    // the last due frame go through PutOutputSample, so the hold from the previous chunk and the
-    // record of the last written frame come out as with a call on every due frame.
-    void StepChunkPair(int frames) noexcept
+    // value held on the frames up to the next one, as PutOutputSample does; only the first due
+    // frame goes through PutOutputSample (for the hold from the previous chunk), and the last is
+    // recorded as written.
+    void StepTwoChannels(int frames) noexcept
     {
+        const vx::dsp::PairInput in = vx::dsp::PairInput::Of(*this);
+        if (m_Fir.PassesEveryFrame())
+        {
+            // Every frame written: nothing is held.
+            m_Fir.RunPassChunk(in, frames, GetOutputData());
+            NoteOutputWritten(0, frames - 1);
+            NoteOutputWritten(1, frames - 1);
+            return;
+        }
         int32_t due[kMaxPairFrames];
         double y[2 * kMaxPairFrames];
-        const int32_t count = m_Fir.RunPairChunk(GetInputPointers(), frames, due, y);
+        const int32_t count = m_Fir.RunPairChunk(in, frames, due, y);
         if (count == 0)
             return;
-        double* out = GetOutputData();
-        const int first = due[0];
-        SetCurrentFrame(first);
+        SetCurrentFrame(due[0]);
         PutOutputSample(0, y[0]);
         PutOutputSample(1, y[1]);
-        if (count == 1)
-            return;
+        double* out = GetOutputData();
         for (int32_t i = 1; i < count; ++i)
         {
             const int last = due[i - 1];
             for (int h = last + 1; h < due[i]; ++h)
             {
-                out[2 * h] = out[2 * last];
-                out[2 * h + 1] = out[2 * last + 1];
+                out[2 * h] = y[2 * (i - 1)];
+                out[2 * h + 1] = y[2 * (i - 1) + 1];
             }
             out[2 * due[i]] = y[2 * i];
             out[2 * due[i] + 1] = y[2 * i + 1];
         }
-        // The call at the last due frame refills the frames after the first with the first
-        // one's value; they are put back.
-        const int last = due[count - 1];
-        double kept[2 * kMaxPairFrames];
-        const int n = 2 * (last - first - 1);
-        for (int k = 0; k < n; ++k)
-            kept[k] = out[2 * (first + 1) + k];
-        SetCurrentFrame(last);
-        PutOutputSample(0, y[2 * (count - 1)]);
-        PutOutputSample(1, y[2 * (count - 1) + 1]);
-        for (int k = 0; k < n; ++k)
-            out[2 * (first + 1) + k] = kept[k];
+        NoteOutputWritten(0, due[count - 1]);
+        NoteOutputWritten(1, due[count - 1]);
     }
 
     int32_t m_nChannels;

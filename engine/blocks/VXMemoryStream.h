@@ -11,6 +11,7 @@
 
 #include "engine/AlgoBase.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,20 @@ public:
 
     void StepChunk(int frames) noexcept
     {
+        if (m_nInputs == 2 && m_nOutputs == 2)
+        {
+            const InputRun left = GetInputRun(0), right = GetInputRun(1);
+            if (left.base != nullptr && right.base != nullptr)
+            {
+                StepTwoChannels(frames,
+                                [&](int f, double* to)
+                                {
+                                    to[0] = left.base[f * left.stride];
+                                    to[1] = right.base[f * right.stride];
+                                });
+                return;
+            }
+        }
         const int32_t inputs = m_nInputs;
         const int32_t outputs = m_nOutputs;
         const double* const* in = GetInputPointers();
@@ -89,6 +104,31 @@ public:
     int32_t GetFrameCounter() const noexcept { return m_nFrameCounter; }
 
 private:
+    // Two channels each way: the frames up to the next rewind in one straight run.
+    template <class Input> void StepTwoChannels(int frames, Input input) noexcept
+    {
+        double* out = GetOutputData();
+        for (int f = 0; f < frames;)
+        {
+            const int run = std::max(1, std::min(frames - f, m_nChunkSize - m_nFrameCounter + 1));
+            double* write = m_pWrite;
+            double* read = m_pRead;
+            for (int j = 0; j < run; ++j)
+            {
+                input(f + j, write + 2 * j);
+                out[2 * (f + j)] = read[2 * j];
+                out[2 * (f + j) + 1] = read[2 * j + 1];
+            }
+            f += run;
+            m_nFrameCounter += run;
+            m_pWrite = write + 2 * run;
+            m_pRead = read + 2 * run;
+            if (m_nFrameCounter > m_nChunkSize)
+                Rewind();
+        }
+        SetCurrentFrame(frames - 1);
+    }
+
     void Rewind() noexcept
     {
         m_nFrameCounter = 1;

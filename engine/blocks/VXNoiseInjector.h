@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class VXNoiseInjector_2in_2out : public AlgoBase
 {
 public:
@@ -32,6 +36,26 @@ public:
 
     void StepChunk(int frames) noexcept
     {
+#if defined(__SSE2__)
+        if (m_nChannels == 2)
+        {
+            const InputRun left = GetInputRun(0), right = GetInputRun(1);
+            if (left.base != nullptr && right.base != nullptr)
+                StepTwoChannels(frames,
+                                [&](int f) {
+                                    return _mm_loadh_pd(_mm_load_sd(left.base + f * left.stride),
+                                                        right.base + f * right.stride);
+                                });
+            else
+            {
+                const double* const* in = GetInputPointers();
+                StepTwoChannels(frames,
+                                [in](int f) { return _mm_loadh_pd(_mm_load_sd(in[2 * f]), in[2 * f + 1]); });
+            }
+            SetCurrentFrame(frames - 1);
+            return;
+        }
+#endif
         const int32_t channels = m_nChannels;
         const double gain = m_dGain;
         const double offset = m_dOffset;
@@ -47,10 +71,45 @@ public:
 
     void SetNoiseParameter(DataParmEntry* entry, VXData* value);
 
-    double GetNoiseGain() const noexcept { return m_dGain; }
-    double GetNoiseOffset() const noexcept { return m_dOffset; }
+    double GetNoiseGain() const noexcept
+    {
+        return m_dGain;
+    }
+    double GetNoiseOffset() const noexcept
+    {
+        return m_dOffset;
+    }
 
 private:
+#if defined(__SSE2__)
+    // Two channels: frame f draws the states s_2f and s_2f+1 of the sequence, which run side by
+    // side in two lanes (32-bit lanes 0 and 2, where the unsigned multiply works), each stepping
+    // two states a frame. Every sample comes out exactly as Step gives it.
+    template <class Input> void StepTwoChannels(int frames, Input input) noexcept
+    {
+        using vx::dsp::NoiseGenerator;
+        const uint32_t s0 = m_Noise.GetState();
+        __m128i state = _mm_set_epi32(
+            0, static_cast<int32_t>(s0 * NoiseGenerator::kMultiplier + NoiseGenerator::kIncrement), 0,
+            static_cast<int32_t>(s0));
+        const __m128i multiplier = _mm_set1_epi32(static_cast<int32_t>(NoiseGenerator::kMultiplier2));
+        const __m128i increment = _mm_set1_epi32(static_cast<int32_t>(NoiseGenerator::kIncrement2));
+        const __m128i mantissa = _mm_set1_epi32(0x7FFFFF), exponent = _mm_set1_epi32(0x3F800000);
+        const __m128 half3 = _mm_set1_ps(1.5f);
+        const __m128d gain = _mm_set1_pd(m_dGain), offset = _mm_set1_pd(m_dOffset);
+        double* out = GetOutputData();
+        for (int f = 0; f < frames; ++f)
+        {
+            const __m128i bits = _mm_or_si128(_mm_and_si128(state, mantissa), exponent);
+            const __m128 u = _mm_castsi128_ps(_mm_shuffle_epi32(bits, _MM_SHUFFLE(3, 1, 2, 0)));
+            const __m128d n = _mm_cvtps_pd(_mm_sub_ps(u, half3));
+            _mm_storeu_pd(out + 2 * f, _mm_add_pd(_mm_add_pd(_mm_mul_pd(n, gain), input(f)), offset));
+            state = _mm_add_epi32(_mm_mul_epu32(state, multiplier), increment);
+        }
+        m_Noise.SetState(static_cast<uint32_t>(_mm_cvtsi128_si32(state)));
+    }
+#endif
+
     int32_t m_nChannels;
     vx::dsp::NoiseGenerator m_Noise;
     double m_dGain = 0.0;

@@ -70,6 +70,22 @@ public:
         SetCurrentFrame(frames - 1);
     }
 
+    // Exactly left.StepChunk(frames); right.StepChunk(frames). Two free-running oscillators
+    // advance their phases side by side.
+    static void StepChunkPair(VXOscil_0in_2out& left, VXOscil_0in_2out& right, int frames) noexcept
+    {
+        if (left.GetNumInputs() != 0 || right.GetNumInputs() != 0)
+        {
+            left.StepChunk(frames);
+            right.StepChunk(frames);
+            return;
+        }
+        vx::dsp::TableOscillator::RenderPair(left.m_Osc, left.GetOutputData(), right.m_Osc,
+                                             right.GetOutputData(), frames);
+        left.SetCurrentFrame(frames - 1);
+        right.SetCurrentFrame(frames - 1);
+    }
+
     void SetFreq(DataParmEntry* entry, VXData* value);
     void SetAmpl(DataParmEntry* entry, VXData* value);
     void SetOffset(DataParmEntry* entry, VXData* value);

@@ -58,7 +58,10 @@ public:
                 out[k] = 0.0;
         }
         else if (m_Fir.CanRunPairChunk(frames))
-            m_Fir.RunPairChunk(GetInputPointers(), frames, out);
+        {
+            const vx::dsp::PairInput in = vx::dsp::PairInput::Of(*this);
+            m_Fir.RunPairChunk(in, frames, out);
+        }
         else
         {
             const double* const* in = GetInputPointers();

@@ -1,5 +1,7 @@
 #include "reverb/graphs/H6KAlgorithm.h"
 
+#include "reverb/graphs/HostExchange.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,26 +33,6 @@ bool QueueErrorSlot::Take(std::string& text, int& dropped)
     m_State.store(kEmpty, std::memory_order_release);
     return true;
 }
-
-namespace
-{
-
-// The host gets no NaN, infinity or denormal: such a sample leaves as 0.0.
-template <class Sample> inline Sample ToHost(double x) noexcept
-{
-    const Sample s = static_cast<Sample>(x);
-    return std::isnormal(s) ? s : Sample(0);
-}
-
-// A NaN or infinity from the host would circulate in the feedback network for good (and
-// silence everything, dry signal included, at the output): it enters as 0.0.
-template <class Sample> inline double FromHost(Sample x) noexcept
-{
-    const double d = static_cast<double>(x);
-    return std::isfinite(d) ? d : 0.0;
-}
-
-} // namespace
 
 } // namespace h6k
 
@@ -265,15 +247,9 @@ void H6KGraph<Kind>::ProcessFrames(Sample** in, Sample** out, int frames) noexce
         double* const chunkIn = inChunk + p;
         const double* const chunkOut = outChunk + p;
         // Input before output, frame by frame: the host may pass the same buffers both ways.
-        for (int j = 0; j < run; ++j)
-        {
-            chunkIn[2 * j] = inL != nullptr ? h6k::FromHost(inL[n + j]) : 0.0;
-            chunkIn[2 * j + 1] = inR != nullptr ? h6k::FromHost(inR[n + j]) : 0.0;
-            if (outL != nullptr)
-                outL[n + j] = h6k::ToHost<Sample>(chunkOut[2 * j]);
-            if (outR != nullptr)
-                outR[n + j] = h6k::ToHost<Sample>(chunkOut[2 * j + 1]);
-        }
+        h6k::ExchangeFrames(inL != nullptr ? inL + n : nullptr, inR != nullptr ? inR + n : nullptr,
+                            outL != nullptr ? outL + n : nullptr, outR != nullptr ? outR + n : nullptr,
+                            chunkIn, chunkOut, run);
         n += run;
         m_GliderManager.Tick(run - 1);
         if (m_bQueueCommands)

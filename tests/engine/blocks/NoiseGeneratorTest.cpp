@@ -26,3 +26,16 @@ TEST(NoiseGenerator, StaysInsideHalfUnitInterval)
         ASSERT_LT(n, 0.5);
     }
 }
+
+TEST(NoiseGenerator, TwoStepsAtOnceAreTwoSingleSteps)
+{
+    using vx::dsp::NoiseGenerator;
+    for (uint32_t s : {0u, 1u, 22222u, 0x7FFFFFu, 0x80000000u, 0xFFFFFFFFu, 3141592653u})
+    {
+        NoiseGenerator noise;
+        noise.SetState(s);
+        noise.Next();
+        noise.Next();
+        EXPECT_EQ(noise.GetState(), s * NoiseGenerator::kMultiplier2 + NoiseGenerator::kIncrement2) << s;
+    }
+}

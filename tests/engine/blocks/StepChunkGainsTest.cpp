@@ -250,10 +250,13 @@ TEST(StepChunk, Oscillator)
 TEST(StepChunk, FirConverters)
 {
     auto taps = [](std::mt19937& random, std::size_t n) { return RandomVector(random, n); };
-    for (const Case& c : {Case{"down, 2 channels", 2, 2, 32, true}, Case{"down, 3 channels", 3, 3, 32, true}})
+    // Chunks of the largest size the two-channel kernels take, whose last frames come closest to
+    // the windows of their first; short histories that wrap several times in a chunk.
+    for (const Case& c : {Case{"down, 2 channels", 2, 2, 32, true}, Case{"down, 3 channels", 3, 3, 32, true},
+                          Case{"down, 2 channels, 64-frame chunks", 2, 2, 64, true}})
         for (const char* mode : {"Normal", "Max"})
             for (double rate : {1.0, 2.0, 3.0})
-                for (std::size_t n : {std::size_t{1}, std::size_t{56}, std::size_t{150}})
+                for (std::size_t n : {std::size_t{1}, std::size_t{5}, std::size_t{56}, std::size_t{150}})
                     ExpectChunkStepMatchesFrameSteps<VXDownFir_2in_2out>(
                         c, {[&](VXDownFir_2in_2out& b, std::mt19937& random, int phase)
                             {
@@ -267,7 +270,8 @@ TEST(StepChunk, FirConverters)
                             [](VXDownFir_2in_2out& b)
                             { return std::vector<double>{static_cast<double>(b.GetFir().GetPhase())}; },
                             nullptr});
-    for (const Case& c : {Case{"up, 2 channels", 2, 2, 32, false}, Case{"up, 1 channel", 1, 1, 32, false}})
+    for (const Case& c : {Case{"up, 2 channels", 2, 2, 32, false}, Case{"up, 1 channel", 1, 1, 32, false},
+                          Case{"up, 2 channels, 64-frame chunks", 2, 2, 64, false}})
         for (double rate : {1.0, 2.0, 3.0})
             for (std::size_t n : {std::size_t{1}, std::size_t{46}, std::size_t{56}, std::size_t{400}})
                 ExpectChunkStepMatchesFrameSteps<VXUpFir_2in_2out>(

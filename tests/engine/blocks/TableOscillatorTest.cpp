@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using vx::dsp::TableOscillator;
 
@@ -140,4 +141,113 @@ TEST(TableOscillator, PhasesWrapAtAndAboveTheSampleRate)
     EXPECT_EQ(osc.GetPhase(0), 256.0);
     osc.SetFrequencyInput(-256.0); // magnitude used
     EXPECT_EQ(osc.GetIncrement(), 256.0);
+}
+
+namespace
+{
+
+struct RenderCase
+{
+    const char* name;
+    int32_t tableLength; // 0: the sine table
+    double sampleRate, freqHz;
+    double startA, startB; // start phases of the two outputs, in cycles
+};
+
+// Slow modulators that stay between two table points over a chunk, or cross the wrap; increments
+// far below, just below and at half the table length, above it, and beyond the length
+// itself; start phases just below a whole cycle; short tables whose last point interpolates back to
+// the first.
+const RenderCase kRenderCases[] = {
+    {"slow sine", 0, 44100.0, 0.33645637904557685, 0.0, 0.25},
+    {"slow sine across the wrap", 0, 44100.0, 0.33645637904557685, 0.99999, 0.999995},
+    {"just below half", 0, 44100.0, 22050.0 - 1e-9, 0.999999999999, 0.5},
+    {"half the table", 0, 1024.0, 512.0, 0.1, 0.9},
+    {"above half", 0, 44100.0, 30000.0, 0.0, 0.75},
+    {"beyond the rate", 0, 44100.0, 3 * 44100.0 + 7.5, 0.3, 0.6},
+    {"two points", 2, 48000.0, 12000.0, 0.0, 0.5},
+    {"three points", 3, 48000.0, 1234.5, 0.2, 0.7},
+};
+
+TableOscillator CaseOscillator(const RenderCase& c, double amplitudeB, double offsetB)
+{
+    TableOscillator osc;
+    osc.Create(2, kFail);
+    if (c.tableLength == 0)
+        osc.SetSineTable(kFail);
+    else
+    {
+        std::vector<double> table(static_cast<std::size_t>(c.tableLength));
+        for (int32_t i = 0; i < c.tableLength; ++i)
+            table[static_cast<std::size_t>(i)] = std::cos(1.3 * i) * (i % 2 ? -1.0 : 1.0);
+        osc.SetTable(table.data(), c.tableLength, kFail);
+    }
+    osc.SetAmplitude(0, -0.001179138321995465);
+    osc.SetOffset(0, 0.10079365079365078);
+    osc.SetAmplitude(1, amplitudeB);
+    osc.SetOffset(1, offsetB);
+    osc.SetStartPhase(0, c.startA);
+    osc.SetStartPhase(1, c.startB);
+    osc.InitPhases();
+    osc.SetSampleRate(c.sampleRate);
+    osc.SetFrequency(c.freqHz);
+    return osc;
+}
+
+// Output and Advance frame by frame, the reference for the chunk forms.
+std::vector<double> FrameByFrame(TableOscillator& osc, int32_t frames)
+{
+    std::vector<double> out;
+    for (int32_t f = 0; f < frames; ++f)
+    {
+        out.push_back(osc.Output(0));
+        out.push_back(osc.Output(1));
+        osc.Advance();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TableOscillator, RenderIsFrameByFrameBitForBit)
+{
+    // Chunks of 1, an odd count, a whole run and more than one run of the kernel.
+    for (const RenderCase& c : kRenderCases)
+        for (int32_t frames : {1, 7, 32, 77})
+        {
+            TableOscillator ref = CaseOscillator(c, 2.0, -1.0);
+            TableOscillator osc = CaseOscillator(c, 2.0, -1.0);
+            for (int chunk = 0; chunk < 5; ++chunk)
+            {
+                const std::vector<double> want = FrameByFrame(ref, frames);
+                std::vector<double> got(want.size());
+                osc.Render(got.data(), frames);
+                ASSERT_EQ(got, want) << c.name << ", " << frames << " frames, chunk " << chunk;
+                ASSERT_EQ(osc.GetPhase(0), ref.GetPhase(0)) << c.name;
+                ASSERT_EQ(osc.GetPhase(1), ref.GetPhase(1)) << c.name;
+            }
+        }
+}
+
+TEST(TableOscillator, RenderPairIsTwoRendersBitForBit)
+{
+    // Every case beside every other: different increments, table lengths and wrap forms in the
+    // two oscillators.
+    for (const RenderCase& a : kRenderCases)
+        for (const RenderCase& b : kRenderCases)
+        {
+            TableOscillator refA = CaseOscillator(a, 2.0, -1.0), refB = CaseOscillator(b, 0.5, 0.25);
+            TableOscillator oscA = CaseOscillator(a, 2.0, -1.0), oscB = CaseOscillator(b, 0.5, 0.25);
+            for (int32_t frames : {32, 5, 70})
+            {
+                const std::vector<double> wantA = FrameByFrame(refA, frames);
+                const std::vector<double> wantB = FrameByFrame(refB, frames);
+                std::vector<double> gotA(wantA.size()), gotB(wantB.size());
+                TableOscillator::RenderPair(oscA, gotA.data(), oscB, gotB.data(), frames);
+                ASSERT_EQ(gotA, wantA) << a.name << " beside " << b.name << ", " << frames;
+                ASSERT_EQ(gotB, wantB) << b.name << " beside " << a.name << ", " << frames;
+            }
+            EXPECT_EQ(oscA.GetPhase(1), refA.GetPhase(1));
+            EXPECT_EQ(oscB.GetPhase(0), refB.GetPhase(0));
+        }
 }

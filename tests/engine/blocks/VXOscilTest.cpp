@@ -143,3 +143,39 @@ TEST(VXOscil, RefusedValues)
     for (double y : out[0])
         EXPECT_EQ(y, 0.5);
 }
+
+TEST(VXOscil, StepChunkPairIsTwoChunkSteps)
+{
+    // Two modulators with their own frequencies, amplitudes, offsets, start phases and tables.
+    auto setUp = [](OscRig& a, OscRig& b)
+    {
+        a.block->SetDataParm("Ampl", Real({-0.001179138321995465, 0.002}));
+        a.block->SetDataParm("Offset", Real({0.10079365079365078, 0.05}));
+        a.block->SetDataParm("StartPhase", Real({0.0, 0.25}));
+        a.block->SetDataParmReal("Freq", 0.33645637904557685);
+        b.block->SetDataParm("Wavetable", Real({0.0, 1.0, 0.5, -1.0, -0.25}));
+        b.block->SetDataParmText("Waveform", "WaveTable");
+        b.block->SetDataParm("StartPhase", Real({0.9, 0.4}));
+        b.block->SetDataParmReal("Freq", 8000.0);
+        a.Start();
+        b.Start();
+    };
+    OscRig refA(0, 2), refB(0, 2), pairA(0, 2), pairB(0, 2);
+    setUp(refA, refB);
+    setUp(pairA, pairB);
+    for (int chunk = 0; chunk < 40; ++chunk)
+    {
+        refA.block->StepChunk(32);
+        refB.block->StepChunk(32);
+        VXOscil_0in_2out::StepChunkPair(*pairA.block, *pairB.block, 32);
+        for (int k = 0; k < 64; ++k)
+        {
+            ASSERT_EQ(pairA.block->GetOutputBuffer()[k], refA.block->GetOutputBuffer()[k])
+                << chunk << ":" << k;
+            ASSERT_EQ(pairB.block->GetOutputBuffer()[k], refB.block->GetOutputBuffer()[k])
+                << chunk << ":" << k;
+        }
+        ASSERT_EQ(pairA.block->GetCurrentFrame(), refA.block->GetCurrentFrame());
+        ASSERT_EQ(pairB.block->GetCurrentFrame(), refB.block->GetCurrentFrame());
+    }
+}
