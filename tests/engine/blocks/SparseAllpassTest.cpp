@@ -173,3 +173,58 @@ TEST(SparseAllpass, ChunkStepsMatchSingleSteps)
                     }
                 }
 }
+
+TEST(SparseAllpass, ChunkStepsMatchSingleStepsAcrossDelayChanges)
+{
+    // The chunk kernel takes the slot it writes as the one d frames back, so the line must stay
+    // exactly the delay long through every resize: shorter in place, longer within the reserved
+    // room, longer beyond it (a new line), down to one sample and below a chunk, a refused
+    // delay, and silence before any line. Delays change between chunks at whatever write index
+    // the line has reached.
+    const uint32_t seed = zvb::test::TestSeed(20261219u);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    constexpr int32_t kFrames = 32;
+    for (AllpassForm form : {AllpassForm::Ordinary, AllpassForm::Alternative})
+    {
+        SparseAllpass single, chunked;
+        for (SparseAllpass* ap : {&single, &chunked})
+        {
+            ap->SetGain(0.7071067811865476);
+            ap->SetForm(form);
+        }
+        std::vector<double> in(kFrames), expected(kFrames), out(kFrames, 99.0);
+        chunked.StepChunk(in.data(), 1, out.data(), kFrames);
+        EXPECT_EQ(out, std::vector<double>(kFrames, 0.0));
+        for (SparseAllpass* ap : {&single, &chunked})
+            ap->ReserveDelay(300);
+        int32_t step = 0;
+        for (int32_t delay : {179, 45, 300, 7, 1, 2, 611, 33, 0, 32, 31, 200})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "form " << static_cast<int>(form) << ", delay " << delay << ", seed " << seed);
+            for (SparseAllpass* ap : {&single, &chunked})
+                if (delay > 0)
+                    ap->SetDelay(delay);
+                else
+                    EXPECT_THROW(ap->SetDelay(delay), const char*);
+            ASSERT_EQ(chunked.GetLine().GetCapacity(), chunked.GetDelay());
+            // Each delay runs for a different number of chunks, so that the next change meets
+            // the line at another write index.
+            for (int32_t chunk = 0; chunk < 1 + step % 4; ++chunk)
+            {
+                for (int32_t f = 0; f < kFrames; ++f)
+                {
+                    in[static_cast<std::size_t>(f)] = noise(random);
+                    expected[static_cast<std::size_t>(f)] = single.Step(in[static_cast<std::size_t>(f)]);
+                }
+                chunked.StepChunk(in.data(), 1, out.data(), kFrames);
+                ASSERT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double)));
+                ASSERT_EQ(single.GetLine().GetWriteIndex(), chunked.GetLine().GetWriteIndex());
+                ASSERT_EQ(0, std::memcmp(single.GetLine().GetData(), chunked.GetLine().GetData(),
+                                         static_cast<std::size_t>(single.GetDelay()) * sizeof(double)));
+            }
+            ++step;
+        }
+    }
+}
