@@ -48,14 +48,17 @@ public:
     {
         const int32_t channels = m_nChannels;
         double* const out = GetOutputData();
+        // Every channel's run is looked at before any ring moves on: the pointer path steps all
+        // channels.
         for (int32_t c = 0; c < channels; ++c)
-        {
-            const InputRun run = GetInputRun(c);
-            if (!run.base)
+            if (!GetInputRun(c).base)
             {
                 StepChunkPointers(frames);
                 return;
             }
+        for (int32_t c = 0; c < channels; ++c)
+        {
+            const InputRun run = GetInputRun(c);
             if (m_pRings)
                 m_pRings[c].ExchangeChunk(run.base, run.stride, out + c, channels, frames);
             else
