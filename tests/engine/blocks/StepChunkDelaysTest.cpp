@@ -38,6 +38,7 @@ enum class Feed
     SweepShort, // gliding between 18 and 46 samples: across the chunk length
     SweepLong,  // gliding between 51 and 65 samples: across the end of the 64-sample line
     NearZero,   // tap delays between -1.4 and -0.1 samples (negative), for lines of one or two samples
+    HeldShort,  // tap delays between 0 and 3.5 samples, one value held over each chunk
     NearChunk,  // tap delays between 31.05 and 31.95 samples, moving every frame: just under a chunk
 };
 
@@ -50,7 +51,7 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
     for (std::size_t f = 0; f < frames; ++f)
     {
         double& x = s[f];
-        if (feed == Feed::HeldTap && f % kBlockSize != 0)
+        if ((feed == Feed::HeldTap || feed == Feed::HeldShort) && f % kBlockSize != 0)
         {
             x = s[f - 1];
             continue;
@@ -58,6 +59,11 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
         if (feed == Feed::Audio)
         {
             x = audio(random);
+            continue;
+        }
+        if (feed == Feed::HeldShort)
+        {
+            x = std::uniform_real_distribution<double>(0.0, 0.0035)(random);
             continue;
         }
         if (feed == Feed::NearZero || feed == Feed::NearChunk)
