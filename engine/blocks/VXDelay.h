@@ -48,18 +48,12 @@ public:
     {
         const int32_t channels = m_nChannels;
         double* const out = GetOutputData();
-        // Every channel's run is looked at before any ring moves on: the pointer path steps all
-        // channels.
-        for (int32_t c = 0; c < channels; ++c)
-            if (!GetInputRun(c).base)
-            {
-                StepChunkPointers(frames);
-                return;
-            }
         for (int32_t c = 0; c < channels; ++c)
         {
             const InputRun run = GetInputRun(c);
-            if (m_pRings)
+            if (!run.base)
+                StepChannelPointers(c, frames);
+            else if (m_pRings)
                 m_pRings[c].ExchangeChunk(run.base, run.stride, out + c, channels, frames);
             else
                 for (int32_t f = 0; f < frames; ++f)
@@ -82,8 +76,8 @@ public:
     }
 
 private:
-    // StepChunk through the per-frame input pointers, for inputs without a run.
-    void StepChunkPointers(int frames) noexcept;
+    // StepChunk of channel c through the per-frame input pointers, for an input without a run.
+    void StepChannelPointers(int32_t c, int frames) noexcept;
     // The rings, made once and kept also while the block passes its input through.
     void MakeRings();
 
