@@ -71,7 +71,9 @@ public:
     {
         const int32_t taps = m_nTaps;
         const bool oneChannelPerTap = GetNumInputs() == taps + 1 && GetNumOutputs() == taps + 1;
-        if (m_Line.HasStorage() && oneChannelPerTap && frames > 0)
+        // Lines of one or two samples leave the run kernels no offset to read two frames at a
+        // time, which their range tests assume there is.
+        if (m_Line.HasStorage() && m_Line.GetCapacity() > 2 && oneChannelPerTap && frames > 0)
         {
             if (taps == 1)
             {
@@ -214,9 +216,7 @@ private:
             weights[t] = static_cast<double>(i) - v;
             inside &= i >= lowest && i <= 0;
         }
-        // A line of one sample ("Linear": two) leaves the range empty (lowest > 0), which the
-        // moving taps' test of u against lowest - 1 and 1 cannot tell: it would pass u in (0, 1).
-        if (!inside || lowest > 0)
+        if (!inside)
             StepFrames<Method, Taps>(runs, out, 0, n);
         else if (allHeld)
             StepHeld<Method, Taps>(runs[0], out, offsets, weights, n);
