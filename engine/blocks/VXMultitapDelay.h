@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -109,17 +110,22 @@ private:
     void StepChunkAnyForm(int frames) noexcept;
     template <Interpolation Method> void StepTaps(int frames) noexcept;
 
-    // False, with nothing done, when an input has no run.
+    // False, with nothing done, when an input has no run or reads the block's own outputs (a run
+    // of them starts in frame 0): the kernels read the inputs and write the outputs in another
+    // order than Step.
     template <Interpolation Method, int32_t Taps> bool StepRuns(int frames) noexcept
     {
+        double* const out = GetOutputData();
         InputRun runs[Taps + 1];
         for (int32_t c = 0; c <= Taps; ++c)
         {
             runs[c] = GetInputRun(c);
-            if (!runs[c].base)
+            // std::less orders pointers into different objects too.
+            if (!runs[c].base || (!std::less<const double*>()(runs[c].base, out) &&
+                                  std::less<const double*>()(runs[c].base, out + Taps + 1)))
                 return false;
         }
-        StepPiece<Method, Taps>(runs, GetOutputData(), frames);
+        StepPiece<Method, Taps>(runs, out, frames);
         return true;
     }
 
