@@ -28,21 +28,16 @@ void VXDelay_1in_1out::Reset()
             m_pRings[c].Reset();
 }
 
-void VXDelay_1in_1out::StepChunkPointers(int frames) noexcept
+void VXDelay_1in_1out::StepChannelPointers(int32_t c, int frames) noexcept
 {
     const double* const* in = GetInputPointers();
     double* const out = GetOutputData();
     const int32_t channels = m_nChannels;
     if (m_pRings)
-    {
-        for (int32_t c = 0; c < channels; ++c)
-            m_pRings[c].ExchangeChunk(in + c, channels, out + c, channels, frames);
-    }
+        m_pRings[c].ExchangeChunk(in + c, channels, out + c, channels, frames);
     else
-    {
-        for (int32_t i = 0; i < frames * channels; ++i)
-            out[i] = *in[i];
-    }
+        for (int32_t f = 0; f < frames; ++f)
+            out[f * channels + c] = *in[f * channels + c];
 }
 
 void VXDelay_1in_1out::SetDelayTime(DataParmEntry*, VXData* value)

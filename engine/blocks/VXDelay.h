@@ -52,11 +52,8 @@ public:
         {
             const InputRun run = GetInputRun(c);
             if (!run.base)
-            {
-                StepChunkPointers(frames);
-                return;
-            }
-            if (m_pRings)
+                StepChannelPointers(c, frames);
+            else if (m_pRings)
                 m_pRings[c].ExchangeChunk(run.base, run.stride, out + c, channels, frames);
             else
                 for (int32_t f = 0; f < frames; ++f)
@@ -79,8 +76,8 @@ public:
     }
 
 private:
-    // StepChunk through the per-frame input pointers, for inputs without a run.
-    void StepChunkPointers(int frames) noexcept;
+    // StepChunk of channel c through the per-frame input pointers, for an input without a run.
+    void StepChannelPointers(int32_t c, int frames) noexcept;
     // The rings, made once and kept also while the block passes its input through.
     void MakeRings();
 

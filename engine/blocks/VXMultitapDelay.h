@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,7 +72,9 @@ public:
     {
         const int32_t taps = m_nTaps;
         const bool oneChannelPerTap = GetNumInputs() == taps + 1 && GetNumOutputs() == taps + 1;
-        if (m_Line.HasStorage() && oneChannelPerTap && frames > 0)
+        // Lines of one or two samples leave the run kernels no offset to read two frames at a
+        // time, which their range tests assume there is.
+        if (m_Line.HasStorage() && m_Line.GetCapacity() > 2 && oneChannelPerTap && frames > 0)
         {
             if (taps == 1)
             {
@@ -107,17 +110,22 @@ private:
     void StepChunkAnyForm(int frames) noexcept;
     template <Interpolation Method> void StepTaps(int frames) noexcept;
 
-    // False, with nothing done, when an input has no run.
+    // False, with nothing done, when an input has no run or reads the block's own outputs (a run
+    // of them starts in frame 0): the kernels read the inputs and write the outputs in another
+    // order than Step.
     template <Interpolation Method, int32_t Taps> bool StepRuns(int frames) noexcept
     {
+        double* const out = GetOutputData();
         InputRun runs[Taps + 1];
         for (int32_t c = 0; c <= Taps; ++c)
         {
             runs[c] = GetInputRun(c);
-            if (!runs[c].base)
+            // std::less orders pointers into different objects too.
+            if (!runs[c].base || (!std::less<const double*>()(runs[c].base, out) &&
+                                  std::less<const double*>()(runs[c].base, out + Taps + 1)))
                 return false;
         }
-        StepPiece<Method, Taps>(runs, GetOutputData(), frames);
+        StepPiece<Method, Taps>(runs, out, frames);
         return true;
     }
 
@@ -339,7 +347,8 @@ private:
 
     // A moving tap read before the chunk is written: the positions and weights of frames 0 ..
     // n - 1 as Step works them out, and the reads, in one pass. False, with the outputs left
-    // unusable and the line untouched, when an offset lies outside [lowest, highest].
+    // unusable and the line untouched, when an offset lies outside [lowest, highest]
+    // (highest < 0).
     template <Interpolation Method>
     bool ReadMoving(InputRun run, int32_t lowest, int32_t highest, uint32_t start, double* y, int32_t yStride,
                     int32_t n) const noexcept
@@ -353,9 +362,12 @@ private:
         // Two frames at once. Every offset in [lowest, highest] comes from a tap value within
         // +-2^24, which FoldTapValue leaves as it is; the truncations and the subtraction are the
         // scalar ones, lane by lane. Offsets of values outside the range are still masked into
-        // the line, and the range test rejects them afterwards.
+        // the line, and the range test rejects them afterwards. Truncation goes toward zero, so
+        // for lowest <= 0 trunc(u) >= lowest exactly when u > lowest - 1, and for highest < 0
+        // trunc(u) <= highest exactly when u <= highest (u in (highest, highest + 1) gives
+        // highest + 1).
         const __m128d above = _mm_set1_pd(static_cast<double>(lowest) - 1.0);
-        const __m128d belowTop = _mm_set1_pd(static_cast<double>(highest) + 1.0);
+        const __m128d top = _mm_set1_pd(static_cast<double>(highest));
         const __m128d rate = _mm_set1_pd(rateFactor);
         const __m128d one = _mm_set1_pd(1.0);
         __m128d within = _mm_castsi128_pd(_mm_set1_epi32(-1));
@@ -366,8 +378,7 @@ private:
             const __m128d v = _mm_mul_pd(x, rate);
             const __m128d u = Method == Interpolation::Nearest ? _mm_sub_pd(v, _mm_set1_pd(0.5)) : v;
             const __m128i i = _mm_cvttpd_epi32(u);
-            // trunc(u) lies in [lowest, highest] exactly when lowest - 1 < u < highest + 1.
-            within = _mm_and_pd(within, _mm_and_pd(_mm_cmpgt_pd(u, above), _mm_cmplt_pd(u, belowTop)));
+            within = _mm_and_pd(within, _mm_and_pd(_mm_cmpgt_pd(u, above), _mm_cmple_pd(u, top)));
             const uint32_t k0 =
                 static_cast<uint32_t>(_mm_cvtsi128_si32(i)) + start + static_cast<uint32_t>(f);
             const uint32_t k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1))) + start +

@@ -37,6 +37,9 @@ enum class Feed
     Sweep,      // tap delays gliding between 33 and 57 samples, as an oscillator drives them
     SweepShort, // gliding between 18 and 46 samples: across the chunk length
     SweepLong,  // gliding between 51 and 65 samples: across the end of the 64-sample line
+    NearZero,   // tap delays between -1.4 and -0.1 samples (negative), for lines of one or two samples
+    HeldShort,  // tap delays between 0 and 3.5 samples, one value held over each chunk
+    NearChunk,  // tap delays between 31.05 and 31.95 samples, moving every frame: just under a chunk
 };
 
 Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
@@ -48,7 +51,7 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
     for (std::size_t f = 0; f < frames; ++f)
     {
         double& x = s[f];
-        if (feed == Feed::HeldTap && f % kBlockSize != 0)
+        if ((feed == Feed::HeldTap || feed == Feed::HeldShort) && f % kBlockSize != 0)
         {
             x = s[f - 1];
             continue;
@@ -56,6 +59,17 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
         if (feed == Feed::Audio)
         {
             x = audio(random);
+            continue;
+        }
+        if (feed == Feed::HeldShort)
+        {
+            x = std::uniform_real_distribution<double>(0.0, 0.0035)(random);
+            continue;
+        }
+        if (feed == Feed::NearZero || feed == Feed::NearChunk)
+        {
+            x = feed == Feed::NearZero ? std::uniform_real_distribution<double>(-0.0014, -0.0001)(random)
+                                       : std::uniform_real_distribution<double>(0.03105, 0.03195)(random);
             continue;
         }
         if (feed == Feed::Sweep || feed == Feed::SweepShort || feed == Feed::SweepLong)
@@ -191,11 +205,12 @@ Setup<VXDelay_1in_1out> DelayOf(double seconds)
     return [seconds](VXDelay_1in_1out& block) { block.SetDataParmReal("DelayTime", seconds); };
 }
 
-template <class T> Setup<T> Multitap(const char* method)
+// A 64-sample line unless `maxDelay` asks for another.
+template <class T> Setup<T> Multitap(const char* method, double maxDelay = 0.063)
 {
-    return [method](T& block)
+    return [method, maxDelay](T& block)
     {
-        block.SetDataParmReal("MaxDelayTime", 0.063); // a 64-sample line
+        block.SetDataParmReal("MaxDelayTime", maxDelay);
         block.SetDataParmText("InterpolationMethod", method);
     };
 }
@@ -316,6 +331,18 @@ std::vector<Case> Cases()
         MakeCase<VXMultitapDelay_3in_3out>(
             "multitap sweeping and held taps nearest", 3, 3, {F::Audio, F::Sweep, F::HeldTap},
             Multitap<VXMultitapDelay_3in_3out>("Nearest"), MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_2in_2out>("multitap one-sample line nearest", 2, 2, {F::Audio, F::NearZero},
+                                           Multitap<VXMultitapDelay_2in_2out>("Nearest", 0.0005),
+                                           MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_2in_2out>("multitap two-sample line linear", 2, 2, {F::Audio, F::NearZero},
+                                           Multitap<VXMultitapDelay_2in_2out>("Linear", 0.0015),
+                                           MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_2in_2out>(
+            "multitap tap just under a chunk nearest", 2, 2, {F::Audio, F::NearChunk},
+            Multitap<VXMultitapDelay_2in_2out>("Nearest"), MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_3in_3out>(
+            "multitap taps just under a chunk linear", 3, 3, {F::Audio, F::NearChunk, F::NearChunk},
+            Multitap<VXMultitapDelay_3in_3out>("Linear"), MultitapState<VXMultitapDelay_3in_3out>()),
         MakeCase<VXMultitapDelay_3in_3out>("multitap three taps", 4, 4, {F::Audio, F::Tap, F::Tap, F::Tap},
                                            Multitap<VXMultitapDelay_3in_3out>("Linear"),
                                            MultitapState<VXMultitapDelay_3in_3out>()),

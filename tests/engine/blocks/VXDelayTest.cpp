@@ -117,3 +117,70 @@ TEST(VXDelay, ChannelCountsMustMatch)
     EXPECT_STREQ(Text([] { Make<VXDelay_1in_1out>(1025, 1025); }),
                  "Number of input/output channels out of range.");
 }
+
+// Channel 1 reads a block at the delay's rate (a run), channel 2 a block at half the rate (no
+// run): the chunk step must still exchange every ring once per frame, as the frame steps do.
+TEST(VXDelay, ChunkStepWithOneInputOfAnotherRateMatchesFrameSteps)
+{
+    struct Chain
+    {
+        std::unique_ptr<TestSource> full;
+        std::unique_ptr<TestSource> half;
+        std::unique_ptr<VXDelay_1in_1out> delay;
+    };
+    const auto makeChain = []
+    {
+        Chain c;
+        AlgoBase::SetConstructionParameters(0, 1, 32);
+        c.full = std::make_unique<TestSource>();
+        AlgoBase::SetConstructionParameters(0, 1, 32);
+        c.half = std::make_unique<TestSource>();
+        c.half->SetExecutionRate(0.5);
+        c.delay = Make<VXDelay_1in_1out>(2, 2);
+        c.delay->Connect(c.full.get(), {1}, {1});
+        c.delay->Connect(c.half.get(), {1}, {2});
+        for (AlgoBase* b : std::initializer_list<AlgoBase*>{c.full.get(), c.half.get(), c.delay.get()})
+            b->SetSampleRate(1000.0);
+        c.delay->SetDataParmReal("DelayTime", 0.045);
+        c.delay->Reset();
+        c.delay->SetState(AlgoBase::kRunning);
+        Signal a(256);
+        Signal b(128);
+        for (std::size_t f = 0; f < a.size(); ++f)
+            a[f] = std::sin(0.3 * static_cast<double>(f));
+        for (std::size_t f = 0; f < b.size(); ++f)
+            b[f] = std::cos(0.7 * static_cast<double>(f));
+        c.full->signal = {a};
+        c.half->signal = {b};
+        return c;
+    };
+    Chain steps = makeChain();
+    Chain chunks = makeChain();
+    for (int k = 0; k < 8; ++k)
+    {
+        for (Chain* c : {&steps, &chunks})
+        {
+            for (int f = 0; f < c->full->GetFramesPerCall(); ++f)
+            {
+                c->full->SetCurrentFrame(f);
+                c->full->Step();
+            }
+            for (int f = 0; f < c->half->GetFramesPerCall(); ++f)
+            {
+                c->half->SetCurrentFrame(f);
+                c->half->Step();
+            }
+        }
+        for (int f = 0; f < 32; ++f)
+        {
+            steps.delay->SetCurrentFrame(f);
+            steps.delay->Step();
+        }
+        chunks.delay->StepChunk(32);
+        ASSERT_EQ(0, std::memcmp(steps.delay->GetOutputBuffer(), chunks.delay->GetOutputBuffer(),
+                                 64 * sizeof(double)))
+            << "chunk " << k;
+    }
+    for (int32_t c = 0; c < 2; ++c)
+        EXPECT_EQ(steps.delay->GetRing(c)->GetWriteIndex(), chunks.delay->GetRing(c)->GetWriteIndex()) << c;
+}

@@ -126,3 +126,57 @@ TEST(VXMultitapDelay, MoreOutputsThanInputsAreRefused)
     auto block = Make<VXMultitapDelay_3in_3out>(3, 2);
     EXPECT_EQ(block->GetTapCount(), 1);
 }
+
+// The tap input wired to the block's own output 0, which holds the frame's audio once the frame
+// has been written: the chunk step must read it after the write, as Step does, for a tap that
+// moves and for one held over the chunk.
+TEST(VXMultitapDelay, TapFedFromItsOwnOutputReadsTheFrameJustWritten)
+{
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held ? "held" : "moving");
+        Signal audio(12 * 32);
+        for (std::size_t f = 0; f < audio.size(); ++f)
+            audio[f] = held ? 0.02 + 0.001 * static_cast<double>(f / 32)
+                            : 0.045 + 0.012 * std::sin(0.05 * static_cast<double>(f));
+        struct Chain
+        {
+            std::unique_ptr<TestSource> source;
+            std::unique_ptr<VXMultitapDelay_2in_2out> block;
+        };
+        Chain steps;
+        Chain chunks;
+        for (Chain* c : {&steps, &chunks})
+        {
+            AlgoBase::SetConstructionParameters(0, 1, 32);
+            c->source = std::make_unique<TestSource>();
+            c->block = Make<VXMultitapDelay_2in_2out>(2, 2);
+            c->block->Connect(c->source.get(), {1}, {1});
+            c->block->Connect(c->block.get(), {1}, {2});
+            c->source->SetSampleRate(1000.0);
+            c->block->SetSampleRate(1000.0);
+            c->block->SetDataParmReal("MaxDelayTime", 0.063);
+            c->block->Reset();
+            c->block->SetState(AlgoBase::kRunning);
+            c->source->signal = {audio};
+        }
+        for (int k = 0; k < 12; ++k)
+        {
+            for (Chain* c : {&steps, &chunks})
+                for (int f = 0; f < 32; ++f)
+                {
+                    c->source->SetCurrentFrame(f);
+                    c->source->Step();
+                }
+            for (int f = 0; f < 32; ++f)
+            {
+                steps.block->SetCurrentFrame(f);
+                steps.block->Step();
+            }
+            chunks.block->StepChunk(chunks.block->GetFramesPerCall());
+            ASSERT_EQ(0, std::memcmp(steps.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(),
+                                     64 * sizeof(double)))
+                << "chunk " << k;
+        }
+    }
+}
