@@ -6,11 +6,20 @@
 
 using namespace platform::os;
 
+// The bounds come from the same clock the date reads: time() may take a coarse clock that lags
+// it by a tick, so just after a second boundary it would still show the second before.
+time_t RealTimeSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 TEST(PlatformClock, DateCountsLocalMicrosecondsFrom1904)
 {
-    const time_t before = time(nullptr);
+    const time_t before = RealTimeSeconds();
     const int64_t date = LocalDateMicroseconds();
-    const time_t after = time(nullptr);
+    const time_t after = RealTimeSeconds();
     tm local{};
     localtime_r(&before, &local);
     const int64_t seconds = date / 1000000 - local.tm_gmtoff - kSecondsFrom1904To1970;
