@@ -96,3 +96,76 @@ TEST(ReverbGolden, BaselineBuildGivesTheSameFingerprints)
             << "rate " << c.rate << " " << (c.setting ? c.setting : "defaults");
     h6k::AllowAvx2(true);
 }
+
+namespace
+{
+// Both channels of the double entry's output, sample by sample, for a noise burst into the left
+// input and an impulse into the right, in host calls of 1, 4097 and 7 frames in turn.
+std::vector<double> RenderDouble(double rate, const std::vector<std::pair<std::string, double>>& settings)
+{
+    Reverb reverb(rate, settings);
+    const auto frames = static_cast<std::size_t>(rate * 0.4);
+    const std::vector<float> burst = Noise(static_cast<std::size_t>(rate * 0.05), 20261219u);
+    std::vector<double> left(frames, 0.0), right(frames, 0.0), outL(frames), outR(frames);
+    std::copy(burst.begin(), burst.end(), left.begin());
+    right[0] = 1.0;
+    const int calls[] = {1, 4097, 7};
+    for (std::size_t at = 0, k = 0; at < frames; ++k)
+    {
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(calls[k % 3]), frames - at);
+        double* in[2] = {left.data() + at, right.data() + at};
+        double* out[2] = {outL.data() + at, outR.data() + at};
+        reverb.Manager()->ProcessDouble(in, out, static_cast<int>(n));
+        at += n;
+    }
+    std::vector<double> both;
+    for (std::size_t i = 0; i < frames; ++i)
+        both.insert(both.end(), {outL[i], outR[i]});
+    return both;
+}
+} // namespace
+
+// The two builds of the schedule beyond the recorded cases: every reverb type and every
+// coefficient input at both ends of its range together, at each rate, compared as doubles (the
+// float output would hide a difference in the last bits).
+TEST(ReverbGolden, BothBuildsAgreeForEveryTypeAndAtTheInputExtremes)
+{
+    h6k::AllowAvx2(true);
+    if (!h6k::UsesAvx2())
+        GTEST_SKIP() << "this processor has no AVX2 build to compare";
+    using Settings = std::vector<std::pair<std::string, double>>;
+    struct Case
+    {
+        std::string what;
+        double rate;
+        Settings settings;
+    };
+    std::vector<Case> cases;
+    const double rates[] = {44100.0, 48000.0, 88200.0, 96000.0};
+    for (int type = 0; type <= 13; ++type)
+        cases.push_back({"type " + std::to_string(type), rates[type % 4], {{"revType", type}}});
+    for (double rate : rates)
+        for (bool high : {false, true})
+        {
+            Settings ends;
+            for (const Input& input : kInputs)
+                if (std::strcmp(input.name, "byPass") && std::strcmp(input.name, "killWet") &&
+                    std::strcmp(input.name, "inLevel") && std::strcmp(input.name, "outLevel"))
+                    ends.emplace_back(input.name, high ? input.max : input.min);
+            cases.push_back({high ? "every input at its maximum" : "every input at its minimum", rate, ends});
+        }
+    for (const Case& c : cases)
+    {
+        const std::string what = c.what + " at " + std::to_string(static_cast<int>(c.rate)) + " Hz";
+        const std::vector<double> avx2 = RenderDouble(c.rate, c.settings);
+        h6k::AllowAvx2(false);
+        const std::vector<double> baseline = RenderDouble(c.rate, c.settings);
+        h6k::AllowAvx2(true);
+        ASSERT_EQ(avx2.size(), baseline.size());
+        double peak = 0.0;
+        for (double y : baseline)
+            peak = std::max(peak, std::abs(y));
+        EXPECT_GT(peak, 0.0) << what << ": the case renders silence";
+        EXPECT_EQ(0, std::memcmp(avx2.data(), baseline.data(), avx2.size() * sizeof(double))) << what;
+    }
+}
