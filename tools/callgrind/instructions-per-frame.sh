@@ -30,8 +30,9 @@ for rate in 44100 48000 88200 96000; do
     printf '%-8s %-9s %14s %10.1f\n' "$rate" "$ran" "$total" "$(awk -v t="$total" -v f="$frames" 'BEGIN { print t / f }')"
     if [ "$functions" -gt 0 ]; then
       callgrind_annotate --inclusive=no "$work/cg.out" 2>/dev/null |
-        awk -v f="$frames" '/^-+$/ { rule++ } rule >= 4 && !/PROGRAM TOTALS/ && $1 ~ /^[0-9,]+$/ && $2 ~ /%\)$/ {
-            n = $1; gsub(",", "", n); $1 = ""; $2 = ""; sub(/^ +/, ""); sub(/ \[.*$/, ""); sub(/^[^:]*:/, "")
+        # A row is "count (percent) file:function"; a percentage under 10 is padded, "( 9.72%)".
+        awk -v f="$frames" '/^-+$/ { rule++ } rule >= 4 && !/PROGRAM TOTALS/ && /^ *[0-9,]+ +\( *[0-9.]+%\) / {
+            n = $1; gsub(",", "", n); sub(/^ *[0-9,]+ +\( *[0-9.]+%\) +/, ""); sub(/ \[.*$/, ""); sub(/^[^:]*:/, "")
             printf "%28.1f  %s\n", n / f, substr($0, 1, 110) }' | head -n "$functions"
     fi
   done
