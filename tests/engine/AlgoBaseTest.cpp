@@ -217,6 +217,40 @@ TEST(AlgoBaseTest, SparseOutputsAreHeldToTheChunkEnd)
     EXPECT_EQ(out[31], 4.0);
 }
 
+TEST(AlgoBaseTest, NotedWritesAreHeldAndChunksWithoutWritesKeepTheirValues)
+{
+    // Two channels: a writer fills channel 0 itself and notes its last write; channel 1 is
+    // written through PutOutputSample in the chunks after.
+    std::unique_ptr<PlainBlock> b(Make<PlainBlock>(0, 2, 32));
+    double* out = b->GetOutputData();
+    for (int f = 0; f <= 10; ++f)
+        out[2 * f] = 5.0;
+    b->NoteOutputWritten(0, 10);
+    b->HoldOutputsToChunkEnd();
+    for (int f = 11; f < 32; ++f)
+        ASSERT_EQ(out[2 * f], 5.0) << f;
+    b->SetCurrentFrame(4);
+    b->PutOutputSample(1, -1.0);
+    b->HoldOutputsToChunkEnd();
+    for (int f = 4; f < 32; ++f)
+        ASSERT_EQ(out[2 * f + 1], -1.0) << f;
+    // A chunk without writes: every frame keeps its value, also one a restart set directly.
+    b->SetCurrentFrame(31);
+    b->SetOutputSample(1, 0.0);
+    b->HoldOutputsToChunkEnd();
+    EXPECT_EQ(out[2 * 31 + 1], 0.0);
+    EXPECT_EQ(out[2 * 30 + 1], -1.0);
+    // The next write holds the value the last frame has now, wrapping from the chunk end.
+    b->SetCurrentFrame(3);
+    b->PutOutputSample(1, 2.0);
+    EXPECT_EQ(out[2 * 0 + 1], 0.0);
+    EXPECT_EQ(out[2 * 2 + 1], 0.0);
+    b->HoldOutputsToChunkEnd();
+    for (int f = 3; f < 32; ++f)
+        ASSERT_EQ(out[2 * f + 1], 2.0) << f;
+    EXPECT_EQ(out[2 * 31], 5.0);
+}
+
 TEST(AlgoBaseTest, PropertiesFromNumbersAndTexts)
 {
     std::unique_ptr<FormsBlock> b(Make<FormsBlock>(0, 0, 32));

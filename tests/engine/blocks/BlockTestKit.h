@@ -77,12 +77,15 @@ public:
 template <class T> class Rig
 {
 public:
-    // The block under test with `inputs` and `outputs` channels, every input fed by the source.
-    Rig(int inputs, int outputs, double sampleRate = 44100.0, int blockSize = 32)
+    // The block under test with `inputs` and `outputs` channels, every input fed by the source;
+    // an execution rate other than 1 runs the block at that multiple of the source's rate.
+    Rig(int inputs, int outputs, double sampleRate = 44100.0, int blockSize = 32, double executionRate = 1.0)
     {
         AlgoBase::SetConstructionParameters(0, inputs > 0 ? inputs : 1, blockSize);
         source = std::make_unique<TestSource>();
         block = Make<T>(inputs, outputs, blockSize);
+        if (executionRate != 1.0)
+            block->SetExecutionRate(executionRate);
         source->SetBlockId(1);
         source->SetName("Source", "TestSource");
         block->SetBlockId(2);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -183,4 +185,194 @@ TEST(FirConverters, InterpolatorResetClearsHistory)
     Interpolate(fir, {7});
     fir.Reset();
     EXPECT_EQ(Interpolate(fir, {1}), (std::vector<double>{1, 0}));
+}
+
+namespace
+{
+
+// Two channels of input, frame k channel c at x[2k + c], zero before frame 0.
+double At(const std::vector<double>& x, long k, int c)
+{
+    return k < 0 ? 0.0 : x[static_cast<std::size_t>(2 * k + c)];
+}
+
+std::vector<double> TwoChannelNoise(std::size_t frames, unsigned seed)
+{
+    std::vector<double> x(2 * frames);
+    uint32_t s = seed;
+    for (double& v : x)
+    {
+        s = s * 1664525u + 1013904223u;
+        v = static_cast<double>(s >> 8) / 8388608.0 - 1.0;
+    }
+    return x;
+}
+
+} // namespace
+
+// The converters' histories against the plain convolution over the whole input since the stream
+// start, bit for bit: the frame-by-frame operations and the chunk kernels, at the chunk sizes the
+// graphs use and the largest the kernels take, with histories shorter than a chunk, as long as
+// the graphs' resampling filters, and longer; a Reset in the middle starts over from silence.
+TEST(FirConverters, HistoriesAreThePlainConvolutionBitForBit)
+{
+    constexpr int kFrames = 520, kResetAt = 300;
+    for (int32_t n : {1, 2, 5, 46, 56, 150})
+        for (int32_t rate : {1, 2, 3})
+            for (int chunk : {1, 16, 32, 64})
+            {
+                SCOPED_TRACE(testing::Message() << n << " taps, rate " << rate << ", chunks of " << chunk);
+                const std::vector<double> h = [&]
+                {
+                    std::vector<double> t = TwoChannelNoise(static_cast<std::size_t>(n), 7u + n);
+                    t.resize(static_cast<std::size_t>(n));
+                    return t;
+                }();
+                const std::vector<double> x = TwoChannelNoise(kFrames, 11u * n + rate);
+
+                for (DecimatorMode mode : {DecimatorMode::Normal, DecimatorMode::Max})
+                {
+                    FirDecimator fir(2);
+                    fir.SetCoefficients(h.data(), n, kFail);
+                    fir.SetRate(rate);
+                    fir.SetMode(mode);
+                    fir.Reset(1.0);
+                    int32_t phase = fir.GetPhase();
+                    long since = 0; // frames since the stream start
+                    for (int f0 = 0; f0 < kFrames; f0 += chunk)
+                    {
+                        if (f0 >= kResetAt && f0 - chunk < kResetAt)
+                        {
+                            fir.Reset(1.0);
+                            phase = fir.GetPhase();
+                            since = 0;
+                        }
+                        const int frames = std::min(chunk, kFrames - f0);
+                        const long first = f0 - since; // input frame of the stream start
+                        // The reference: each due frame's window over the input since the start.
+                        std::vector<double> want;
+                        for (int f = 0; f < frames; ++f, ++since)
+                        {
+                            if (phase == 0)
+                                for (int c = 0; c < 2; ++c)
+                                {
+                                    double y = mode == DecimatorMode::Normal ? 0.0 : -1e10;
+                                    for (int32_t j = 0; j < n; ++j)
+                                    {
+                                        const long k = f0 + f - j;
+                                        const double v =
+                                            h[static_cast<std::size_t>(j)] * (k < first ? 0.0 : At(x, k, c));
+                                        y = mode == DecimatorMode::Normal ? y + v : (y > v ? y : v);
+                                    }
+                                    want.push_back(y);
+                                }
+                            phase = phase + 1 >= rate ? 0 : phase + 1;
+                        }
+                        std::vector<double> got;
+                        if (fir.CanRunPairChunk(frames) && chunk > 1)
+                        {
+                            vx::dsp::PairInput in;
+                            in.base[0] = x.data() + 2 * f0;
+                            in.base[1] = x.data() + 2 * f0 + 1;
+                            in.stride[0] = in.stride[1] = 2;
+                            int32_t due[FirDecimator::kMaxChunkFrames];
+                            double y[2 * FirDecimator::kMaxChunkFrames];
+                            const int32_t count = fir.RunPairChunk(in, frames, due, y);
+                            got.assign(y, y + 2 * count);
+                        }
+                        else
+                            for (int f = 0; f < frames; ++f)
+                            {
+                                fir.Write(0, At(x, f0 + f, 0));
+                                fir.Write(1, At(x, f0 + f, 1));
+                                if (fir.OutputDue())
+                                {
+                                    got.push_back(fir.Compute(0));
+                                    got.push_back(fir.Compute(1));
+                                }
+                                fir.Advance();
+                            }
+                        ASSERT_EQ(got, want)
+                            << "decimator, mode " << static_cast<int>(mode) << ", frame " << f0;
+                    }
+                }
+
+                FirInterpolator up(2);
+                up.SetCoefficients(h.data(), n, kFail);
+                up.SetRate(rate, kFail);
+                up.Reset();
+                const int32_t m = up.GetTapsPerPhase();
+                long taken = 0; // inputs taken since the stream start
+                long startInput = 0;
+                int32_t phase = 0;
+                for (int o0 = 0; o0 < kFrames; o0 += chunk)
+                {
+                    if (o0 >= kResetAt && o0 - chunk < kResetAt)
+                    {
+                        up.Reset();
+                        startInput += taken;
+                        taken = 0;
+                        phase = 0;
+                    }
+                    const int frames = std::min(chunk, kFrames - o0);
+                    const long firstInput = startInput + taken; // the input this chunk reads first
+                    std::vector<double> want;
+                    for (int f = 0; f < frames; ++f)
+                    {
+                        if (phase == 0)
+                            ++taken;
+                        const long newest = startInput + taken - 1;
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            double y = 0.0;
+                            for (int32_t t = 0; t < m; ++t)
+                            {
+                                const std::size_t k = static_cast<std::size_t>(phase + t * rate);
+                                const double tap = k < h.size() ? h[k] : 0.0;
+                                const long i = newest - t;
+                                y = y + tap * (i < startInput ? 0.0 : At(x, i, c));
+                            }
+                            want.push_back(y);
+                        }
+                        phase = phase + 1 >= rate ? 0 : phase + 1;
+                    }
+                    std::vector<double> got(2 * static_cast<std::size_t>(frames));
+                    if (up.CanRunPairChunk(frames) && chunk > 1)
+                    {
+                        // Output frame f reads the input of its phase-0 frame, as a block at
+                        // R times its source's rate does: through the per-frame pointers.
+                        std::vector<const double*> pointers(2 * static_cast<std::size_t>(frames));
+                        long next = firstInput;
+                        int32_t p = up.GetPhase();
+                        for (int f = 0; f < frames; ++f)
+                        {
+                            const long i = p == 0 ? next++ : next - 1;
+                            pointers[2 * f] = x.data() + 2 * (i < 0 ? 0 : i);
+                            pointers[2 * f + 1] = pointers[2 * f] + 1;
+                            p = p + 1 >= rate ? 0 : p + 1;
+                        }
+                        vx::dsp::PairInput in;
+                        in.pointers = pointers.data();
+                        up.RunPairChunk(in, frames, got.data());
+                    }
+                    else
+                    {
+                        long next = firstInput;
+                        for (int f = 0; f < frames; ++f)
+                        {
+                            if (up.TakesInput())
+                            {
+                                up.StartInput();
+                                up.Write(0, At(x, next, 0));
+                                up.Write(1, At(x, next, 1));
+                                ++next;
+                            }
+                            got[2 * f] = up.Compute(0);
+                            got[2 * f + 1] = up.Compute(1);
+                            up.Advance();
+                        }
+                    }
+                    ASSERT_EQ(got, want) << "interpolator, frame " << o0;
+                }
+            }
 }

@@ -52,6 +52,9 @@ struct Case
     int blockSize;
     bool hold; // the graph holds the outputs to the chunk end after each chunk
     double sampleRate = 44100.0;
+    // 1.5: the block runs 3 frames to the source's 2, so its inputs do not form runs of one
+    // stride and the chunk step reads them through the per-frame pointers.
+    double executionRate = 1.0;
 };
 
 // Settings given to both blocks before the start, and again (changed) in the middle of the run,
@@ -67,13 +70,17 @@ template <class T> void ExpectChunkStepMatchesFrameSteps(const Case& c, const Be
 {
     SCOPED_TRACE(c.name);
     const unsigned seed = zvb::test::TestSeed(kSeed);
-    Rig<T> framewise(c.inputs, c.outputs, c.sampleRate, c.blockSize);
-    Rig<T> chunkwise(c.inputs, c.outputs, c.sampleRate, c.blockSize);
+    Rig<T> framewise(c.inputs, c.outputs, c.sampleRate, c.blockSize, c.executionRate);
+    Rig<T> chunkwise(c.inputs, c.outputs, c.sampleRate, c.blockSize, c.executionRate);
     std::mt19937 randomA(seed), randomB(seed);
     behaviour.set(*framewise.block, randomA, 0);
     behaviour.set(*chunkwise.block, randomB, 0);
     framewise.Start();
     chunkwise.Start();
+    if (c.executionRate != 1.0 && c.inputs > 0)
+    {
+        ASSERT_EQ(chunkwise.block->GetInputRun(0).base, nullptr) << "the inputs form a run";
+    }
 
     constexpr int kChunks = 12;
     std::mt19937 random(seed + 1);
@@ -98,7 +105,7 @@ template <class T> void ExpectChunkStepMatchesFrameSteps(const Case& c, const Be
             behaviour.beforeChunk(*chunkwise.block, randomB);
         }
         for (Rig<T>* rig : {&framewise, &chunkwise})
-            for (int f = 0; f < frames; ++f)
+            for (int f = 0; f < rig->source->GetFramesPerCall(); ++f)
             {
                 rig->source->SetCurrentFrame(f);
                 rig->source->Step();
@@ -190,14 +197,16 @@ TEST(StepChunk, Gain)
 
 TEST(StepChunk, NoiseInjector)
 {
-    ExpectChunkStepMatchesFrameSteps<VXNoiseInjector_2in_2out>(
-        {"2 channels", 2, 2, 32, false},
-        {[](VXNoiseInjector_2in_2out& b, std::mt19937& random, int)
-         {
-             b.SetDataParmReal("NoiseGain", std::uniform_real_distribution<double>(0, 1e-3)(random));
-             b.SetDataParmReal("NoiseOffs", std::uniform_real_distribution<double>(-1e-6, 1e-6)(random));
-         },
-         [](VXNoiseInjector_2in_2out&) { return std::vector<double>{}; }, nullptr});
+    for (const Case& c : {Case{"2 channels", 2, 2, 32, false},
+                          Case{"2 channels, inputs not in runs", 2, 2, 32, false, 44100.0, 1.5}})
+        ExpectChunkStepMatchesFrameSteps<VXNoiseInjector_2in_2out>(
+            c, {[](VXNoiseInjector_2in_2out& b, std::mt19937& random, int)
+                {
+                    b.SetDataParmReal("NoiseGain", std::uniform_real_distribution<double>(0, 1e-3)(random));
+                    b.SetDataParmReal("NoiseOffs",
+                                      std::uniform_real_distribution<double>(-1e-6, 1e-6)(random));
+                },
+                NoState<VXNoiseInjector_2in_2out>, nullptr});
 }
 
 TEST(StepChunk, Parms2Audio)
@@ -253,7 +262,8 @@ TEST(StepChunk, FirConverters)
     // Chunks of the largest size the two-channel kernels take, whose last frames come closest to
     // the windows of their first; short histories that wrap several times in a chunk.
     for (const Case& c : {Case{"down, 2 channels", 2, 2, 32, true}, Case{"down, 3 channels", 3, 3, 32, true},
-                          Case{"down, 2 channels, 64-frame chunks", 2, 2, 64, true}})
+                          Case{"down, 2 channels, 64-frame chunks", 2, 2, 64, true},
+                          Case{"down, 2 channels, inputs not in runs", 2, 2, 32, true, 44100.0, 1.5}})
         for (const char* mode : {"Normal", "Max"})
             for (double rate : {1.0, 2.0, 3.0})
                 for (std::size_t n : {std::size_t{1}, std::size_t{5}, std::size_t{56}, std::size_t{150}})
@@ -271,7 +281,8 @@ TEST(StepChunk, FirConverters)
                             { return std::vector<double>{static_cast<double>(b.GetFir().GetPhase())}; },
                             nullptr});
     for (const Case& c : {Case{"up, 2 channels", 2, 2, 32, false}, Case{"up, 1 channel", 1, 1, 32, false},
-                          Case{"up, 2 channels, 64-frame chunks", 2, 2, 64, false}})
+                          Case{"up, 2 channels, 64-frame chunks", 2, 2, 64, false},
+                          Case{"up, 2 channels, inputs not in runs", 2, 2, 32, false, 44100.0, 1.5}})
         for (double rate : {1.0, 2.0, 3.0})
             for (std::size_t n : {std::size_t{1}, std::size_t{46}, std::size_t{56}, std::size_t{400}})
                 ExpectChunkStepMatchesFrameSteps<VXUpFir_2in_2out>(
@@ -291,26 +302,27 @@ TEST(StepChunk, MemoryStream)
 {
     // Chunk sizes equal to the block size and smaller (the positions rewind inside a chunk).
     for (double chunkSize : {32.0, 7.0, 1.0})
-        ExpectChunkStepMatchesFrameSteps<VXMemoryStream_2in_2out>(
-            {"2 channels", 2, 2, 32, false},
-            {[chunkSize](VXMemoryStream_2in_2out& b, std::mt19937&, int phase)
-             {
-                 if (phase == 0)
-                     b.SetDataParmReal("ChunkSize", chunkSize);
-             },
-             [](VXMemoryStream_2in_2out& b)
-             {
-                 const auto n = static_cast<std::size_t>(2 * b.GetChunkSize());
-                 std::vector<double> s(b.GetOutputChunk(), b.GetOutputChunk() + n);
-                 s.push_back(b.GetFrameCounter());
-                 return s;
-             },
-             [](VXMemoryStream_2in_2out& b, std::mt19937& random)
-             {
-                 std::uniform_real_distribution<double> d(-1, 1);
-                 for (int k = 0; k < 2 * b.GetChunkSize(); ++k)
-                     b.GetInputChunk()[k] = d(random);
-             }});
+        for (const Case& c : {Case{"2 channels", 2, 2, 32, false},
+                              Case{"2 channels, inputs not in runs", 2, 2, 32, false, 44100.0, 1.5}})
+            ExpectChunkStepMatchesFrameSteps<VXMemoryStream_2in_2out>(
+                c, {[chunkSize](VXMemoryStream_2in_2out& b, std::mt19937&, int phase)
+                    {
+                        if (phase == 0)
+                            b.SetDataParmReal("ChunkSize", chunkSize);
+                    },
+                    [](VXMemoryStream_2in_2out& b)
+                    {
+                        const auto n = static_cast<std::size_t>(2 * b.GetChunkSize());
+                        std::vector<double> s(b.GetOutputChunk(), b.GetOutputChunk() + n);
+                        s.push_back(b.GetFrameCounter());
+                        return s;
+                    },
+                    [](VXMemoryStream_2in_2out& b, std::mt19937& random)
+                    {
+                        std::uniform_real_distribution<double> d(-1, 1);
+                        for (int k = 0; k < 2 * b.GetChunkSize(); ++k)
+                            b.GetInputChunk()[k] = d(random);
+                    }});
 }
 
 TEST(StepChunk, GliderTicksInOneGoEqualSingleTicks)

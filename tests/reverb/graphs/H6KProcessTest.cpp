@@ -87,6 +87,13 @@ TEST_P(H6KProcess, CallLengthsDoNotChangeTheOutput)
     const Signal reference = whole.Run(input, Double(), {kFrames});
     ExpectSame(sevens.Run(input, Double(), {7}), reference, "calls of 7");
     ExpectSame(mixed.Run(input, Double(), {1, 31, 0, 64, 5, 200, 3}), reference, "mixed calls");
+    H6KTestRig twos(Options());
+    ExpectSame(twos.Run(input, Double(), {2}), reference, "calls of 2");
+    // A host block longer than a hundred chunks, not a whole number of them.
+    const Signal longInput = H6KTestSignal(4097 + 35, Seed());
+    H6KTestRig longCalls(Options()), chunkCalls(Options());
+    ExpectSame(longCalls.Run(longInput, Double(), {4097, 35}), chunkCalls.Run(longInput, Double(), {32}),
+               "a call of 4097");
     double energy = 0.0;
     for (double s : reference[0])
         energy += s * s;

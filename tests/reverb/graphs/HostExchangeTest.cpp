@@ -110,6 +110,13 @@ TYPED_TEST(HostExchange, SharedBuffersAndMissingChannels)
     EXPECT_EQ(chunkIn, (std::vector<double>{1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6, -6}));
     EXPECT_EQ(left, (std::vector<Sample>{10, 20, 30, 40, 50, 60}));
     EXPECT_EQ(right, (std::vector<Sample>{-10, -20, -30, -40, -50, -60}));
+    // ... also with the channels crossed (the left input buffer is the right output).
+    std::vector<Sample> a = {1, 2, 3, 4, 5}, b = {-1, -2, -3, -4, -5};
+    h6k::ExchangeFrames<Sample>(a.data(), b.data(), b.data(), a.data(), chunkIn.data(), chunkOut.data(), 5);
+    EXPECT_EQ(std::vector<double>(chunkIn.begin(), chunkIn.begin() + 10),
+              (std::vector<double>{1, -1, 2, -2, 3, -3, 4, -4, 5, -5}));
+    EXPECT_EQ(b, (std::vector<Sample>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(a, (std::vector<Sample>{-10, -20, -30, -40, -50}));
     // A missing input reads as silence, a missing output is skipped.
     std::vector<Sample> out(6, Sample(9));
     h6k::ExchangeFrames<Sample>(nullptr, right.data(), out.data(), nullptr, chunkIn.data(), chunkOut.data(),
