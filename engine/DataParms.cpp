@@ -332,7 +332,10 @@ void DataParms::SkipEqualValues(const std::string& name)
 bool DataParms::IsTakenAlready(const DataParmEntry& entry, const VXData& value) const
 {
     const VXData* current = entry.m_pCurrent;
-    if (!entry.m_bSkipEqualValues || m_bBusy || !current || !entry.m_bApplied || entry.m_bDirty ||
+    // Any dirty entry of the block would be run by the pass a stored value starts (a value
+    // refused earlier waits for the next value set on the block): the copy is only dropped
+    // while no entry at all waits.
+    if (!entry.m_bSkipEqualValues || m_bBusy || !current || !entry.m_bApplied || m_pFirstDirty ||
         !entry.m_pHandlerNode || !entry.m_pHandlerNode->downstream.empty() ||
         !entry.m_pHandlerNode->upstream.empty())
         return false;
@@ -342,7 +345,7 @@ bool DataParms::IsTakenAlready(const DataParmEntry& entry, const VXData& value) 
     // Every input of the handler has been taken: the handler's last runs left the block with
     // exactly these values, so running it again would change nothing.
     for (const DataParmEntry* input : entry.m_pHandlerNode->inputs)
-        if (input->m_bDirty || !input->m_bApplied)
+        if (!input->m_bApplied)
             return false;
     // Bit for bit: -0.0 and 0.0 differ, and a NaN equals the same NaN.
     return std::memcmp(current->GetRealArray(), value.GetRealArray(), sizeof(double) * value.m_nElements) ==

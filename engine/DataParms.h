@@ -167,7 +167,7 @@ public:
     void SetDataParmCopy(DataParmEntry& entry, const VXData& value);
     // For a parameter whose handler, run again with the value it has taken, changes nothing
     // (it only stores the value, say): a copy that arrives bit for bit equal to that value,
-    // while no input of the handler waits and the handler has no dependencies either way, is
+    // while no entry of the block waits and the handler has no dependencies either way, is
     // validated and then dropped, without storing it or running any handler. Only REAL values
     // count as equal. The block declares it from its constructor.
     void SkipEqualValues(const std::string& name);
