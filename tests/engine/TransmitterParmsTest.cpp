@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+#include <map>
 #include <memory>
+#include <new>
 
 #include "EngineTestBlocks.h"
 
@@ -170,4 +173,28 @@ TEST_F(TransmitterParmsTest, AConnectionFindsItsReceiverAgainAfterTheReceiversPa
     tx.TransmitParm("Out", VXData(0.125));
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(extra[0], 0.125);
+}
+
+TEST_F(TransmitterParmsTest, APortOutlivingItsTableFindsTheNamesOfANewTableInItsPlace)
+{
+    const std::string out = "Out";
+    TransmitterParms::Port port(out);
+    // Two tables in turn in the same storage, with the same history of names.
+    alignas(TransmitterParms) unsigned char storage[sizeof(TransmitterParms)];
+    auto* first = new (storage) TransmitterParms;
+    first->RegisterTransmitParm("Out");
+    first->ConnectTransmitParm(rx[0].get(), "Out", "In");
+    first->TransmitParm(port, VXData(0.25));
+    first->~TransmitterParms();
+    // Takes up the memory the first table's list had, as any other allocation might.
+    std::map<std::string, std::list<TransmitterParms::Connection>> other;
+    other["Out"].push_back({rx[2].get(), "In"});
+    auto* second = new (storage) TransmitterParms;
+    second->RegisterTransmitParm("Out");
+    second->ConnectTransmitParm(rx[1].get(), "Out", "In");
+    second->TransmitParm(port, VXData(0.5));
+    EXPECT_EQ(rx[1]->m_pIn->GetRealValue(), 0.5);
+    EXPECT_EQ(rx[0]->m_pIn->GetRealValue(), 0.25);
+    EXPECT_EQ(rx[2]->m_pIn, nullptr);
+    second->~TransmitterParms();
 }
