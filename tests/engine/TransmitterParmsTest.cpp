@@ -198,3 +198,54 @@ TEST_F(TransmitterParmsTest, APortOutlivingItsTableFindsTheNamesOfANewTableInIts
     EXPECT_EQ(rx[2]->m_pIn, nullptr);
     second->~TransmitterParms();
 }
+
+namespace
+{
+// Sends "Out" through a port; a value on "Back" is sent on, doubled, through the same port.
+class EchoSender : public PlainBlock
+{
+public:
+    EchoSender()
+    {
+        RegisterDataParm("Back", VX_HANDLER(EchoSender, OnBack));
+        RegisterTransmitterParm(m_Name);
+    }
+    void OnBack(DataParmEntry*, VXData* value) { TransmitParmReal(m_Port, 2 * value->GetRealValue()); }
+    const std::string m_Name = "Out";
+    TransmitterParms::Port m_Port{m_Name};
+};
+
+// Sends each value it gets below 0.4 back to the sender.
+class Reflector : public PlainBlock
+{
+public:
+    Reflector()
+    {
+        RegisterDataParm("In", VX_HANDLER(Reflector, OnIn));
+        RegisterTransmitterParm("Reflect");
+    }
+    void OnIn(DataParmEntry*, VXData* value)
+    {
+        seen.push_back(value->GetRealValue());
+        if (value->GetRealValue() < 0.4)
+            TransmitParmReal("Reflect", value->GetRealValue());
+    }
+    std::vector<double> seen;
+};
+} // namespace
+
+TEST(TransmitterPortTest, ATransmissionComingBackWhileThePortSendsKeepsTheOuterValue)
+{
+    std::unique_ptr<EchoSender> sender(Make<EchoSender>(0, 0, 32));
+    std::unique_ptr<Reflector> first(Make<Reflector>(0, 0, 32)), second(Make<Reflector>(0, 0, 32));
+    sender->ConnectParm(first.get(), "Out", "In");
+    sender->ConnectParm(second.get(), "Out", "In");
+    first->ConnectParm(sender.get(), "Reflect", "Back");
+    ::testing::internal::CaptureStderr();
+    sender->TransmitParmReal(sender->m_Port, 0.25);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    // The echo reaches both receivers inside the first one's run; the second then gets the
+    // outer value, not the echo's.
+    EXPECT_EQ(first->seen, (std::vector<double>{0.25, 0.5}));
+    EXPECT_EQ(second->seen, (std::vector<double>{0.5, 0.25}));
+}
