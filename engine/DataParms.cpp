@@ -1,6 +1,7 @@
 #include "engine/DataParms.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -42,6 +43,12 @@ DataParmEntry::~DataParmEntry()
     delete m_pHandler;
 }
 
+uint64_t DataParms::NewEntriesGeneration()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 DataParms::DataParms() = default;
 
 DataParms::~DataParms() = default;
@@ -73,7 +80,7 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
     entry->m_Name = name; // properties and messages go by the registered name
     entry->m_nSerial = m_nNextSerial++;
     const auto it = m_Entries.insert(std::move(owned)).first;
-    ++m_nEntriesGeneration;
+    m_nEntriesGeneration = NewEntriesGeneration();
     if (entry->m_pHandler)
     {
         try
@@ -118,7 +125,7 @@ void DataParms::UnregisterDataParm(const std::string& name)
     }
     // The handler's node stays with its dependencies; it refers to no entry any more.
     m_Entries.erase(it);
-    ++m_nEntriesGeneration;
+    m_nEntriesGeneration = NewEntriesGeneration();
     ErasePropertiesOf(name);
 }
 

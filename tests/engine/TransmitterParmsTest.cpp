@@ -249,3 +249,23 @@ TEST(TransmitterPortTest, ATransmissionComingBackWhileThePortSendsKeepsTheOuterV
     EXPECT_EQ(first->seen, (std::vector<double>{0.25, 0.5}));
     EXPECT_EQ(second->seen, (std::vector<double>{0.5, 0.25}));
 }
+
+TEST_F(TransmitterParmsTest, AConnectionReachesANewReceiverMadeInThePlaceOfOneThatHasGone)
+{
+    alignas(ReceiverBlock) unsigned char storage[sizeof(ReceiverBlock)];
+    auto* receiver = ConstructBlock<ReceiverBlock>(storage, 0, 0);
+    tx.ConnectTransmitParm(receiver, "Out", "In");
+    tx.TransmitParm("Out", VXData(0.5));
+    receiver->~ReceiverBlock();
+    // Entries made meanwhile take up the memory the old receiver's entries had.
+    std::vector<std::unique_ptr<DataParmEntry>> others;
+    for (int k = 0; k < 8; ++k)
+        others.push_back(std::make_unique<DataParmEntry>("x"));
+    receiver = ConstructBlock<ReceiverBlock>(storage, 0, 0);
+    ::testing::internal::CaptureStderr();
+    tx.TransmitParm("Out", VXData(0.25));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(receiver->m_pIn, nullptr);
+    EXPECT_EQ(receiver->m_pIn->GetRealValue(), 0.25);
+    receiver->~ReceiverBlock();
+}
