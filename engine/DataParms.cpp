@@ -1,6 +1,7 @@
 #include "engine/DataParms.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -42,6 +43,12 @@ DataParmEntry::~DataParmEntry()
     delete m_pHandler;
 }
 
+uint64_t DataParms::NewEntriesGeneration()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 DataParms::DataParms() = default;
 
 DataParms::~DataParms() = default;
@@ -73,7 +80,7 @@ void DataParms::RegisterDataParm(const std::string& name, DataParmEntry* entry)
     entry->m_Name = name; // properties and messages go by the registered name
     entry->m_nSerial = m_nNextSerial++;
     const auto it = m_Entries.insert(std::move(owned)).first;
-    ++m_nEntriesGeneration;
+    m_nEntriesGeneration = NewEntriesGeneration();
     if (entry->m_pHandler)
     {
         try
@@ -118,7 +125,7 @@ void DataParms::UnregisterDataParm(const std::string& name)
     }
     // The handler's node stays with its dependencies; it refers to no entry any more.
     m_Entries.erase(it);
-    ++m_nEntriesGeneration;
+    m_nEntriesGeneration = NewEntriesGeneration();
     ErasePropertiesOf(name);
 }
 
@@ -332,7 +339,10 @@ void DataParms::SkipEqualValues(const std::string& name)
 bool DataParms::IsTakenAlready(const DataParmEntry& entry, const VXData& value) const
 {
     const VXData* current = entry.m_pCurrent;
-    if (!entry.m_bSkipEqualValues || m_bBusy || !current || !entry.m_bApplied || entry.m_bDirty ||
+    // Any dirty entry of the block would be run by the pass a stored value starts (a value
+    // refused earlier waits for the next value set on the block): the copy is only dropped
+    // while no entry at all waits.
+    if (!entry.m_bSkipEqualValues || m_bBusy || !current || !entry.m_bApplied || m_pFirstDirty ||
         !entry.m_pHandlerNode || !entry.m_pHandlerNode->downstream.empty() ||
         !entry.m_pHandlerNode->upstream.empty())
         return false;
@@ -342,7 +352,7 @@ bool DataParms::IsTakenAlready(const DataParmEntry& entry, const VXData& value) 
     // Every input of the handler has been taken: the handler's last runs left the block with
     // exactly these values, so running it again would change nothing.
     for (const DataParmEntry* input : entry.m_pHandlerNode->inputs)
-        if (input->m_bDirty || !input->m_bApplied)
+        if (!input->m_bApplied)
             return false;
     // Bit for bit: -0.0 and 0.0 differ, and a NaN equals the same NaN.
     return std::memcmp(current->GetRealArray(), value.GetRealArray(), sizeof(double) * value.m_nElements) ==

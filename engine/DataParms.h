@@ -167,7 +167,7 @@ public:
     void SetDataParmCopy(DataParmEntry& entry, const VXData& value);
     // For a parameter whose handler, run again with the value it has taken, changes nothing
     // (it only stores the value, say): a copy that arrives bit for bit equal to that value,
-    // while no input of the handler waits and the handler has no dependencies either way, is
+    // while no entry of the block waits and the handler has no dependencies either way, is
     // validated and then dropped, without storing it or running any handler. Only REAL values
     // count as equal. The block declares it from its constructor.
     void SkipEqualValues(const std::string& name);
@@ -183,8 +183,9 @@ public:
 
     // Lookup for the block base and tests; null when not registered.
     DataParmEntry* FindEntry(const std::string& name) const;
-    // Changes whenever an entry is registered or unregistered: an entry found with FindEntry
-    // is still registered as long as this stays the same.
+    // Changes whenever an entry is registered or unregistered, to a value no other registry has
+    // had: an entry found with FindEntry is still registered as long as this stays the same,
+    // also where a new block was made in the place of one that has gone.
     uint64_t GetEntriesGeneration() const { return m_nEntriesGeneration; }
 
 private:
@@ -207,6 +208,7 @@ private:
     HandlerNode& NodeOf(const HandlerKey& key);
     const HandlerNode* FindNode(const HandlerKey& key) const;
     void ResolveProperties(DataParmEntry& entry) const;
+    static uint64_t NewEntriesGeneration();
 
     // The entries by their own names (an entry's name never changes once registered).
     struct ByName
@@ -251,7 +253,7 @@ private:
     // Bumped by every change of a property record, so that entries know when to look their
     // records up again.
     uint64_t m_nPropertiesGeneration = 1;
-    uint64_t m_nEntriesGeneration = 1;
+    uint64_t m_nEntriesGeneration = NewEntriesGeneration();
     bool m_bBusy = false;
     // The dirty entries in the order they became dirty, linked through the entries: marking
     // one dirty or clean allocates nothing and searches nothing.

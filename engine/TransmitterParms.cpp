@@ -1,16 +1,23 @@
 #include "engine/TransmitterParms.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "engine/AlgoBase.h"
 #include "engine/VXErrorTexts.h"
+
+uint64_t TransmitterParms::NewGeneration()
+{
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void TransmitterParms::RegisterTransmitParm(const std::string& name)
 {
     if (m_Connections.count(name))
         throw VXErr::kTransmitterRegistered;
     m_Connections[name];
-    ++m_nGeneration;
+    m_nGeneration = NewGeneration();
 }
 
 void TransmitterParms::UnregisterTransmitParm(const std::string& name)
@@ -21,7 +28,7 @@ void TransmitterParms::UnregisterTransmitParm(const std::string& name)
     if (!it->second.empty())
         throw VXErr::kTransmitterConnected;
     m_Connections.erase(it);
-    ++m_nGeneration;
+    m_nGeneration = NewGeneration();
 }
 
 bool TransmitterParms::IsRegistered(const std::string& name) const

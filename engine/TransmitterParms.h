@@ -61,7 +61,11 @@ public:
 private:
     void Send(const std::string& name, std::list<Connection>* connections, const VXData& value);
 
+    // A generation no other table has had: a port resolved on a table that has since gone
+    // cannot take a new table made at the same address for the old one.
+    static uint64_t NewGeneration();
+
     std::map<std::string, std::list<Connection>> m_Connections;
-    // Bumped whenever a name is registered or unregistered.
-    uint64_t m_nGeneration = 1;
+    // Renewed whenever a name is registered or unregistered.
+    uint64_t m_nGeneration = NewGeneration();
 };

@@ -553,3 +553,26 @@ TEST_F(DataParmsTest, AnEqualValueIsDroppedOnlyWhereNothingWaits)
     EXPECT_STREQ(Text([&] { parms.SkipEqualValues("nope"); }),
                  "No parameter of name 'nope' has been registered.");
 }
+
+TEST_F(DataParmsTest, AnEqualValueStillRunsWhatAnotherHandlerLeftWaiting)
+{
+    double* a = nullptr;
+    AddInput("a", &a);
+    parms.SkipEqualValues("a");
+    parms.RegisterDataParm("t",
+                           new DataParmEntry("t", nullptr, nullptr, Handler(rec, &Recorder::OnInput, "T")));
+    parms.SetDataParmCopy("a", VXData(1.0));
+    parms.SetDataParmCopy("t", VXData(1.0));
+    // A refused trigger value goes back to the one in force and waits for the next value set on
+    // the block: an equal "a" is that value, so the trigger runs again before "a".
+    rec.refuseAbove = 2.0;
+    EXPECT_STREQ(Text([&] { parms.SetDataParmCopy("t", VXData(3.0)); }), "refused");
+    rec.refuseAbove = INFINITY;
+    rec.calls.clear();
+    parms.SetDataParmCopy("a", VXData(1.0));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"t", "a"}));
+    EXPECT_FALSE(parms.IsPending("t"));
+    rec.calls.clear();
+    parms.SetDataParmCopy("a", VXData(1.0)); // nothing waits now
+    EXPECT_TRUE(rec.calls.empty());
+}

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+#include <map>
 #include <memory>
+#include <new>
 
 #include "EngineTestBlocks.h"
 
@@ -170,4 +173,99 @@ TEST_F(TransmitterParmsTest, AConnectionFindsItsReceiverAgainAfterTheReceiversPa
     tx.TransmitParm("Out", VXData(0.125));
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(extra[0], 0.125);
+}
+
+TEST_F(TransmitterParmsTest, APortOutlivingItsTableFindsTheNamesOfANewTableInItsPlace)
+{
+    const std::string out = "Out";
+    TransmitterParms::Port port(out);
+    // Two tables in turn in the same storage, with the same history of names.
+    alignas(TransmitterParms) unsigned char storage[sizeof(TransmitterParms)];
+    auto* first = new (storage) TransmitterParms;
+    first->RegisterTransmitParm("Out");
+    first->ConnectTransmitParm(rx[0].get(), "Out", "In");
+    first->TransmitParm(port, VXData(0.25));
+    first->~TransmitterParms();
+    // Takes up the memory the first table's list had, as any other allocation might.
+    std::map<std::string, std::list<TransmitterParms::Connection>> other;
+    other["Out"].push_back({rx[2].get(), "In"});
+    auto* second = new (storage) TransmitterParms;
+    second->RegisterTransmitParm("Out");
+    second->ConnectTransmitParm(rx[1].get(), "Out", "In");
+    second->TransmitParm(port, VXData(0.5));
+    EXPECT_EQ(rx[1]->m_pIn->GetRealValue(), 0.5);
+    EXPECT_EQ(rx[0]->m_pIn->GetRealValue(), 0.25);
+    EXPECT_EQ(rx[2]->m_pIn, nullptr);
+    second->~TransmitterParms();
+}
+
+namespace
+{
+// Sends "Out" through a port; a value on "Back" is sent on, doubled, through the same port.
+class EchoSender : public PlainBlock
+{
+public:
+    EchoSender()
+    {
+        RegisterDataParm("Back", VX_HANDLER(EchoSender, OnBack));
+        RegisterTransmitterParm(m_Name);
+    }
+    void OnBack(DataParmEntry*, VXData* value) { TransmitParmReal(m_Port, 2 * value->GetRealValue()); }
+    const std::string m_Name = "Out";
+    TransmitterParms::Port m_Port{m_Name};
+};
+
+// Sends each value it gets below 0.4 back to the sender.
+class Reflector : public PlainBlock
+{
+public:
+    Reflector()
+    {
+        RegisterDataParm("In", VX_HANDLER(Reflector, OnIn));
+        RegisterTransmitterParm("Reflect");
+    }
+    void OnIn(DataParmEntry*, VXData* value)
+    {
+        seen.push_back(value->GetRealValue());
+        if (value->GetRealValue() < 0.4)
+            TransmitParmReal("Reflect", value->GetRealValue());
+    }
+    std::vector<double> seen;
+};
+} // namespace
+
+TEST(TransmitterPortTest, ATransmissionComingBackWhileThePortSendsKeepsTheOuterValue)
+{
+    std::unique_ptr<EchoSender> sender(Make<EchoSender>(0, 0, 32));
+    std::unique_ptr<Reflector> first(Make<Reflector>(0, 0, 32)), second(Make<Reflector>(0, 0, 32));
+    sender->ConnectParm(first.get(), "Out", "In");
+    sender->ConnectParm(second.get(), "Out", "In");
+    first->ConnectParm(sender.get(), "Reflect", "Back");
+    ::testing::internal::CaptureStderr();
+    sender->TransmitParmReal(sender->m_Port, 0.25);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    // The echo reaches both receivers inside the first one's run; the second then gets the
+    // outer value, not the echo's.
+    EXPECT_EQ(first->seen, (std::vector<double>{0.25, 0.5}));
+    EXPECT_EQ(second->seen, (std::vector<double>{0.5, 0.25}));
+}
+
+TEST_F(TransmitterParmsTest, AConnectionReachesANewReceiverMadeInThePlaceOfOneThatHasGone)
+{
+    alignas(ReceiverBlock) unsigned char storage[sizeof(ReceiverBlock)];
+    auto* receiver = ConstructBlock<ReceiverBlock>(storage, 0, 0);
+    tx.ConnectTransmitParm(receiver, "Out", "In");
+    tx.TransmitParm("Out", VXData(0.5));
+    receiver->~ReceiverBlock();
+    // Entries made meanwhile take up the memory the old receiver's entries had.
+    std::vector<std::unique_ptr<DataParmEntry>> others;
+    for (int k = 0; k < 8; ++k)
+        others.push_back(std::make_unique<DataParmEntry>("x"));
+    receiver = ConstructBlock<ReceiverBlock>(storage, 0, 0);
+    ::testing::internal::CaptureStderr();
+    tx.TransmitParm("Out", VXData(0.25));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(receiver->m_pIn, nullptr);
+    EXPECT_EQ(receiver->m_pIn->GetRealValue(), 0.25);
+    receiver->~ReceiverBlock();
 }
