@@ -25,6 +25,12 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__clang__)
+#define ZVB_NO_CLONE
+#else
+#define ZVB_NO_CLONE [[gnu::noclone]]
+#endif
+
 class VXMultitapDelayBase : public AlgoBase
 {
 public:
@@ -67,8 +73,8 @@ public:
     // Frames 0 .. frames - 1 at once, with the results of that many Step calls. Not cloned for
     // the graphs' fixed chunk lengths: the kernels gain nothing from a constant length, and such
     // clones use up the growth the compiler allows the graph's unit, which then no longer inlines
-    // other blocks' kernels.
-    [[gnu::noclone]] void StepChunk(int frames) noexcept
+    // other blocks' kernels. (GCC's attribute; clang, which builds the fuzz targets, has none.)
+    ZVB_NO_CLONE void StepChunk(int frames) noexcept
     {
         const int32_t taps = m_nTaps;
         const bool oneChannelPerTap = GetNumInputs() == taps + 1 && GetNumOutputs() == taps + 1;
