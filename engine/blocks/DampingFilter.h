@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/blocks/DoublePair.h"
+#include "engine/blocks/DoubleQuad.h"
 
 namespace vx::dsp
 {
@@ -65,12 +66,21 @@ public:
     // Two filters side by side, `left` in one lane and `right` in the other, with the results
     // of left.StepChunk and right.StepChunk over the same frames (also when their coefficients
     // differ): input f of the left filter is inL[f * inLStride], its output f goes to
-    // outL[f * outLStride]; likewise for the right one.
+    // outL[f * outLStride]; likewise for the right one. Lanes = 4 (for code built for AVX2) keeps
+    // both sections of both filters in the four lanes of one DoubleQuad.
+    template <int Lanes = 2>
     static void StepChunkPair(DampingFilter& left, DampingFilter& right, const double* inL,
                               std::ptrdiff_t inLStride, const double* inR, std::ptrdiff_t inRStride,
                               double* outL, std::ptrdiff_t outLStride, double* outR,
                               std::ptrdiff_t outRStride, int32_t frames) noexcept
     {
+        static_assert(Lanes == 2 || Lanes == 4);
+        if constexpr (Lanes == 4)
+        {
+            StepChunkQuad(left, right, inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride,
+                          frames);
+            return;
+        }
         using P = DoublePair;
         auto coef = [&left, &right](int32_t k) { return P::Of(left.m_dCoef[k], right.m_dCoef[k]); };
         const P c0 = coef(C0), c1 = coef(C1), lpIn = coef(LpIn), lpFb = coef(LpFb);
@@ -100,6 +110,55 @@ public:
     double GetHp() const noexcept { return m_dHp; }
 
 private:
+    // The pair step with the state [lp left, lp right, hp left, hp right] in one quad: both
+    // sections of both filters are one multiply, one multiply and one add per frame, each lane
+    // with Step's operations in Step's order. Two frames a loop pass, so the second takes the
+    // first's input as its previous one without a copy.
+    static void StepChunkQuad(DampingFilter& left, DampingFilter& right, const double* inL,
+                              std::ptrdiff_t inLStride, const double* inR, std::ptrdiff_t inRStride,
+                              double* outL, std::ptrdiff_t outLStride, double* outR,
+                              std::ptrdiff_t outRStride, int32_t frames) noexcept
+    {
+        using Q = DoubleQuad;
+        using H = DoubleQuad::Half;
+        auto coef = [&left, &right](int32_t k) { return H{left.m_dCoef[k], right.m_dCoef[k]}; };
+        auto sections = [&left, &right](int32_t lpK, int32_t hpK)
+        { return Q::Of(left.m_dCoef[lpK], right.m_dCoef[lpK], left.m_dCoef[hpK], right.m_dCoef[hpK]); };
+        const H c0 = coef(C0), c1 = coef(C1), lpOut = coef(LpOut), dir = coef(Dir);
+        const Q in = sections(LpIn, HpIn), fb = sections(LpFb, HpFb);
+        H prev = {left.m_dPrevInput, right.m_dPrevInput};
+        Q s = Q::Of(left.m_dLp, right.m_dLp, left.m_dHp, right.m_dHp);
+        auto frame = [&](int32_t f, H x, H previous) noexcept
+        {
+            const H a = c0 * x + c1 * previous;
+            s = in * Q::Twice(a) + fb * s;
+            const H y = (s.High() + lpOut * s.Low()) + dir * a;
+            outL[f * outLStride] = y[0];
+            outR[f * outRStride] = y[1];
+        };
+        auto input = [&](int32_t f) noexcept { return H{inL[f * inLStride], inR[f * inRStride]}; };
+        int32_t f = 0;
+        for (; f + 2 <= frames; f += 2)
+        {
+            const H x0 = input(f), x1 = input(f + 1);
+            frame(f, x0, prev);
+            frame(f + 1, x1, x0);
+            prev = x1;
+        }
+        if (f < frames)
+        {
+            const H x = input(f);
+            frame(f, x, prev);
+            prev = x;
+        }
+        left.m_dPrevInput = prev[0];
+        right.m_dPrevInput = prev[1];
+        left.m_dLp = s.Lane(0);
+        right.m_dLp = s.Lane(1);
+        left.m_dHp = s.Lane(2);
+        right.m_dHp = s.Lane(3);
+    }
+
     template <class Input>
     void StepChunkOf(const Input& in, double* out, int32_t outStride, int32_t frames) noexcept
     {

@@ -15,6 +15,8 @@ namespace vx::dsp
 struct DoubleQuad
 {
     typedef double Lanes __attribute__((vector_size(32)));
+    // Two of the four lanes, as the plain GCC vector (one SSE2 register).
+    typedef double Half __attribute__((vector_size(16)));
     Lanes v;
 
     static DoubleQuad Same(double x) noexcept { return {Lanes{x, x, x, x}}; }
@@ -30,6 +32,11 @@ struct DoubleQuad
     }
     void Store(double* p) const noexcept { __builtin_memcpy(p, &v, sizeof(Lanes)); }
     double Lane(int i) const noexcept { return v[i]; }
+
+    // {h0, h1, h0, h1}; lanes 0 and 1; lanes 2 and 3.
+    static DoubleQuad Twice(Half h) noexcept { return {__builtin_shufflevector(h, h, 0, 1, 0, 1)}; }
+    Half Low() const noexcept { return __builtin_shufflevector(v, v, 0, 1); }
+    Half High() const noexcept { return __builtin_shufflevector(v, v, 2, 3); }
 
     friend DoubleQuad operator+(DoubleQuad a, DoubleQuad b) noexcept { return {a.v + b.v}; }
     friend DoubleQuad operator-(DoubleQuad a, DoubleQuad b) noexcept { return {a.v - b.v}; }

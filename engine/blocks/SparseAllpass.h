@@ -10,6 +10,7 @@
 
 #include "engine/blocks/CircularBuffer.h"
 #include "engine/blocks/DoublePair.h"
+#include "engine/blocks/DoubleQuad.h"
 
 #include <algorithm>
 #include <cassert>
@@ -85,7 +86,9 @@ public:
     }
 
     // As StepChunk with input f at in[f * inStride] and output f at out[f]: frames side by side
-    // in the straight runs between the line's wraps.
+    // in the straight runs between the line's wraps, four at a time as two pairs (Lanes = 2) or as
+    // one quad (Lanes = 4, for code built for AVX2).
+    template <int Lanes = 2>
     [[gnu::always_inline]] inline void StepChunk(const double* in, std::ptrdiff_t inStride, double* out,
                                                  int32_t frames) noexcept
     {
@@ -98,9 +101,9 @@ public:
         // The kernel reads each frame's slot as the one it writes: the line is exactly the delay.
         assert(m_Line.GetCapacity() == m_nDelay);
         if (inStride == 1)
-            StepChunkOf(ContiguousInput{in}, out, frames);
+            StepChunkOf<Lanes>(ContiguousInput{in}, out, frames);
         else
-            StepChunkOf(StridedInput{in, inStride}, out, frames);
+            StepChunkOf<Lanes>(StridedInput{in, inStride}, out, frames);
     }
 
 private:
@@ -112,6 +115,11 @@ private:
         std::ptrdiff_t stride;
         double At(int32_t i) const noexcept { return in[i * stride]; }
         DoublePair PairAt(int32_t i) const noexcept { return DoublePair::Load(in + i * stride, stride); }
+        DoubleQuad QuadAt(int32_t i) const noexcept
+        {
+            const double* p = in + i * stride;
+            return DoubleQuad::Of(p[0], p[stride], p[2 * stride], p[3 * stride]);
+        }
         StridedInput After(int32_t n) const noexcept { return {in + n * stride, stride}; }
     };
     struct ContiguousInput
@@ -119,16 +127,17 @@ private:
         const double* in;
         double At(int32_t i) const noexcept { return in[i]; }
         DoublePair PairAt(int32_t i) const noexcept { return DoublePair::Load(in + i); }
+        DoubleQuad QuadAt(int32_t i) const noexcept { return DoubleQuad::Load(in + i); }
         ContiguousInput After(int32_t n) const noexcept { return {in + n}; }
     };
 
-    template <class Input>
+    template <int Lanes, class Input>
     [[gnu::always_inline]] inline void StepChunkOf(Input x, double* out, int32_t frames) noexcept
     {
         if (m_Form == AllpassForm::Ordinary)
-            StepChunkIn<AllpassForm::Ordinary>(x, out, frames);
+            StepChunkIn<Lanes, AllpassForm::Ordinary>(x, out, frames);
         else
-            StepChunkIn<AllpassForm::Alternative>(x, out, frames);
+            StepChunkIn<Lanes, AllpassForm::Alternative>(x, out, frames);
     }
 
     // One pair of frames, or of slots: the allpass form of Step in both lanes.
@@ -152,20 +161,52 @@ private:
         v.Store(slot);
     }
 
+    // Four frames, or slots, as one quad.
+    template <AllpassForm Form>
+    [[gnu::always_inline]] static inline void StepQuad(DoubleQuad xi, double* y, double* slot, DoubleQuad gg,
+                                                       DoubleQuad gg2) noexcept
+    {
+        const DoubleQuad si = DoubleQuad::Load(slot);
+        DoubleQuad v, yi;
+        if constexpr (Form == AllpassForm::Ordinary)
+        {
+            v = si * gg + xi;
+            yi = si - v * gg;
+        }
+        else
+        {
+            v = xi * gg2 + si * gg;
+            yi = si - xi * gg;
+        }
+        yi.Store(y);
+        v.Store(slot);
+    }
+
     // n frames from y[0] on, through the straight stretch of the line from slot[0] on: four
-    // frames a step as two pairs, each pair read before it is written.
-    template <AllpassForm Form, class Input>
+    // frames a step as two pairs or one quad, each read before it is written.
+    template <int Lanes, AllpassForm Form, class Input>
     [[gnu::always_inline]] inline void StepRun(Input x, double* y, double* slot, int32_t n) noexcept
     {
+        static_assert(Lanes == 2 || Lanes == 4);
         const double g = m_dG;
         const double oneMinusG2 = m_dOneMinusG2;
         const DoublePair gg = DoublePair::Same(g);
         const DoublePair gg2 = DoublePair::Same(oneMinusG2);
         int32_t i = 0;
-        for (; i + 4 <= n; i += 4)
+        if constexpr (Lanes == 4)
         {
-            StepPair<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
-            StepPair<Form>(x.PairAt(i + 2), y + i + 2, slot + i + 2, gg, gg2);
+            const DoubleQuad qg = DoubleQuad::Same(g);
+            const DoubleQuad qg2 = DoubleQuad::Same(oneMinusG2);
+            for (; i + 4 <= n; i += 4)
+                StepQuad<Form>(x.QuadAt(i), y + i, slot + i, qg, qg2);
+        }
+        else
+        {
+            for (; i + 4 <= n; i += 4)
+            {
+                StepPair<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
+                StepPair<Form>(x.PairAt(i + 2), y + i + 2, slot + i + 2, gg, gg2);
+            }
         }
         if (i + 2 <= n)
         {
@@ -194,7 +235,7 @@ private:
     // The line is exactly the delay long (SetDelay resizes it to d), so a frame reads the slot
     // it then writes: frames side by side read and write slots of their own, and a run only
     // ends where the write index wraps.
-    template <AllpassForm Form, class Input>
+    template <int Lanes, AllpassForm Form, class Input>
     [[gnu::always_inline]] inline void StepChunkIn(Input x, double* out, int32_t frames) noexcept
     {
         double* const line = m_Line.GetData();
@@ -203,14 +244,14 @@ private:
         if (frames < capacity - w)
         {
             // The usual case, no wrap in the chunk: one run of the chunk length.
-            StepRun<Form>(x, out, line + w, frames);
+            StepRun<Lanes, Form>(x, out, line + w, frames);
             m_Line.SetWriteIndex(w + frames);
             return;
         }
         for (int32_t f = 0; f < frames;)
         {
             const int32_t n = std::min(frames - f, capacity - w);
-            StepRun<Form>(x, out + f, line + w, n);
+            StepRun<Lanes, Form>(x, out + f, line + w, n);
             x = x.After(n);
             f += n;
             w += n;

@@ -34,21 +34,25 @@ public:
     void Step() noexcept { SetOutputSample(0, m_Allpass.Step(GetInputSample(0))); }
 
     // Inline into the graph's schedule, so that its AVX2 build runs the kernel with AVX2.
-    [[gnu::always_inline]] inline void StepChunk(int frames) noexcept
+    [[gnu::always_inline]] inline void StepChunk(int frames) noexcept { StepChunkWide<2>(frames); }
+    // The same, four frames a step as two pairs (Lanes = 2) or, in code built for AVX2, one quad
+    // (Lanes = 4).
+    template <int Lanes> [[gnu::always_inline]] inline void StepChunkWide(int frames) noexcept
     {
         if (const InputRun run = GetInputRun(0); run.base)
-            m_Allpass.StepChunk(run.base, run.stride, GetOutputData(), frames);
+            m_Allpass.StepChunk<Lanes>(run.base, run.stride, GetOutputData(), frames);
         else
             StepChunkFromPointers(frames);
     }
 
     // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call. The two lines
     // have lengths of their own and so wrap at frames of their own: each runs its own stretches.
+    template <int Lanes = 2>
     [[gnu::always_inline]] static inline void
     StepChunkPair(VXAllpassSparse_1in_1out& left, VXAllpassSparse_1in_1out& right, int frames) noexcept
     {
-        left.StepChunk(frames);
-        right.StepChunk(frames);
+        left.StepChunkWide<Lanes>(frames);
+        right.StepChunkWide<Lanes>(frames);
     }
 
     void SetGain(DataParmEntry* entry, VXData* value);

@@ -36,7 +36,9 @@ public:
             m_Filter.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
     }
 
-    // left.StepChunk(frames) and right.StepChunk(frames), the two filters side by side.
+    // left.StepChunk(frames) and right.StepChunk(frames), the two filters side by side; Lanes = 4
+    // only in code built for AVX2.
+    template <int Lanes = 2>
     static void StepChunkPair(VXReverbFilter_1in_1out& left, VXReverbFilter_1in_1out& right,
                               int frames) noexcept
     {
@@ -47,9 +49,9 @@ public:
             right.StepChunk(frames);
             return;
         }
-        vx::dsp::DampingFilter::StepChunkPair(left.m_Filter, right.m_Filter, l.base, l.stride, r.base,
-                                              r.stride, left.GetOutputData(), 1, right.GetOutputData(), 1,
-                                              frames);
+        vx::dsp::DampingFilter::StepChunkPair<Lanes>(left.m_Filter, right.m_Filter, l.base, l.stride, r.base,
+                                                     r.stride, left.GetOutputData(), 1, right.GetOutputData(),
+                                                     1, frames);
     }
 
     void SetCoefficient(DataParmEntry* entry, VXData* value);

@@ -285,25 +285,35 @@ inline constexpr int kRunFrames = K.halfRateCore&& R == Rate::Core ? kChunkFrame
 // step (per frame count), with the class's inline kernels flattened into it. The blocks of a
 // class share that copy, so the schedule's code stays small enough for the instruction cache
 // (one flattened schedule of 100 blocks missed it on every chunk). The AVX2 build's copies are
-// compiled for AVX2.
+// compiled for AVX2. A class that offers StepChunkWide<Lanes> / StepChunkPair<Lanes> gets the
+// build's vector width (2 doubles in the baseline build, 4 in the AVX2 build).
 #define ZVB_H6K_KERNEL_COPIES(attributes)                                                                    \
     template <int Frames, class T> attributes static void Chunk(T& block) noexcept                           \
     {                                                                                                        \
-        block.StepChunk(Frames);                                                                             \
+        if constexpr (requires { block.template StepChunkWide<kLanes>(Frames); })                            \
+            block.template StepChunkWide<kLanes>(Frames);                                                    \
+        else                                                                                                 \
+            block.StepChunk(Frames);                                                                         \
     }                                                                                                        \
     template <int Frames, class T> attributes static void ChunkPair(T& left, T& right) noexcept              \
     {                                                                                                        \
-        T::StepChunkPair(left, right, Frames);                                                               \
+        if constexpr (requires { T::template StepChunkPair<kLanes>(left, right, Frames); })                  \
+            T::template StepChunkPair<kLanes>(left, right, Frames);                                          \
+        else                                                                                                 \
+            T::StepChunkPair(left, right, Frames);                                                           \
     }
 struct BaselineKernels
 {
+    static constexpr int kLanes = 2;
     ZVB_H6K_KERNEL_COPIES(__attribute__((flatten, noinline)))
 };
 struct Avx2Kernels
 {
 #if ZVB_H6K_AVX2_BUILD
+    static constexpr int kLanes = 4;
     ZVB_H6K_KERNEL_COPIES(__attribute__((target("avx2"), flatten, noinline)))
 #else
+    static constexpr int kLanes = 2;
     ZVB_H6K_KERNEL_COPIES(__attribute__((flatten, noinline)))
 #endif
 };

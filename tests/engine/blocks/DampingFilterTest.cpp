@@ -44,9 +44,33 @@ TEST(DampingFilter, InputTapAndHighpassSection)
     EXPECT_EQ(f.Step(0.0), 0.0);
 }
 
+namespace
+{
+
+using PairStep = void (*)(DampingFilter&, DampingFilter&, const double*, std::ptrdiff_t, const double*,
+                          std::ptrdiff_t, double*, std::ptrdiff_t, double*, std::ptrdiff_t, int32_t);
+
+void StepTwoLanes(DampingFilter& l, DampingFilter& r, const double* inL, std::ptrdiff_t inLStride,
+                  const double* inR, std::ptrdiff_t inRStride, double* outL, std::ptrdiff_t outLStride,
+                  double* outR, std::ptrdiff_t outRStride, int32_t frames)
+{
+    DampingFilter::StepChunkPair<2>(l, r, inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride,
+                                    frames);
+}
+
+// Built for AVX2, as the graphs' AVX2 schedule builds the four-lane kernel.
+__attribute__((target("avx2"), flatten)) void
+StepFourLanes(DampingFilter& l, DampingFilter& r, const double* inL, std::ptrdiff_t inLStride,
+              const double* inR, std::ptrdiff_t inRStride, double* outL, std::ptrdiff_t outLStride,
+              double* outR, std::ptrdiff_t outRStride, int32_t frames)
+{
+    DampingFilter::StepChunkPair<4>(l, r, inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride,
+                                    frames);
+}
+
 // The pair kernel against two single chunk steps: different coefficients in the two lanes,
 // strided and interleaved inputs and outputs, odd run lengths, the state carried across runs.
-TEST(DampingFilter, PairGivesTheTwoSingleStepsBitForBit)
+void ExpectPairGivesTheTwoSingleSteps(PairStep stepPair)
 {
     std::mt19937 random(zvb::test::TestSeed(20261219u));
     std::uniform_real_distribution<double> value(-1.0, 1.0);
@@ -75,8 +99,8 @@ TEST(DampingFilter, PairGivesTheTwoSingleStepsBitForBit)
             pointersL.push_back(&inL[3 * (at + f)]);
             pointersR.push_back(&inR[2 * (at + f) + 1]);
         }
-        DampingFilter::StepChunkPair(pairL, pairR, &inL[3 * at], 3, &inR[2 * at + 1], 2, pairOut.data(), 2,
-                                     pairOut.data() + 1, 2, frames);
+        stepPair(pairL, pairR, &inL[3 * at], 3, &inR[2 * at + 1], 2, pairOut.data(), 2, pairOut.data() + 1, 2,
+                 frames);
         soloL.StepChunk(pointersL.data(), 1, soloOutL.data(), 1, frames);
         soloR.StepChunk(pointersR.data(), 1, soloOutR.data(), 1, frames);
         for (int32_t f = 0; f < frames; ++f)
@@ -92,4 +116,18 @@ TEST(DampingFilter, PairGivesTheTwoSingleStepsBitForBit)
         }
         at += frames;
     }
+}
+
+} // namespace
+
+TEST(DampingFilter, PairGivesTheTwoSingleStepsBitForBit)
+{
+    ExpectPairGivesTheTwoSingleSteps(StepTwoLanes);
+}
+
+TEST(DampingFilter, FourLanePairGivesTheTwoSingleStepsBitForBit)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    ExpectPairGivesTheTwoSingleSteps(StepFourLanes);
 }

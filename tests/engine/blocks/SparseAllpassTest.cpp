@@ -125,7 +125,24 @@ TEST(SparseAllpass, ImpulseResponseHasUnitEnergy)
         }
 }
 
-TEST(SparseAllpass, ChunkStepsMatchSingleSteps)
+namespace
+{
+
+using ChunkStep = void (*)(SparseAllpass&, const double*, std::ptrdiff_t, double*, int32_t);
+
+void StepTwoLanes(SparseAllpass& ap, const double* in, std::ptrdiff_t stride, double* out, int32_t frames)
+{
+    ap.StepChunk<2>(in, stride, out, frames);
+}
+
+// Built for AVX2, as the graphs' AVX2 schedule builds the four-lane kernel.
+__attribute__((target("avx2"), flatten)) void
+StepFourLanes(SparseAllpass& ap, const double* in, std::ptrdiff_t stride, double* out, int32_t frames)
+{
+    ap.StepChunk<4>(in, stride, out, frames);
+}
+
+void ExpectChunkStepsMatchSingleSteps(ChunkStep step)
 {
     // Line lengths below, at and above the four frames a kernel step takes, chunks that end
     // inside a step or cross the line's wrap, and inputs one after the other, evenly spaced or
@@ -161,7 +178,7 @@ TEST(SparseAllpass, ChunkStepsMatchSingleSteps)
                             at.push_back(&in[static_cast<std::size_t>(f * stride)]);
                             expected.push_back(single.Step(*at.back()));
                         }
-                        chunked.StepChunk(in.data(), stride, out.data(), frames);
+                        step(chunked, in.data(), stride, out.data(), frames);
                         pointers.StepChunk(at.data(), 1, viaPointers.data(), 1, frames);
                         ASSERT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double)))
                             << "chunk " << chunk << ", seed " << seed;
@@ -172,6 +189,20 @@ TEST(SparseAllpass, ChunkStepsMatchSingleSteps)
                                                  static_cast<std::size_t>(delay) * sizeof(double)));
                     }
                 }
+}
+
+} // namespace
+
+TEST(SparseAllpass, ChunkStepsMatchSingleSteps)
+{
+    ExpectChunkStepsMatchSingleSteps(StepTwoLanes);
+}
+
+TEST(SparseAllpass, FourLaneChunkStepsMatchSingleSteps)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    ExpectChunkStepsMatchSingleSteps(StepFourLanes);
 }
 
 TEST(SparseAllpass, ChunkStepsMatchSingleStepsAcrossDelayChanges)
