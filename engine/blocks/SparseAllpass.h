@@ -60,17 +60,9 @@ public:
             return 0.0;
         const double s = m_Line.ReadBack(m_nDelay);
         double v;
-        double y;
-        if (m_Form == AllpassForm::Ordinary)
-        {
-            v = s * m_dG + x;
-            y = s - v * m_dG;
-        }
-        else
-        {
-            v = x * m_dOneMinusG2 + s * m_dG;
-            y = s - x * m_dG;
-        }
+        const double y = m_Form == AllpassForm::Ordinary
+                             ? Section<AllpassForm::Ordinary>(s, x, m_dG, m_dOneMinusG2, v)
+                             : Section<AllpassForm::Alternative>(s, x, m_dG, m_dOneMinusG2, v);
         m_Line.Write(v);
         return y;
     }
@@ -140,45 +132,30 @@ private:
             StepChunkIn<Lanes, AllpassForm::Alternative>(x, out, frames);
     }
 
-    // One pair of frames, or of slots: the allpass form of Step in both lanes.
-    template <AllpassForm Form>
-    [[gnu::always_inline]] static inline void StepPair(DoublePair xi, double* y, double* slot, DoublePair gg,
-                                                       DoublePair gg2) noexcept
+    // The allpass on one sample or on lanes of them (double, DoublePair or DoubleQuad): s read
+    // from the line, x the input; answers the output and leaves in v what goes into the line.
+    // Every step of this class computes through here, so all of them do the same operations.
+    template <AllpassForm Form, class V>
+    [[gnu::always_inline]] static inline V Section(V s, V x, V g, V oneMinusG2, V& v) noexcept
     {
-        const DoublePair si = DoublePair::Load(slot);
-        DoublePair v, yi;
         if constexpr (Form == AllpassForm::Ordinary)
         {
-            v = si * gg + xi;
-            yi = si - v * gg;
+            v = s * g + x;
+            return s - v * g;
         }
         else
         {
-            v = xi * gg2 + si * gg;
-            yi = si - xi * gg;
+            v = x * oneMinusG2 + s * g;
+            return s - x * g;
         }
-        yi.Store(y);
-        v.Store(slot);
     }
 
-    // Four frames, or slots, as one quad.
-    template <AllpassForm Form>
-    [[gnu::always_inline]] static inline void StepQuad(DoubleQuad xi, double* y, double* slot, DoubleQuad gg,
-                                                       DoubleQuad gg2) noexcept
+    // Two or four frames, or slots, in the lanes of a DoublePair or a DoubleQuad.
+    template <AllpassForm Form, class V>
+    [[gnu::always_inline]] static inline void StepLanes(V xi, double* y, double* slot, V gg, V gg2) noexcept
     {
-        const DoubleQuad si = DoubleQuad::Load(slot);
-        DoubleQuad v, yi;
-        if constexpr (Form == AllpassForm::Ordinary)
-        {
-            v = si * gg + xi;
-            yi = si - v * gg;
-        }
-        else
-        {
-            v = xi * gg2 + si * gg;
-            yi = si - xi * gg;
-        }
-        yi.Store(y);
+        V v;
+        Section<Form>(V::Load(slot), xi, gg, gg2, v).Store(y);
         v.Store(slot);
     }
 
@@ -198,36 +175,25 @@ private:
             const DoubleQuad qg = DoubleQuad::Same(g);
             const DoubleQuad qg2 = DoubleQuad::Same(oneMinusG2);
             for (; i + 4 <= n; i += 4)
-                StepQuad<Form>(x.QuadAt(i), y + i, slot + i, qg, qg2);
+                StepLanes<Form>(x.QuadAt(i), y + i, slot + i, qg, qg2);
         }
         else
         {
             for (; i + 4 <= n; i += 4)
             {
-                StepPair<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
-                StepPair<Form>(x.PairAt(i + 2), y + i + 2, slot + i + 2, gg, gg2);
+                StepLanes<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
+                StepLanes<Form>(x.PairAt(i + 2), y + i + 2, slot + i + 2, gg, gg2);
             }
         }
         if (i + 2 <= n)
         {
-            StepPair<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
+            StepLanes<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
             i += 2;
         }
         if (i < n)
         {
-            const double xi = x.At(i);
-            const double si = slot[i];
             double v;
-            if constexpr (Form == AllpassForm::Ordinary)
-            {
-                v = si * g + xi;
-                y[i] = si - v * g;
-            }
-            else
-            {
-                v = xi * oneMinusG2 + si * g;
-                y[i] = si - xi * g;
-            }
+            y[i] = Section<Form>(slot[i], x.At(i), g, oneMinusG2, v);
             slot[i] = v;
         }
     }
