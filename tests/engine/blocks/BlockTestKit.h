@@ -173,9 +173,11 @@ public:
 
 // Two left/right pairs set up alike (pair[0] with single[0], pair[1] with single[1]) run chunk by
 // chunk on the sources' signals: the pair through T::StepChunkPair, the singles through one chunk
-// step each, left first. Every chunk's output buffers must agree to the bit.
+// step each, left first. Every chunk's output buffers must agree to the bit; sameState, when
+// given, compares what else the two blocks of a side keep (a filter's state) after each chunk.
 template <class T>
-void ExpectPairStepMatchesSingleSteps(Rig<T>* pair[2], Rig<T>* single[2], int chunks, int frames)
+void ExpectPairStepMatchesSingleSteps(Rig<T>* pair[2], Rig<T>* single[2], int chunks, int frames,
+                                      const std::function<void(const T&, const T&)>& sameState = {})
 {
     const auto bytes = static_cast<std::size_t>(frames * pair[0]->block->GetNumOutputs()) * sizeof(double);
     for (int k = 0; k < chunks; ++k)
@@ -193,6 +195,9 @@ void ExpectPairStepMatchesSingleSteps(Rig<T>* pair[2], Rig<T>* single[2], int ch
             ASSERT_EQ(0, std::memcmp(pair[side]->block->GetOutputBuffer(),
                                      single[side]->block->GetOutputBuffer(), bytes))
                 << "chunk " << k << ", side " << side;
+        if (sameState)
+            for (int side = 0; side < 2; ++side)
+                sameState(*pair[side]->block, *single[side]->block);
         for (Rig<T>* rig : {pair[0], pair[1], single[0], single[1]})
             for (int f = 0; f < frames; ++f)
                 rig->gliders.Tick();

@@ -183,25 +183,16 @@ TEST(VXIirFilter, PairStepGivesTheTwoChunkSteps)
         }
         for (IirRig* rig : {&pairL, &pairR, &soloL, &soloR})
             rig->Start();
-        for (int chunk = 0; chunk < 3; ++chunk)
-        {
-            for (IirRig* rig : {&pairL, &pairR, &soloL, &soloR})
-                for (int f = 0; f < 32; ++f)
-                {
-                    rig->source->SetCurrentFrame(f);
-                    rig->source->Step();
-                }
-            VXIirFilter_1in_1out::StepChunkPair(*pairL.block, *pairR.block, 32);
-            soloL.block->StepChunk(32);
-            soloR.block->StepChunk(32);
-            for (auto [a, b, biquads] : {std::tuple{&pairL, &soloL, left}, std::tuple{&pairR, &soloR, right}})
+        IirRig* pair[2] = {&pairL, &pairR};
+        IirRig* single[2] = {&soloL, &soloR};
+        SCOPED_TRACE(testing::Message() << left << "/" << right << " sections");
+        ExpectPairStepMatchesSingleSteps<VXIirFilter_1in_1out>(
+            pair, single, 3, 32,
+            [](const VXIirFilter_1in_1out& a, const VXIirFilter_1in_1out& b)
             {
-                for (int f = 0; f < 32; ++f)
-                    ASSERT_EQ(a->block->GetOutputBuffer()[f], b->block->GetOutputBuffer()[f])
-                        << left << "/" << right << " sections, chunk " << chunk << " frame " << f;
-                for (uint32_t i = 0; i < 2 * biquads + 2; ++i)
-                    EXPECT_EQ(a->block->GetStates()[i], b->block->GetStates()[i]) << "state " << i;
-            }
-        }
+                ASSERT_EQ(a.GetBiquads(), b.GetBiquads());
+                for (int32_t i = 0; i < 2 * a.GetBiquads() + 2; ++i)
+                    EXPECT_EQ(a.GetStates()[i], b.GetStates()[i]) << "state " << i;
+            });
     }
 }

@@ -88,25 +88,14 @@ TEST(VXReverbFilter, PairStepGivesTheTwoChunkSteps)
     }
     for (Rig<VXReverbFilter_1in_1out>* rig : {&pairL, &pairR, &soloL, &soloR})
         rig->Start();
-    for (int chunk = 0; chunk < 4; ++chunk)
-    {
-        for (Rig<VXReverbFilter_1in_1out>* rig : {&pairL, &pairR, &soloL, &soloR})
-            for (int f = 0; f < 32; ++f)
-            {
-                rig->source->SetCurrentFrame(f);
-                rig->source->Step();
-            }
-        VXReverbFilter_1in_1out::StepChunkPair(*pairL.block, *pairR.block, 32);
-        soloL.block->StepChunk(32);
-        soloR.block->StepChunk(32);
-        for (auto [a, b] : {std::pair{&pairL, &soloL}, std::pair{&pairR, &soloR}})
+    Rig<VXReverbFilter_1in_1out>* pair[2] = {&pairL, &pairR};
+    Rig<VXReverbFilter_1in_1out>* single[2] = {&soloL, &soloR};
+    ExpectPairStepMatchesSingleSteps<VXReverbFilter_1in_1out>(
+        pair, single, 4, 32,
+        [](const VXReverbFilter_1in_1out& a, const VXReverbFilter_1in_1out& b)
         {
-            for (int f = 0; f < 32; ++f)
-                ASSERT_EQ(a->block->GetOutputBuffer()[f], b->block->GetOutputBuffer()[f])
-                    << "chunk " << chunk << " frame " << f;
-            EXPECT_EQ(a->block->GetFilter().GetPreviousInput(), b->block->GetFilter().GetPreviousInput());
-            EXPECT_EQ(a->block->GetFilter().GetLp(), b->block->GetFilter().GetLp());
-            EXPECT_EQ(a->block->GetFilter().GetHp(), b->block->GetFilter().GetHp());
-        }
-    }
+            EXPECT_EQ(a.GetFilter().GetPreviousInput(), b.GetFilter().GetPreviousInput());
+            EXPECT_EQ(a.GetFilter().GetLp(), b.GetFilter().GetLp());
+            EXPECT_EQ(a.GetFilter().GetHp(), b.GetFilter().GetHp());
+        });
 }
