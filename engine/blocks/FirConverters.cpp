@@ -15,10 +15,12 @@ void FirDecimator::SetCoefficients(const double* taps, int32_t n, const char* fa
         const auto size = static_cast<std::size_t>(n);
         auto coef = AllocateArray<double>(size, failureText);
         auto pairTaps = AllocateArray<double>(2 * size, failureText);
+        auto skewedTaps = AllocateArray<double>(4 * (size - 1), failureText);
         const int32_t ring = n + kRingSpare;
         auto history = AllocateArray<double>(2 * static_cast<std::size_t>(ring) * m_nChannels, failureText);
         m_pCoef = std::move(coef);
         m_pPairTaps = std::move(pairTaps);
+        m_pSkewedTaps = std::move(skewedTaps);
         m_pHistory = std::move(history);
         m_nTaps = n;
         m_nRing = ring;
@@ -27,6 +29,12 @@ void FirDecimator::SetCoefficients(const double* taps, int32_t n, const char* fa
     std::copy(taps, taps + n, m_pCoef.get());
     for (int32_t t = 0; t < n; ++t)
         m_pPairTaps[2 * t] = m_pPairTaps[2 * t + 1] = taps[t];
+    for (int32_t t = 0; t + 1 < n; ++t)
+    {
+        double* at = m_pSkewedTaps.get() + 4 * t;
+        at[0] = at[1] = taps[t + 1];
+        at[2] = at[3] = taps[t];
+    }
 }
 
 void FirDecimator::Reset(double startPhase) noexcept

@@ -13,6 +13,8 @@
 // allocation-free.
 #pragma once
 
+#include "engine/blocks/DoublePair.h"
+#include "engine/blocks/DoubleQuad.h"
 #include "engine/blocks/DspSupport.h"
 
 #include <cstddef>
@@ -114,6 +116,152 @@ inline void SharedTapWindows(const double* pairTaps, const double* x, const int3
     }
     for (; i < count; ++i)
         SharedTapWindows<1>(pairTaps, x, start + i, slot + i, n, y);
+}
+
+// p, from an address the optimiser does not follow from one tap step to the next. Seeing the
+// windows' frames as one address stepping on, GCC keeps the frames that other windows read a few
+// steps later in registers (predictive commoning), runs out of them and spills on every step.
+[[gnu::always_inline]] inline const double* UnfollowedAddress(const double* p) noexcept
+{
+    __asm__("" : "+r"(p));
+    return p;
+}
+
+// The taps of a window kernel: h[t] (plain), every tap twice (pairs, h[t] at 2t and 2t + 1) and,
+// for windows two frames apart, the skewed quads {h[t + 1], h[t + 1], h[t], h[t]} at 4t for
+// t = 0 .. n-2.
+struct WindowTaps
+{
+    const double* plain = nullptr;
+    const double* pairs = nullptr;
+    const double* skewed = nullptr;
+};
+
+// Windows of a two-channel history that start Spacing frames apart: window j (j = 0 .. count-1)
+// is y[j x yStride + c] := sum over t = 0 .. n-1, in that order from 0.0, of
+// h[t] x x[2(Spacing j + t) + c]. Every lane of a vector performs exactly the scalar operations of
+// its own sum; the windows of a group share each tap, and their frames lie at fixed distances.
+//
+// Lanes = 2: one window's two channels per pair, W windows side by side.
+template <int Spacing, int W>
+[[gnu::always_inline]] inline void SpacedWindowPairs(const double* pairTaps, const double* x, int32_t n,
+                                                     double* y, std::ptrdiff_t yStride) noexcept
+{
+    DoublePair acc[W];
+    for (int w = 0; w < W; ++w)
+        acc[w] = DoublePair::Same(0.0);
+    for (int32_t t = 0; t < n; ++t)
+    {
+        const DoublePair h = DoublePair::Load(pairTaps + 2 * t);
+        const double* at = UnfollowedAddress(x + 2 * t);
+        for (int w = 0; w < W; ++w)
+            acc[w] = acc[w] + h * DoublePair::Load(at + 2 * Spacing * w);
+    }
+    for (int w = 0; w < W; ++w)
+        acc[w].Store(y + w * yStride);
+}
+
+// Lanes 0 and 1 of a, lanes 2 and 3 of b.
+inline DoubleQuad LowAndHigh(DoubleQuad a, DoubleQuad b) noexcept
+{
+    return {__builtin_shufflevector(a.v, b.v, 0, 1, 6, 7)};
+}
+
+// Lanes = 4: windows 2q (lanes 0, 1) and 2q + 1 (lanes 2, 3) in quad q, read by one load. Windows
+// one frame apart lie side by side at the same tap. Windows two frames apart do so with the lower
+// one a tap ahead: its first tap runs alone (the other lanes kept at 0.0), then both run on the
+// skewed taps, then the upper one's last tap runs alone.
+template <int Spacing, int W>
+[[gnu::always_inline]] inline void SpacedWindowQuads(const WindowTaps& taps, const double* x, int32_t n,
+                                                     double* y, std::ptrdiff_t yStride) noexcept
+{
+    static_assert(Spacing == 1 || Spacing == 2);
+    static_assert(W % 2 == 0);
+    constexpr int kQuads = W / 2;
+    constexpr std::ptrdiff_t kQuadStride = 2 * 2 * Spacing; // doubles from quad q to q + 1
+    DoubleQuad acc[kQuads];
+    if constexpr (Spacing == 1)
+    {
+        for (int q = 0; q < kQuads; ++q)
+            acc[q] = DoubleQuad::Same(0.0);
+        for (int32_t t = 0; t < n; ++t)
+        {
+            const DoubleQuad h = DoubleQuad::Same(taps.plain[t]);
+            const double* at = UnfollowedAddress(x + 2 * t);
+            for (int q = 0; q < kQuads; ++q)
+                acc[q] = acc[q] + h * DoubleQuad::Load(at + kQuadStride * q);
+        }
+    }
+    else
+    {
+        const DoubleQuad zero = DoubleQuad::Same(0.0);
+        const DoubleQuad first = DoubleQuad::Same(taps.plain[0]);
+        for (int q = 0; q < kQuads; ++q)
+            acc[q] = LowAndHigh(zero + first * DoubleQuad::Load(x + kQuadStride * q), zero);
+        for (int32_t t = 0; t + 1 < n; ++t)
+        {
+            const DoubleQuad h = DoubleQuad::Load(taps.skewed + 4 * t);
+            const double* at = UnfollowedAddress(x + 2 * (t + 1));
+            for (int q = 0; q < kQuads; ++q)
+                acc[q] = acc[q] + h * DoubleQuad::Load(at + kQuadStride * q);
+        }
+        const DoubleQuad last = DoubleQuad::Same(taps.plain[n - 1]);
+        const double* at = x + 2 * n;
+        for (int q = 0; q < kQuads; ++q)
+            acc[q] = LowAndHigh(acc[q], acc[q] + last * DoubleQuad::Load(at + kQuadStride * q));
+    }
+    for (int q = 0; q < kQuads; ++q)
+    {
+        const DoubleQuad::Half low = acc[q].Low(), high = acc[q].High();
+        __builtin_memcpy(y + 2 * q * yStride, &low, sizeof(low));
+        __builtin_memcpy(y + (2 * q + 1) * yStride, &high, sizeof(high));
+    }
+}
+
+// All `count` windows, in groups as wide as the build's vectors allow.
+template <int Lanes, int Spacing>
+[[gnu::always_inline]] inline void SpacedWindows(const WindowTaps& taps, const double* x, int32_t count,
+                                                 int32_t n, double* y, std::ptrdiff_t yStride) noexcept
+{
+    constexpr std::ptrdiff_t kWindowStride = 2 * Spacing;
+    int32_t j = 0;
+    if constexpr (Lanes == 4)
+    {
+        for (; j + 16 <= count; j += 16)
+            SpacedWindowQuads<Spacing, 16>(taps, x + kWindowStride * j, n, y + j * yStride, yStride);
+        if (j + 8 <= count)
+        {
+            SpacedWindowQuads<Spacing, 8>(taps, x + kWindowStride * j, n, y + j * yStride, yStride);
+            j += 8;
+        }
+        if (j + 4 <= count)
+        {
+            SpacedWindowQuads<Spacing, 4>(taps, x + kWindowStride * j, n, y + j * yStride, yStride);
+            j += 4;
+        }
+        if (j + 2 <= count)
+        {
+            SpacedWindowQuads<Spacing, 2>(taps, x + kWindowStride * j, n, y + j * yStride, yStride);
+            j += 2;
+        }
+    }
+    else
+    {
+        for (; j + 8 <= count; j += 8)
+            SpacedWindowPairs<Spacing, 8>(taps.pairs, x + kWindowStride * j, n, y + j * yStride, yStride);
+        if (j + 4 <= count)
+        {
+            SpacedWindowPairs<Spacing, 4>(taps.pairs, x + kWindowStride * j, n, y + j * yStride, yStride);
+            j += 4;
+        }
+        if (j + 2 <= count)
+        {
+            SpacedWindowPairs<Spacing, 2>(taps.pairs, x + kWindowStride * j, n, y + j * yStride, yStride);
+            j += 2;
+        }
+    }
+    if (j < count)
+        SpacedWindowPairs<Spacing, 1>(taps.pairs, x + kWindowStride * j, n, y + j * yStride, yStride);
 }
 
 // The input of a chunk kernel: channel c of frame f is at base[c][f x stride[c]], or, where the
@@ -224,10 +372,12 @@ public:
     {
         return m_nChannels == 2 && m_Mode == DecimatorMode::Normal && IsReady() && frames <= kMaxChunkFrames;
     }
+    // Lanes: the width of the build's vectors (2, or 4 in code built for AVX2).
+    template <int Lanes = 2>
     int32_t RunPairChunk(const PairInput& in, int32_t frames, int32_t* due, double* y) noexcept
     {
         int32_t count = 0;
-        in.Visit([&](auto at) { count = RunPairChunkWith(frames, due, y, at); });
+        in.Visit([&](auto at) { count = RunPairChunkWith<Lanes>(frames, due, y, at); });
         return count;
     }
     // RunPairChunk of a decimator with one tap and rate 1, whose every frame is due: the outputs
@@ -266,31 +416,49 @@ private:
         }
         m_nPos = pos;
     }
-    template <class At> int32_t RunPairChunkWith(int32_t frames, int32_t* due, double* y, At in) noexcept
+    // The due frames' windows start R frames apart, the newest at the last due frame's position;
+    // the older ones are read from the mirror where the ring wrapped between them.
+    template <int Lanes, class At>
+    int32_t RunPairChunkWith(int32_t frames, int32_t* due, double* y, At in) noexcept
     {
         const int32_t n = m_nTaps;
         const int32_t ring = m_nRing;
         double* history = m_pHistory.get();
-        int32_t start[kMaxChunkFrames], slot[kMaxChunkFrames];
-        int32_t count = 0;
+        int32_t count = 0, newest = 0;
         for (int32_t f = 0; f < frames; ++f)
         {
             PutMirrored(history, ring, m_nPos, in(f, 0), in(f, 1));
             if (m_nPhase == 0)
             {
-                due[count] = f;
-                start[count] = m_nPos;
-                slot[count] = count;
-                ++count;
+                due[count++] = f;
+                newest = m_nPos;
             }
             Advance();
         }
-        SharedTapWindows(m_pPairTaps.get(), history, start, slot, count, n, y);
+        if (count == 0)
+            return 0;
+        const WindowTaps taps{m_pCoef.get(), m_pPairTaps.get(), m_pSkewedTaps.get()};
+        double* const newestY = y + 2 * (count - 1);
+        if (m_nRate == 1)
+            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, n, newestY, -2);
+        else if (m_nRate == 2)
+            SpacedWindows<Lanes, 2>(taps, history + 2 * newest, count, n, newestY, -2);
+        else
+        {
+            int32_t start[kMaxChunkFrames], slot[kMaxChunkFrames];
+            for (int32_t i = 0; i < count; ++i)
+            {
+                start[i] = newest + m_nRate * (count - 1 - i);
+                slot[i] = i;
+            }
+            SharedTapWindows(m_pPairTaps.get(), history, start, slot, count, n, y);
+        }
         return count;
     }
 
     std::unique_ptr<double[]> m_pCoef;
-    std::unique_ptr<double[]> m_pPairTaps; // every tap twice, for the chunk kernel
+    std::unique_ptr<double[]> m_pPairTaps;   // every tap twice, for the chunk kernel
+    std::unique_ptr<double[]> m_pSkewedTaps; // WindowTaps::skewed, for the chunk kernel
     int32_t m_nTaps = 0;
     std::unique_ptr<double[]> m_pHistory; // 2 x m_nRing frames, mirrored
     int32_t m_nRing = 0;
@@ -352,9 +520,10 @@ public:
     {
         return m_nChannels == 2 && HasFilter() && m_nRate <= kMaxChunkRate && frames <= kMaxChunkFrames;
     }
-    void RunPairChunk(const PairInput& in, int32_t frames, double* out) noexcept
+    // Lanes: the width of the build's vectors (2, or 4 in code built for AVX2).
+    template <int Lanes = 2> void RunPairChunk(const PairInput& in, int32_t frames, double* out) noexcept
     {
-        in.Visit([&](auto at) { RunPairChunkWith(frames, out, at); });
+        in.Visit([&](auto at) { RunPairChunkWith<Lanes>(frames, out, at); });
     }
     // Compute(0) and Compute(1) of a two-channel interpolator, in one pass.
     void ComputePair(double& y0, double& y1) const noexcept
@@ -369,7 +538,7 @@ public:
     }
 
 private:
-    template <class At> void RunPairChunkWith(int32_t frames, double* out, At in) noexcept
+    template <int Lanes, class At> void RunPairChunkWith(int32_t frames, double* out, At in) noexcept
     {
         const int32_t m = m_nTapsPerPhase;
         const int32_t ring = m_nRing;
@@ -390,10 +559,9 @@ private:
             m_nPos = pos;
             return;
         }
-        // Each phase's windows: their history positions and output frames, in frame order.
-        int32_t start[kMaxChunkRate][kMaxChunkFrames];
-        int32_t slot[kMaxChunkRate][kMaxChunkFrames];
-        int32_t count[kMaxChunkRate] = {};
+        // A phase's windows are on consecutive inputs, one frame apart from the newest on (older
+        // ones read from the mirror where the ring wrapped), and go to every R-th output frame.
+        int32_t first[kMaxChunkRate], newest[kMaxChunkRate], count[kMaxChunkRate] = {};
         for (int32_t f = 0; f < frames; ++f)
         {
             if (m_nPhase == 0)
@@ -402,15 +570,20 @@ private:
                 PutMirrored(history, ring, m_nPos, in(f, 0), in(f, 1));
             }
             const int32_t p = m_nPhase;
-            start[p][count[p]] = m_nPos;
-            slot[p][count[p]] = f;
-            ++count[p];
+            if (count[p]++ == 0)
+                first[p] = f;
+            newest[p] = m_nPos;
             Advance();
         }
-        for (int32_t p = 0; p < m_nRate; ++p)
+        const int32_t rate = m_nRate;
+        for (int32_t p = 0; p < rate; ++p)
             if (count[p] > 0)
-                SharedTapWindows(m_pPairPhaseTaps.get() + 2 * p * m, history, start[p], slot[p], count[p], m,
-                                 out);
+            {
+                const WindowTaps taps{m_pPhaseTaps.get() + p * m, m_pPairPhaseTaps.get() + 2 * p * m,
+                                      nullptr};
+                SpacedWindows<Lanes, 1>(taps, history + 2 * newest[p], count[p], m,
+                                        out + 2 * (first[p] + rate * (count[p] - 1)), -2 * rate);
+            }
     }
 
     void Rebuild(const char* failureText);

@@ -43,12 +43,15 @@ public:
         m_Fir.Advance();
     }
 
-    void StepChunk(int frames) noexcept
+    void StepChunk(int frames) noexcept { StepChunkWide<2>(frames); }
+    // The same, with the two-channel kernel's windows summed in pairs (Lanes = 2) or, in code built
+    // for AVX2, in quads (Lanes = 4).
+    template <int Lanes> void StepChunkWide(int frames) noexcept
     {
         if (m_Fir.IsReady())
         {
             if (m_Fir.CanRunPairChunk(frames))
-                StepTwoChannels(frames);
+                StepTwoChannels<Lanes>(frames);
             else
             {
                 const int32_t channels = m_nChannels;
@@ -83,7 +86,7 @@ private:
     // value held on the frames up to the next one, as PutOutputSample does; only the first due
     // frame goes through PutOutputSample (for the hold from the previous chunk), and the last is
     // recorded as written.
-    void StepTwoChannels(int frames) noexcept
+    template <int Lanes> void StepTwoChannels(int frames) noexcept
     {
         const vx::dsp::PairInput in = vx::dsp::PairInput::Of(*this);
         if (m_Fir.PassesEveryFrame())
@@ -96,7 +99,7 @@ private:
         }
         int32_t due[kMaxPairFrames];
         double y[2 * kMaxPairFrames];
-        const int32_t count = m_Fir.RunPairChunk(in, frames, due, y);
+        const int32_t count = m_Fir.RunPairChunk<Lanes>(in, frames, due, y);
         if (count == 0)
             return;
         SetCurrentFrame(due[0]);

@@ -48,7 +48,10 @@ public:
         m_Fir.Advance();
     }
 
-    void StepChunk(int frames) noexcept
+    void StepChunk(int frames) noexcept { StepChunkWide<2>(frames); }
+    // The same, with the two-channel kernel's windows summed in pairs (Lanes = 2) or, in code built
+    // for AVX2, in quads (Lanes = 4).
+    template <int Lanes> void StepChunkWide(int frames) noexcept
     {
         double* out = GetOutputData();
         const int32_t channels = m_nChannels;
@@ -60,7 +63,7 @@ public:
         else if (m_Fir.CanRunPairChunk(frames))
         {
             const vx::dsp::PairInput in = vx::dsp::PairInput::Of(*this);
-            m_Fir.RunPairChunk(in, frames, out);
+            m_Fir.RunPairChunk<Lanes>(in, frames, out);
         }
         else
         {

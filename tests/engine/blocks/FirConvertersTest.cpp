@@ -208,6 +208,37 @@ std::vector<double> TwoChannelNoise(std::size_t frames, unsigned seed)
     return x;
 }
 
+// The two-channel chunk kernels at the baseline build's width, and at the AVX2 build's, built for
+// AVX2 as the graphs' AVX2 schedule builds them.
+struct ChunkKernels
+{
+    int32_t (*down)(FirDecimator&, const vx::dsp::PairInput&, int32_t, int32_t*, double*);
+    void (*up)(FirInterpolator&, const vx::dsp::PairInput&, int32_t, double*);
+};
+
+template <int Lanes>
+int32_t RunDown(FirDecimator& fir, const vx::dsp::PairInput& in, int32_t frames, int32_t* due, double* y)
+{
+    return fir.RunPairChunk<Lanes>(in, frames, due, y);
+}
+template <int Lanes>
+void RunUp(FirInterpolator& fir, const vx::dsp::PairInput& in, int32_t frames, double* out)
+{
+    fir.RunPairChunk<Lanes>(in, frames, out);
+}
+__attribute__((target("avx2"), flatten)) int32_t RunDownAvx2(FirDecimator& fir, const vx::dsp::PairInput& in,
+                                                             int32_t frames, int32_t* due, double* y)
+{
+    return fir.RunPairChunk<4>(in, frames, due, y);
+}
+__attribute__((target("avx2"), flatten)) void RunUpAvx2(FirInterpolator& fir, const vx::dsp::PairInput& in,
+                                                        int32_t frames, double* out)
+{
+    fir.RunPairChunk<4>(in, frames, out);
+}
+
+void ExpectPlainConvolution(ChunkKernels kernels);
+
 } // namespace
 
 // The converters' histories against the plain convolution over the whole input since the stream
@@ -216,10 +247,25 @@ std::vector<double> TwoChannelNoise(std::size_t frames, unsigned seed)
 // the graphs' resampling filters, and longer; a Reset in the middle starts over from silence.
 TEST(FirConverters, HistoriesAreThePlainConvolutionBitForBit)
 {
+    ExpectPlainConvolution({RunDown<2>, RunUp<2>});
+}
+
+TEST(FirConverters, FourLaneChunkKernelsAreThePlainConvolutionBitForBit)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    ExpectPlainConvolution({RunDownAvx2, RunUpAvx2});
+}
+
+namespace
+{
+
+void ExpectPlainConvolution(ChunkKernels kernels)
+{
     constexpr int kFrames = 520, kResetAt = 300;
-    for (int32_t n : {1, 2, 5, 46, 56, 150})
+    for (int32_t n : {1, 2, 3, 5, 46, 56, 150})
         for (int32_t rate : {1, 2, 3})
-            for (int chunk : {1, 16, 32, 64})
+            for (int chunk : {1, 7, 16, 32, 64})
             {
                 SCOPED_TRACE(testing::Message() << n << " taps, rate " << rate << ", chunks of " << chunk);
                 const std::vector<double> h = [&]
@@ -277,7 +323,7 @@ TEST(FirConverters, HistoriesAreThePlainConvolutionBitForBit)
                             in.stride[0] = in.stride[1] = 2;
                             int32_t due[FirDecimator::kMaxChunkFrames];
                             double y[2 * FirDecimator::kMaxChunkFrames];
-                            const int32_t count = fir.RunPairChunk(in, frames, due, y);
+                            const int32_t count = kernels.down(fir, in, frames, due, y);
                             got.assign(y, y + 2 * count);
                         }
                         else
@@ -353,7 +399,7 @@ TEST(FirConverters, HistoriesAreThePlainConvolutionBitForBit)
                         }
                         vx::dsp::PairInput in;
                         in.pointers = pointers.data();
-                        up.RunPairChunk(in, frames, got.data());
+                        kernels.up(up, in, frames, got.data());
                     }
                     else
                     {
@@ -376,3 +422,5 @@ TEST(FirConverters, HistoriesAreThePlainConvolutionBitForBit)
                 }
             }
 }
+
+} // namespace
