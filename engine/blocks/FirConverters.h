@@ -306,6 +306,33 @@ inline void PutMirrored(double* history, int32_t ring, int32_t pos, double x0, d
     at[2 * ring + 1] = x1;
 }
 
+// Inputs k = 0 .. count-1 (count >= 1), in(first + step k, c), into a two-channel mirrored ring at
+// positions pos, pos - 1, ... (wrapping), in straight runs; returns the position of the last.
+template <class At>
+inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
+                              int32_t step, At in) noexcept
+{
+    int32_t k = 0;
+    for (;;)
+    {
+        const int32_t run = count - k < pos + 1 ? count - k : pos + 1;
+        double* at = history + 2 * pos;
+        for (int32_t i = 0; i < run; ++i, ++k, at -= 2)
+        {
+            const int32_t f = first + step * k;
+            const double x0 = in(f, 0), x1 = in(f, 1);
+            at[0] = x0;
+            at[1] = x1;
+            at[2 * ring] = x0;
+            at[2 * ring + 1] = x1;
+        }
+        pos -= run;
+        if (k == count)
+            return pos + 1;
+        pos = ring - 1;
+    }
+}
+
 class FirDecimator
 {
 public:
@@ -376,10 +403,26 @@ public:
     template <int Lanes = 2>
     int32_t RunPairChunk(const PairInput& in, int32_t frames, int32_t* due, double* y) noexcept
     {
+        const int32_t first = FramesToNextOutput();
         int32_t count = 0;
-        in.Visit([&](auto at) { count = RunPairChunkWith<Lanes>(frames, due, y, at); });
+        in.Visit([&](auto at) { count = RunPairChunkWith<Lanes>(frames, y, 2, at); });
+        for (int32_t i = 0; i < count; ++i)
+            due[i] = first + m_nRate * i;
         return count;
     }
+    // RunPairChunk with the outputs of due frame f at out[2f], out[2f + 1] and no others written;
+    // the due frames are FramesToNextOutput() (before the call) and every R-th frame after it.
+    template <int Lanes = 2>
+    int32_t RunPairChunkInPlace(const PairInput& in, int32_t frames, double* out) noexcept
+    {
+        const int32_t first = FramesToNextOutput();
+        double* const y = first < frames ? out + 2 * first : out;
+        int32_t count = 0;
+        in.Visit([&](auto at) { count = RunPairChunkWith<Lanes>(frames, y, 2 * m_nRate, at); });
+        return count;
+    }
+    // Frames from the next one written to the next due frame (0: the next one is due).
+    int32_t FramesToNextOutput() const noexcept { return m_nPhase <= 0 ? -m_nPhase : m_nRate - m_nPhase; }
     // RunPairChunk of a decimator with one tap and rate 1, whose every frame is due: the outputs
     // of frame f go straight to out[2f], out[2f + 1].
     bool PassesEveryFrame() const noexcept { return m_nTaps == 1 && m_nRate == 1; }
@@ -416,42 +459,44 @@ private:
         }
         m_nPos = pos;
     }
+    // The chunk's frames go into the history in straight runs; the phase follows by arithmetic.
     // The due frames' windows start R frames apart, the newest at the last due frame's position;
-    // the older ones are read from the mirror where the ring wrapped between them.
+    // the older ones are read from the mirror where the ring wrapped between them. Due frame i's
+    // outputs go to y[i yStride], y[i yStride + 1].
     template <int Lanes, class At>
-    int32_t RunPairChunkWith(int32_t frames, int32_t* due, double* y, At in) noexcept
+    int32_t RunPairChunkWith(int32_t frames, double* y, std::ptrdiff_t yStride, At in) noexcept
     {
         const int32_t n = m_nTaps;
         const int32_t ring = m_nRing;
+        const int32_t rate = m_nRate;
         double* history = m_pHistory.get();
-        int32_t count = 0, newest = 0;
-        for (int32_t f = 0; f < frames; ++f)
-        {
-            PutMirrored(history, ring, m_nPos, in(f, 0), in(f, 1));
-            if (m_nPhase == 0)
-            {
-                due[count++] = f;
-                newest = m_nPos;
-            }
-            Advance();
-        }
-        if (count == 0)
+        const int32_t start = m_nPos;
+        const int32_t first = FramesToNextOutput();
+        if (frames <= 0)
             return 0;
+        const int32_t last = PutMirroredRun(history, ring, start, frames, 0, 1, in);
+        m_nPos = last > 0 ? last - 1 : ring - 1;
+        m_nPhase = frames < first ? m_nPhase + frames : (frames - first) % rate;
+        if (first >= frames)
+            return 0;
+        const int32_t count = (frames - 1 - first) / rate + 1;
+        const int32_t newestFrame = first + rate * (count - 1);
+        const int32_t newest = start - newestFrame >= 0 ? start - newestFrame : start - newestFrame + ring;
         const WindowTaps taps{m_pCoef.get(), m_pPairTaps.get(), m_pSkewedTaps.get()};
-        double* const newestY = y + 2 * (count - 1);
-        if (m_nRate == 1)
-            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, n, newestY, -2);
-        else if (m_nRate == 2)
-            SpacedWindows<Lanes, 2>(taps, history + 2 * newest, count, n, newestY, -2);
+        double* const newestY = y + (count - 1) * yStride;
+        if (rate == 1)
+            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, n, newestY, -yStride);
+        else if (rate == 2)
+            SpacedWindows<Lanes, 2>(taps, history + 2 * newest, count, n, newestY, -yStride);
         else
         {
-            int32_t start[kMaxChunkFrames], slot[kMaxChunkFrames];
+            int32_t starts[kMaxChunkFrames], slots[kMaxChunkFrames];
             for (int32_t i = 0; i < count; ++i)
             {
-                start[i] = newest + m_nRate * (count - 1 - i);
-                slot[i] = i;
+                starts[i] = newest + rate * (count - 1 - i);
+                slots[i] = i * static_cast<int32_t>(yStride / 2);
             }
-            SharedTapWindows(m_pPairTaps.get(), history, start, slot, count, n, y);
+            SharedTapWindows(m_pPairTaps.get(), history, starts, slots, count, n, y);
         }
         return count;
     }

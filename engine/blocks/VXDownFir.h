@@ -80,8 +80,6 @@ public:
     const vx::dsp::FirDecimator& GetFir() const noexcept { return m_Fir; }
 
 private:
-    static constexpr int kMaxPairFrames = vx::dsp::FirDecimator::kMaxChunkFrames;
-
     // Two channels, "Normal": the outputs of a chunk are written directly, each due frame's
     // value held on the frames up to the next one, as PutOutputSample does; only the first due
     // frame goes through PutOutputSample (for the hold from the previous chunk), and the last is
@@ -97,28 +95,30 @@ private:
             NoteOutputWritten(1, frames - 1);
             return;
         }
-        int32_t due[kMaxPairFrames];
-        double y[2 * kMaxPairFrames];
-        const int32_t count = m_Fir.RunPairChunk<Lanes>(in, frames, due, y);
-        if (count == 0)
-            return;
-        SetCurrentFrame(due[0]);
-        PutOutputSample(0, y[0]);
-        PutOutputSample(1, y[1]);
-        double* out = GetOutputData();
-        for (int32_t i = 1; i < count; ++i)
+        // The first due frame's write also fills the frames held since the previous chunk; it
+        // comes first, as that fill may reach frames of this chunk, and the kernel then writes
+        // the value itself.
+        const int first = m_Fir.FramesToNextOutput();
+        if (first >= frames)
         {
-            const int last = due[i - 1];
-            for (int h = last + 1; h < due[i]; ++h)
-            {
-                out[2 * h] = y[2 * (i - 1)];
-                out[2 * h + 1] = y[2 * (i - 1) + 1];
-            }
-            out[2 * due[i]] = y[2 * i];
-            out[2 * due[i] + 1] = y[2 * i + 1];
+            m_Fir.RunPairChunkInPlace<Lanes>(in, frames, GetOutputData());
+            return;
         }
-        NoteOutputWritten(0, due[count - 1]);
-        NoteOutputWritten(1, due[count - 1]);
+        SetCurrentFrame(first);
+        PutOutputSample(0, 0.0);
+        PutOutputSample(1, 0.0);
+        double* out = GetOutputData();
+        const int rate = m_Fir.GetRate();
+        const int32_t count = m_Fir.RunPairChunkInPlace<Lanes>(in, frames, out);
+        const int lastDue = first + rate * (count - 1);
+        for (int f = first; f < lastDue; f += rate)
+            for (int h = f + 1; h < f + rate; ++h)
+            {
+                out[2 * h] = out[2 * f];
+                out[2 * h + 1] = out[2 * f + 1];
+            }
+        NoteOutputWritten(0, lastDue);
+        NoteOutputWritten(1, lastDue);
     }
 
     int32_t m_nChannels;

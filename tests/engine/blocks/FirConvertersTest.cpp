@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using vx::dsp::DecimatorMode;
@@ -276,20 +277,23 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                 }();
                 const std::vector<double> x = TwoChannelNoise(kFrames, 11u * n + rate);
 
-                for (DecimatorMode mode : {DecimatorMode::Normal, DecimatorMode::Max})
+                // Start phases above the rate leave a negative phase to count up from.
+                for (auto [mode, startPhase] :
+                     {std::pair{DecimatorMode::Normal, 1.0}, std::pair{DecimatorMode::Max, 1.0},
+                      std::pair{DecimatorMode::Normal, 5.0}})
                 {
                     FirDecimator fir(2);
                     fir.SetCoefficients(h.data(), n, kFail);
                     fir.SetRate(rate);
                     fir.SetMode(mode);
-                    fir.Reset(1.0);
+                    fir.Reset(startPhase);
                     int32_t phase = fir.GetPhase();
                     long since = 0; // frames since the stream start
                     for (int f0 = 0; f0 < kFrames; f0 += chunk)
                     {
                         if (f0 >= kResetAt && f0 - chunk < kResetAt)
                         {
-                            fir.Reset(1.0);
+                            fir.Reset(startPhase);
                             phase = fir.GetPhase();
                             since = 0;
                         }
@@ -338,8 +342,8 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                                 }
                                 fir.Advance();
                             }
-                        ASSERT_EQ(got, want)
-                            << "decimator, mode " << static_cast<int>(mode) << ", frame " << f0;
+                        ASSERT_EQ(got, want) << "decimator, mode " << static_cast<int>(mode)
+                                             << ", start phase " << startPhase << ", frame " << f0;
                     }
                 }
 
