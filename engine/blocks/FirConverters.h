@@ -604,31 +604,30 @@ private:
             m_nPos = pos;
             return;
         }
-        // A phase's windows are on consecutive inputs, one frame apart from the newest on (older
-        // ones read from the mirror where the ring wrapped), and go to every R-th output frame.
-        int32_t first[kMaxChunkRate], newest[kMaxChunkRate], count[kMaxChunkRate] = {};
-        for (int32_t f = 0; f < frames; ++f)
-        {
-            if (m_nPhase == 0)
-            {
-                StartInput();
-                PutMirrored(history, ring, m_nPos, in(f, 0), in(f, 1));
-            }
-            const int32_t p = m_nPhase;
-            if (count[p]++ == 0)
-                first[p] = f;
-            newest[p] = m_nPos;
-            Advance();
-        }
+        // The inputs (on the phase-0 frames) go into the history in straight runs; the phase
+        // follows by arithmetic. A phase's windows are on consecutive inputs, one frame apart from
+        // the newest on (older ones read from the mirror where the ring wrapped), and go to every
+        // R-th output frame.
         const int32_t rate = m_nRate;
+        const int32_t phase = m_nPhase;
+        const int32_t start = m_nPos;
+        const int32_t firstInput = phase == 0 ? 0 : rate - phase;
+        if (firstInput < frames)
+            m_nPos = PutMirroredRun(history, ring, start > 0 ? start - 1 : ring - 1,
+                                    (frames - 1 - firstInput) / rate + 1, firstInput, rate, in);
+        m_nPhase = (phase + frames) % rate;
         for (int32_t p = 0; p < rate; ++p)
-            if (count[p] > 0)
-            {
-                const WindowTaps taps{m_pPhaseTaps.get() + p * m, m_pPairPhaseTaps.get() + 2 * p * m,
-                                      nullptr};
-                SpacedWindows<Lanes, 1>(taps, history + 2 * newest[p], count[p], m,
-                                        out + 2 * (first[p] + rate * (count[p] - 1)), -2 * rate);
-            }
+        {
+            const int32_t first = (p - phase + rate) % rate;
+            if (first >= frames)
+                continue;
+            const int32_t count = (frames - 1 - first) / rate + 1;
+            const int32_t lastFrame = first + rate * (count - 1);
+            const int32_t taken = firstInput <= lastFrame ? (lastFrame - firstInput) / rate + 1 : 0;
+            const int32_t newest = start - taken >= 0 ? start - taken : start - taken + ring;
+            const WindowTaps taps{m_pPhaseTaps.get() + p * m, m_pPairPhaseTaps.get() + 2 * p * m, nullptr};
+            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -2 * rate);
+        }
     }
 
     void Rebuild(const char* failureText);
