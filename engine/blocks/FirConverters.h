@@ -391,29 +391,17 @@ public:
     }
     // A chunk of a two-channel decimator in "Normal" mode of at most kMaxChunkFrames frames. Leaves
     // the history, position and phase as Write, Compute and Advance frame by frame do, and gives
-    // the same outputs: for the i-th due frame its index in due[i] and its outputs in y[2i],
-    // y[2i+1]. Returns the number of due frames. The windows are summed several at a time straight
-    // from the history, each with exactly its own sequence of operations.
+    // the same outputs: those of due frame f at out[2f], out[2f + 1], no other frame written. The
+    // due frames are FramesToNextOutput() (before the call) and every R-th frame after it; returns
+    // their number. The windows are summed several at a time straight from the history, each with
+    // exactly its own sequence of operations.
     static constexpr int32_t kMaxChunkFrames = kRingSpare;
     bool CanRunPairChunk(int32_t frames) const noexcept
     {
         return m_nChannels == 2 && m_Mode == DecimatorMode::Normal && IsReady() && frames <= kMaxChunkFrames;
     }
     // Lanes: the width of the build's vectors (2, or 4 in code built for AVX2).
-    template <int Lanes = 2>
-    int32_t RunPairChunk(const PairInput& in, int32_t frames, int32_t* due, double* y) noexcept
-    {
-        const int32_t first = FramesToNextOutput();
-        int32_t count = 0;
-        in.Visit([&](auto at) { count = RunPairChunkWith<Lanes>(frames, y, 2, at); });
-        for (int32_t i = 0; i < count; ++i)
-            due[i] = first + m_nRate * i;
-        return count;
-    }
-    // RunPairChunk with the outputs of due frame f at out[2f], out[2f + 1] and no others written;
-    // the due frames are FramesToNextOutput() (before the call) and every R-th frame after it.
-    template <int Lanes = 2>
-    int32_t RunPairChunkInPlace(const PairInput& in, int32_t frames, double* out) noexcept
+    template <int Lanes = 2> int32_t RunPairChunk(const PairInput& in, int32_t frames, double* out) noexcept
     {
         const int32_t first = FramesToNextOutput();
         double* const y = first < frames ? out + 2 * first : out;

@@ -101,7 +101,7 @@ private:
         const int first = m_Fir.FramesToNextOutput();
         if (first >= frames)
         {
-            m_Fir.RunPairChunkInPlace<Lanes>(in, frames, GetOutputData());
+            m_Fir.RunPairChunk<Lanes>(in, frames, GetOutputData());
             return;
         }
         SetCurrentFrame(first);
@@ -109,7 +109,7 @@ private:
         PutOutputSample(1, 0.0);
         double* out = GetOutputData();
         const int rate = m_Fir.GetRate();
-        const int32_t count = m_Fir.RunPairChunkInPlace<Lanes>(in, frames, out);
+        const int32_t count = m_Fir.RunPairChunk<Lanes>(in, frames, out);
         const int lastDue = first + rate * (count - 1);
         for (int f = first; f < lastDue; f += rate)
             for (int h = f + 1; h < f + rate; ++h)

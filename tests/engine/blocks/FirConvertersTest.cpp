@@ -17,6 +17,8 @@ namespace
 {
 
 constexpr const char* kFail = "FIR: Memory allocation failed!";
+// What an output buffer holds where a chunk kernel writes nothing.
+constexpr double kUntouched = 1e300;
 
 // One channel through a decimator, holding the last output on frames without one (as the block's
 // output channel does); NaN before the first output.
@@ -213,14 +215,14 @@ std::vector<double> TwoChannelNoise(std::size_t frames, unsigned seed)
 // AVX2 as the graphs' AVX2 schedule builds them.
 struct ChunkKernels
 {
-    int32_t (*down)(FirDecimator&, const vx::dsp::PairInput&, int32_t, int32_t*, double*);
+    int32_t (*down)(FirDecimator&, const vx::dsp::PairInput&, int32_t, double*);
     void (*up)(FirInterpolator&, const vx::dsp::PairInput&, int32_t, double*);
 };
 
 template <int Lanes>
-int32_t RunDown(FirDecimator& fir, const vx::dsp::PairInput& in, int32_t frames, int32_t* due, double* y)
+int32_t RunDown(FirDecimator& fir, const vx::dsp::PairInput& in, int32_t frames, double* out)
 {
-    return fir.RunPairChunk<Lanes>(in, frames, due, y);
+    return fir.RunPairChunk<Lanes>(in, frames, out);
 }
 template <int Lanes>
 void RunUp(FirInterpolator& fir, const vx::dsp::PairInput& in, int32_t frames, double* out)
@@ -228,9 +230,9 @@ void RunUp(FirInterpolator& fir, const vx::dsp::PairInput& in, int32_t frames, d
     fir.RunPairChunk<Lanes>(in, frames, out);
 }
 __attribute__((target("avx2"), flatten)) int32_t RunDownAvx2(FirDecimator& fir, const vx::dsp::PairInput& in,
-                                                             int32_t frames, int32_t* due, double* y)
+                                                             int32_t frames, double* out)
 {
-    return fir.RunPairChunk<4>(in, frames, due, y);
+    return fir.RunPairChunk<4>(in, frames, out);
 }
 __attribute__((target("avx2"), flatten)) void RunUpAvx2(FirInterpolator& fir, const vx::dsp::PairInput& in,
                                                         int32_t frames, double* out)
@@ -245,7 +247,9 @@ void ExpectPlainConvolution(ChunkKernels kernels);
 // The converters' histories against the plain convolution over the whole input since the stream
 // start, bit for bit: the frame-by-frame operations and the chunk kernels, at the chunk sizes the
 // graphs use and the largest the kernels take, with histories shorter than a chunk, as long as
-// the graphs' resampling filters, and longer; a Reset in the middle starts over from silence.
+// the graphs' resampling filters, and longer; the decimator's chunk kernel writes its due frames
+// only, its taps change once on the history kept, and a Reset in the middle starts over from
+// silence.
 TEST(FirConverters, HistoriesAreThePlainConvolutionBitForBit)
 {
     ExpectPlainConvolution({RunDown<2>, RunUp<2>});
@@ -263,7 +267,7 @@ namespace
 
 void ExpectPlainConvolution(ChunkKernels kernels)
 {
-    constexpr int kFrames = 520, kResetAt = 300;
+    constexpr int kFrames = 520, kRetapAt = 150, kResetAt = 300;
     for (int32_t n : {1, 2, 3, 5, 46, 56, 150})
         for (int32_t rate : {1, 2, 3})
             for (int chunk : {1, 7, 16, 32, 64})
@@ -276,14 +280,22 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                     return t;
                 }();
                 const std::vector<double> x = TwoChannelNoise(kFrames, 11u * n + rate);
+                // New taps of the same length in the middle of the stream, on the history so far.
+                const std::vector<double> retapped = [&]
+                {
+                    std::vector<double> t = TwoChannelNoise(static_cast<std::size_t>(n), 5u + n);
+                    t.resize(static_cast<std::size_t>(n));
+                    return t;
+                }();
 
                 // Start phases above the rate leave a negative phase to count up from.
                 for (auto [mode, startPhase] :
                      {std::pair{DecimatorMode::Normal, 1.0}, std::pair{DecimatorMode::Max, 1.0},
                       std::pair{DecimatorMode::Normal, 5.0}})
                 {
+                    std::vector<double> taps = h;
                     FirDecimator fir(2);
-                    fir.SetCoefficients(h.data(), n, kFail);
+                    fir.SetCoefficients(taps.data(), n, kFail);
                     fir.SetRate(rate);
                     fir.SetMode(mode);
                     fir.Reset(startPhase);
@@ -296,6 +308,11 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                             fir.Reset(startPhase);
                             phase = fir.GetPhase();
                             since = 0;
+                        }
+                        if (f0 >= kRetapAt && f0 - chunk < kRetapAt)
+                        {
+                            taps = retapped;
+                            fir.SetCoefficients(taps.data(), n, kFail);
                         }
                         const int frames = std::min(chunk, kFrames - f0);
                         const long first = f0 - since; // input frame of the stream start
@@ -310,8 +327,8 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                                     for (int32_t j = 0; j < n; ++j)
                                     {
                                         const long k = f0 + f - j;
-                                        const double v =
-                                            h[static_cast<std::size_t>(j)] * (k < first ? 0.0 : At(x, k, c));
+                                        const double v = taps[static_cast<std::size_t>(j)] *
+                                                         (k < first ? 0.0 : At(x, k, c));
                                         y = mode == DecimatorMode::Normal ? y + v : (y > v ? y : v);
                                     }
                                     want.push_back(y);
@@ -325,10 +342,24 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                             in.base[0] = x.data() + 2 * f0;
                             in.base[1] = x.data() + 2 * f0 + 1;
                             in.stride[0] = in.stride[1] = 2;
-                            int32_t due[FirDecimator::kMaxChunkFrames];
-                            double y[2 * FirDecimator::kMaxChunkFrames];
-                            const int32_t count = kernels.down(fir, in, frames, due, y);
-                            got.assign(y, y + 2 * count);
+                            // Frames that are not due stay as they were.
+                            std::vector<double> out(2 * static_cast<std::size_t>(frames), kUntouched);
+                            const int32_t firstDue = fir.FramesToNextOutput();
+                            const int32_t count = kernels.down(fir, in, frames, out.data());
+                            for (int f = 0; f < frames; ++f)
+                                if (f >= firstDue && (f - firstDue) % rate == 0)
+                                {
+                                    got.push_back(out[2 * static_cast<std::size_t>(f)]);
+                                    got.push_back(out[2 * static_cast<std::size_t>(f) + 1]);
+                                }
+                                else
+                                {
+                                    ASSERT_EQ(out[2 * static_cast<std::size_t>(f)], kUntouched)
+                                        << "frame " << f0 + f;
+                                    ASSERT_EQ(out[2 * static_cast<std::size_t>(f) + 1], kUntouched)
+                                        << "frame " << f0 + f;
+                                }
+                            ASSERT_EQ(2 * static_cast<std::size_t>(count), got.size());
                         }
                         else
                             for (int f = 0; f < frames; ++f)
