@@ -296,21 +296,12 @@ struct PairInput
     }
 };
 
-// Frame (x0, x1) into a two-channel mirrored ring of `ring` frames at position pos.
-inline void PutMirrored(double* history, int32_t ring, int32_t pos, double x0, double x1) noexcept
-{
-    double* at = history + 2 * pos;
-    at[0] = x0;
-    at[1] = x1;
-    at[2 * ring] = x0;
-    at[2 * ring + 1] = x1;
-}
-
 // Inputs k = 0 .. count-1 (count >= 1), in(first + step k, c), into a two-channel mirrored ring at
-// positions pos, pos - 1, ... (wrapping), in straight runs; returns the position of the last.
-template <class At>
+// positions pos, pos - 1, ... (wrapping), in straight runs, each(k, x0, x1) called on each input
+// once it is stored; returns the position of the last.
+template <class At, class Each>
 inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
-                              int32_t step, At in) noexcept
+                              int32_t step, At in, Each each) noexcept
 {
     int32_t k = 0;
     for (;;)
@@ -325,6 +316,7 @@ inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_
             at[1] = x1;
             at[2 * ring] = x0;
             at[2 * ring + 1] = x1;
+            each(k, x0, x1);
         }
         pos -= run;
         if (k == count)
@@ -332,6 +324,25 @@ inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_
         pos = ring - 1;
     }
 }
+template <class At>
+inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
+                              int32_t step, At in) noexcept
+{
+    return PutMirroredRun(history, ring, pos, count, first, step, in, [](int32_t, double, double) {});
+}
+
+// The outputs of a converter with one tap h and rate 1: frame f's inputs weighted, summed from 0.0
+// as every window is, at out[2f], out[2f + 1].
+struct WeightedPass
+{
+    double h;
+    double* out;
+    void operator()(int32_t f, double x0, double x1) const noexcept
+    {
+        out[2 * f] = 0.0 + h * x0;
+        out[2 * f + 1] = 0.0 + h * x1;
+    }
+};
 
 class FirDecimator
 {
@@ -433,19 +444,11 @@ public:
 private:
     template <class At> void RunPassChunkWith(int32_t frames, double* out, At in) noexcept
     {
-        const int32_t ring = m_nRing;
-        double* history = m_pHistory.get();
-        const double h = m_pCoef[0];
-        int32_t pos = m_nPos;
-        for (int32_t f = 0; f < frames; ++f)
-        {
-            const double x0 = in(f, 0), x1 = in(f, 1);
-            PutMirrored(history, ring, pos, x0, x1);
-            out[2 * f] = 0.0 + h * x0;
-            out[2 * f + 1] = 0.0 + h * x1;
-            pos = pos > 0 ? pos - 1 : ring - 1;
-        }
-        m_nPos = pos;
+        if (frames <= 0)
+            return;
+        const int32_t last = PutMirroredRun(m_pHistory.get(), m_nRing, m_nPos, frames, 0, 1, in,
+                                            WeightedPass{m_pCoef[0], out});
+        m_nPos = last > 0 ? last - 1 : m_nRing - 1;
     }
     // The chunk's frames go into the history in straight runs; the phase follows by arithmetic.
     // The due frames' windows start R frames apart, the newest at the last due frame's position;
@@ -579,17 +582,9 @@ private:
         if (m == 1 && m_nRate == 1)
         {
             // One tap, every frame an input: the output is the input weighted.
-            const double h = m_pPhaseTaps[0];
-            int32_t pos = m_nPos;
-            for (int32_t f = 0; f < frames; ++f)
-            {
-                pos = pos > 0 ? pos - 1 : ring - 1;
-                const double x0 = in(f, 0), x1 = in(f, 1);
-                PutMirrored(history, ring, pos, x0, x1);
-                out[2 * f] = 0.0 + h * x0;
-                out[2 * f + 1] = 0.0 + h * x1;
-            }
-            m_nPos = pos;
+            if (frames > 0)
+                m_nPos = PutMirroredRun(history, ring, m_nPos > 0 ? m_nPos - 1 : ring - 1, frames, 0, 1, in,
+                                        WeightedPass{m_pPhaseTaps[0], out});
             return;
         }
         // The inputs (on the phase-0 frames) go into the history in straight runs; the phase
