@@ -130,11 +130,12 @@ public:
             if (a.FastWrap() && b.FastWrap())
             {
                 PhaseLanes pa = a.StartLanes(), pb = b.StartLanes();
-                for (int32_t f = 0; f < n; ++f)
-                {
-                    pa.Step(runA, f);
-                    pb.Step(runB, f);
-                }
+                TwoAtATime(n,
+                           [&](int32_t f) noexcept
+                           {
+                               pa.Step(runA, f);
+                               pb.Step(runB, f);
+                           });
                 a.EndLanes(pa);
                 b.EndLanes(pb);
             }
@@ -155,6 +156,19 @@ public:
 
 private:
     static constexpr int32_t kRenderFrames = 32;
+
+    // step(f) for f = 0 .. frames - 1 in order, two a loop pass (the loop's own work halves).
+    template <class Step> static void TwoAtATime(int32_t frames, const Step& step) noexcept
+    {
+        int32_t f = 0;
+        for (; f + 2 <= frames; f += 2)
+        {
+            step(f);
+            step(f + 1);
+        }
+        if (f < frames)
+            step(f);
+    }
 
     // w x 0.5 + 0.5 for the table value interpolated at phase x (0 <= x < n). The table holds a
     // copy of its first value after its last, so the point after f is f + 1 also at the end.
@@ -263,9 +277,11 @@ private:
             const double* t1 = table + _mm_cvtsi128_si32(_mm_shuffle_epi32(first, _MM_SHUFFLE(1, 1, 1, 1)));
             const __m128d at = _mm_loadh_pd(_mm_load_sd(t0), t1);
             const __m128d next = _mm_loadh_pd(_mm_load_sd(t0 + 1), t1 + 1);
-            for (int32_t f = 0; f < frames; ++f)
-                _mm_storeu_pd(out + 2 * f,
-                              value(_mm_sub_pd(_mm_loadu_pd(run.phase + 2 * f), base), at, next));
+            TwoAtATime(frames,
+                       [&](int32_t f) noexcept {
+                           _mm_storeu_pd(out + 2 * f,
+                                         value(_mm_sub_pd(_mm_loadu_pd(run.phase + 2 * f), base), at, next));
+                       });
             return;
         }
         for (int32_t f = 0; f < frames; ++f)
@@ -302,16 +318,17 @@ private:
                 const Q inc = Q::Of(a.m_dIncrement, a.m_dIncrement, b.m_dIncrement, b.m_dIncrement);
                 const Q length = Q::Of(lengthA, lengthA, lengthB, lengthB);
                 Q p = Q::Of(a.m_pPhase[0], a.m_pPhase[1], b.m_pPhase[0], b.m_pPhase[1]);
-                for (int32_t f = 0; f < n; ++f)
-                {
-                    const DoubleQuad::Half pa = p.Low(), pb = p.High();
-                    __builtin_memcpy(runA.phase + 2 * f, &pa, sizeof(pa));
-                    __builtin_memcpy(runB.phase + 2 * f, &pb, sizeof(pb));
-                    p = p + inc;
-                    // p - length where p >= length, p - 0 (exactly p) elsewhere.
-                    p = p - Q{reinterpret_cast<Q::Lanes>(reinterpret_cast<Mask>(p.v >= length.v) &
-                                                         reinterpret_cast<Mask>(length.v))};
-                }
+                TwoAtATime(n,
+                           [&](int32_t f) noexcept
+                           {
+                               const DoubleQuad::Half pa = p.Low(), pb = p.High();
+                               __builtin_memcpy(runA.phase + 2 * f, &pa, sizeof(pa));
+                               __builtin_memcpy(runB.phase + 2 * f, &pb, sizeof(pb));
+                               p = p + inc;
+                               // p - length where p >= length, p - 0 (exactly p) elsewhere.
+                               p = p - Q{reinterpret_cast<Q::Lanes>(reinterpret_cast<Mask>(p.v >= length.v) &
+                                                                    reinterpret_cast<Mask>(length.v))};
+                           });
                 a.m_pPhase[0] = p.Lane(0);
                 a.m_pPhase[1] = p.Lane(1);
                 b.m_pPhase[0] = p.Lane(2);
