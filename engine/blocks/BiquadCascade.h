@@ -68,30 +68,27 @@ inline void BiquadSectionRun(const Input& x, const Output& y, int32_t frames, co
                              V& y1, V& y2) noexcept
 {
     const V b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    // Two frames a pass, so that the histories move on without copies.
-    int32_t f = 0;
-    for (; f + 2 <= frames; f += 2)
+    auto step = [&](V v) noexcept
     {
-        const V v0 = x(f), v1 = x(f + 1);
-        const V w0 = b0 * v0 + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        const V w1 = b0 * v1 + b1 * v0 + b2 * x1 - a1 * w0 - a2 * y1;
-        x2 = v0;
-        x1 = v1;
-        y2 = w0;
-        y1 = w1;
-        y(f, w0);
-        y(f + 1, w1);
-    }
-    if (f < frames)
-    {
-        const V v = x(f);
         const V w = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
         x2 = x1;
         x1 = v;
         y2 = y1;
         y1 = w;
-        y(f, w);
+        return w;
+    };
+    // Two frames a pass, so that the histories move on without copies.
+    int32_t f = 0;
+    for (; f + 2 <= frames; f += 2)
+    {
+        const V v0 = x(f), v1 = x(f + 1);
+        const V w0 = step(v0);
+        const V w1 = step(v1);
+        y(f, w0);
+        y(f + 1, w1);
     }
+    if (f < frames)
+        y(f, step(x(f)));
 }
 
 // One section over a run of samples (see BiquadCascadeChunk); x(f) gives input f. Stores the
@@ -151,6 +148,29 @@ inline void BiquadSectionChunkPair(const Input& x, const Output& y, int32_t fram
     hR[0] = x1.Lane1();
     hL[1] = x2.Lane0();
     hR[1] = x2.Lane1();
+}
+
+// Frames a pair of cascades passes from one section to the next through a buffer at a time.
+inline constexpr int32_t kBiquadPairRun = 32;
+
+// body(n, xL, xR, oL, oR) for each stretch of a pair run through `biquads` sections, in order: n
+// frames from the inputs at xL, xR to the outputs at oL, oR (with the run's strides). A single
+// section needs no buffer between sections and takes the whole run as one stretch; more take at
+// most kBiquadPairRun frames a stretch.
+template <class Body>
+inline void ForEachBiquadPairStretch(const double* inL, std::ptrdiff_t inLStride, const double* inR,
+                                     std::ptrdiff_t inRStride, double* outL, std::ptrdiff_t outLStride,
+                                     double* outR, std::ptrdiff_t outRStride, int32_t frames, int32_t biquads,
+                                     const Body& body) noexcept
+{
+    if (biquads == 1)
+    {
+        body(frames, inL, inR, outL, outR);
+        return;
+    }
+    for (int32_t start = 0; start < frames; start += kBiquadPairRun)
+        body(frames - start < kBiquadPairRun ? frames - start : kBiquadPairRun, inL + start * inLStride,
+             inR + start * inRStride, outL + start * outLStride, outR + start * outRStride);
 }
 
 // One section of two cascades over a run, four frames a pass: the input taps
@@ -227,9 +247,8 @@ inline void BiquadCascadeChunkQuad(const double* inL, std::ptrdiff_t inLStride, 
 {
     using Q = DoubleQuad;
     using H = DoubleQuad::Half;
-    constexpr int32_t kPairRun = 32;
     // Frame f of the run buffer at run[2 f] (left) and run[2 f + 1] (right).
-    double run[2 * kPairRun];
+    double run[2 * kBiquadPairRun];
     auto fromRun4 = [&run](int32_t f, Q& v01, Q& v23) noexcept
     {
         v01 = Q::Load(run + 2 * f);
@@ -248,33 +267,18 @@ inline void BiquadCascadeChunkQuad(const double* inL, std::ptrdiff_t inLStride, 
     };
     auto toRun1 = [&run](int32_t f, H w) noexcept { __builtin_memcpy(run + 2 * f, &w, sizeof(H)); };
     const bool onesIn = inLStride == 1 && inRStride == 1, onesOut = outLStride == 1 && outRStride == 1;
-    for (int32_t start = 0; start < frames; start += kPairRun)
+    auto stretch = [&](int32_t n, const double* xL, const double* xR, double* oL, double* oR) noexcept
     {
-        const int32_t n = frames - start < kPairRun ? frames - start : kPairRun;
-        const double* const xL = inL + start * inLStride;
-        const double* const xR = inR + start * inRStride;
-        double* const oL = outL + start * outLStride;
-        double* const oR = outR + start * outRStride;
         auto in4 = [xL, inLStride, xR, inRStride](int32_t f, Q& v01, Q& v23) noexcept
         {
-            v01 =
-                Q::Of(xL[f * inLStride], xR[f * inRStride], xL[(f + 1) * inLStride], xR[(f + 1) * inRStride]);
-            v23 = Q::Of(xL[(f + 2) * inLStride], xR[(f + 2) * inRStride], xL[(f + 3) * inLStride],
-                        xR[(f + 3) * inRStride]);
+            v01 = Q::TwoFrames(xL + f * inLStride, inLStride, xR + f * inRStride, inRStride);
+            v23 = Q::TwoFrames(xL + (f + 2) * inLStride, inLStride, xR + (f + 2) * inRStride, inRStride);
         };
         auto in1 = [xL, inLStride, xR, inRStride](int32_t f) noexcept {
             return H{xL[f * inLStride], xR[f * inRStride]};
         };
         auto out4 = [oL, outLStride, oR, outRStride](int32_t f, Q w01, Q w23) noexcept
-        {
-            for (int32_t i = 0; i < 2; ++i)
-            {
-                oL[(f + i) * outLStride] = w01.Lane(2 * i);
-                oR[(f + i) * outRStride] = w01.Lane(2 * i + 1);
-                oL[(f + 2 + i) * outLStride] = w23.Lane(2 * i);
-                oR[(f + 2 + i) * outRStride] = w23.Lane(2 * i + 1);
-            }
-        };
+        { Q::StoreFourFrames(w01, w23, oL + f * outLStride, outLStride, oR + f * outRStride, outRStride); };
         auto out1 = [oL, outLStride, oR, outRStride](int32_t f, H w) noexcept
         {
             oL[f * outLStride] = w[0];
@@ -287,10 +291,7 @@ inline void BiquadCascadeChunkQuad(const double* inL, std::ptrdiff_t inLStride, 
             v23 = {__builtin_shufflevector(l.v, r.v, 2, 6, 3, 7)};
         };
         auto onesOut4 = [oL, oR](int32_t f, Q w01, Q w23) noexcept
-        {
-            Q{__builtin_shufflevector(w01.v, w23.v, 0, 2, 4, 6)}.Store(oL + f);
-            Q{__builtin_shufflevector(w01.v, w23.v, 1, 3, 5, 7)}.Store(oR + f);
-        };
+        { Q::StoreFourFrames(w01, w23, oL + f, oR + f); };
         H y1 = {0.0, 0.0}, y2 = {0.0, 0.0};
         for (int32_t b = 0; b < biquads; ++b)
         {
@@ -319,7 +320,9 @@ inline void BiquadCascadeChunkQuad(const double* inL, std::ptrdiff_t inLStride, 
         sR[2 * biquads] = y1[1];
         sL[2 * biquads + 1] = y2[0];
         sR[2 * biquads + 1] = y2[1];
-    }
+    };
+    ForEachBiquadPairStretch(inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride, frames,
+                             biquads, stretch);
 }
 
 // Two cascades with the same number of sections side by side, the left one in one lane and the
@@ -327,7 +330,7 @@ inline void BiquadCascadeChunkQuad(const double* inL, std::ptrdiff_t inLStride, 
 // differ). Input f of the left cascade is inL[f * inLStride], its output f goes to
 // outL[f * outLStride], its state is sL and coefL its coefficients; likewise for the right one.
 // A cascade of several sections passes each section's output to the next through a pair buffer,
-// a stretch of at most kPairRun frames at a time. Lanes = 4 (for code built for AVX2) runs the
+// a stretch of at most kBiquadPairRun frames at a time. Lanes = 4 (for code built for AVX2) runs the
 // input taps of two frames of both cascades in one DoubleQuad (see BiquadCascadeChunkQuad).
 template <int Lanes = 2, class CoefL, class CoefR>
 inline void BiquadCascadeChunkPair(const double* inL, std::ptrdiff_t inLStride, const double* inR,
@@ -343,22 +346,13 @@ inline void BiquadCascadeChunkPair(const double* inL, std::ptrdiff_t inLStride, 
                                sR, biquads, coefL, coefR);
         return;
     }
-    constexpr int32_t kPairRun = 32;
-    DoublePair run[kPairRun];
-    for (int32_t start = 0; start < frames; start += kPairRun)
+    DoublePair run[kBiquadPairRun];
+    auto stretch = [&](int32_t n, const double* xL, const double* xR, double* oL, double* oR) noexcept
     {
-        const int32_t n = frames - start < kPairRun ? frames - start : kPairRun;
-        const double* const xL = inL + start * inLStride;
-        const double* const xR = inR + start * inRStride;
-        double* const oL = outL + start * outLStride;
-        double* const oR = outR + start * outRStride;
         auto in = [xL, inLStride, xR, inRStride](int32_t f)
         { return DoublePair::Of(xL[f * inLStride], xR[f * inRStride]); };
         auto out = [oL, outLStride, oR, outRStride](int32_t f, DoublePair w)
-        {
-            oL[f * outLStride] = w.Lane0();
-            oR[f * outRStride] = w.Lane1();
-        };
+        { w.StoreLanes(oL + f * outLStride, oR + f * outRStride); };
         auto fromRun = [&run](int32_t f) { return run[f]; };
         auto toRun = [&run](int32_t f, DoublePair w) { run[f] = w; };
         DoublePair y1 = DoublePair::Same(0.0), y2 = DoublePair::Same(0.0);
@@ -384,7 +378,9 @@ inline void BiquadCascadeChunkPair(const double* inL, std::ptrdiff_t inLStride, 
         sR[2 * biquads] = y1.Lane1();
         sL[2 * biquads + 1] = y2.Lane0();
         sR[2 * biquads + 1] = y2.Lane1();
-    }
+    };
+    ForEachBiquadPairStretch(inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride, frames,
+                             biquads, stretch);
 }
 
 } // namespace vx::dsp

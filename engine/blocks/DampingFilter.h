@@ -97,10 +97,7 @@ public:
             return (hp + lpOut * lp) + dir * a;
         };
         auto store = [outL, outLStride, outR, outRStride](int32_t f, P y) noexcept
-        {
-            outL[f * outLStride] = y.Lane0();
-            outR[f * outRStride] = y.Lane1();
-        };
+        { y.StoreLanes(outL + f * outLStride, outR + f * outRStride); };
         // Two frames a pass, so the second takes the first's input as its previous one without a
         // copy; the two inputs of a frame load at once where they sit side by side.
         auto run = [&](const auto& input) noexcept
@@ -199,19 +196,10 @@ private:
             }
         };
         auto storeOnes = [outL, outR](int32_t f, Q y01, Q y23) noexcept
-        {
-            Q{__builtin_shufflevector(y01.v, y23.v, 0, 2, 4, 6)}.Store(outL + f);
-            Q{__builtin_shufflevector(y01.v, y23.v, 1, 3, 5, 7)}.Store(outR + f);
-        };
-        auto storeStrided = [outL, outLStride, outR, outRStride](int32_t f, Q y01, Q y23) noexcept
-        {
-            for (int32_t i = 0; i < 2; ++i)
-            {
-                outL[(f + i) * outLStride] = y01.Lane(2 * i);
-                outR[(f + i) * outRStride] = y01.Lane(2 * i + 1);
-                outL[(f + 2 + i) * outLStride] = y23.Lane(2 * i);
-                outR[(f + 2 + i) * outRStride] = y23.Lane(2 * i + 1);
-            }
+        { Q::StoreFourFrames(y01, y23, outL + f, outR + f); };
+        auto storeStrided = [outL, outLStride, outR, outRStride](int32_t f, Q y01, Q y23) noexcept {
+            Q::StoreFourFrames(y01, y23, outL + f * outLStride, outLStride, outR + f * outRStride,
+                               outRStride);
         };
         auto inputPairs = [inL, inLStride](int32_t f) noexcept
         {
@@ -219,10 +207,8 @@ private:
             const H x0 = {p[0], p[1]}, x1 = {p[inLStride], p[inLStride + 1]};
             return Q{__builtin_shufflevector(x0, x1, 0, 1, 2, 3)};
         };
-        auto inputApart = [inL, inLStride, inR, inRStride](int32_t f) noexcept {
-            return Q::Of(inL[f * inLStride], inR[f * inRStride], inL[(f + 1) * inLStride],
-                         inR[(f + 1) * inRStride]);
-        };
+        auto inputApart = [inL, inLStride, inR, inRStride](int32_t f) noexcept
+        { return Q::TwoFrames(inL + f * inLStride, inLStride, inR + f * inRStride, inRStride); };
         const bool pairs = inR == inL + 1 && inRStride == inLStride;
         const bool ones = outLStride == 1 && outRStride == 1;
         if (pairs && ones)

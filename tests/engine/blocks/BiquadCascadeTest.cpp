@@ -1,4 +1,6 @@
 #include "engine/blocks/BiquadCascade.h"
+
+#include "BlockTestKit.h"
 #include "tests/support/TestSeed.h"
 
 #include <gtest/gtest.h>
@@ -140,16 +142,7 @@ RunFourLanes(const double* inL, std::ptrdiff_t inLStride, const double* inR, std
                                        frames, sL, sR, biquads, coefL, coefR);
 }
 
-// Where the two cascades' inputs and outputs sit: input f of the left one at
-// in[inL + f * inLStride], its output f at out[outL + f * outLStride]; likewise for the right one.
-struct Layout
-{
-    const char* name;
-    std::ptrdiff_t inL, inLStride, inR, inRStride;
-    std::ptrdiff_t outL, outLStride, outR, outRStride;
-};
-
-constexpr Layout kLayouts[] = {
+constexpr blocktest::PairLayout kLayouts[] = {
     {"strided", 0, 3, 1 + 3 * 120, 2, 0, 2, 1, 2},
     {"one-sample runs", 0, 1, 120, 1, 0, 1, 120, 1},
     {"one-sample inputs, strided outputs", 0, 1, 120, 1, 0, 2, 1, 2},
@@ -160,7 +153,7 @@ constexpr Layout kLayouts[] = {
 // buffer and of odd length, and the whole state of both cascades afterwards.
 void ExpectPairGivesTheTwoSingleRuns(PairRun runPair)
 {
-    for (const Layout& layout : kLayouts)
+    for (const blocktest::PairLayout& layout : kLayouts)
         for (int32_t biquads : {1, 2, 3})
         {
             SCOPED_TRACE(testing::Message() << layout.name << ", " << biquads << " sections");

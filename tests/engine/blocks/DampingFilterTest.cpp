@@ -1,4 +1,6 @@
 #include "engine/blocks/DampingFilter.h"
+
+#include "BlockTestKit.h"
 #include "tests/support/TestSeed.h"
 
 #include <gtest/gtest.h>
@@ -68,18 +70,9 @@ StepFourLanes(DampingFilter& l, DampingFilter& r, const double* inL, std::ptrdif
                                     frames);
 }
 
-// Where the two filters' inputs and outputs sit: input f of the left filter at
-// in[inL + f * inLStride], its output f at out[outL + f * outLStride]; likewise for the right one.
-struct Layout
-{
-    const char* name;
-    std::ptrdiff_t inL, inLStride, inR, inRStride;
-    std::ptrdiff_t outL, outLStride, outR, outRStride;
-};
-
 // Apart and strided; the two inputs side by side in one interleaved run; one-sample runs of
 // their own; and one side's runs contiguous while the other's are not.
-constexpr Layout kLayouts[] = {
+constexpr blocktest::PairLayout kLayouts[] = {
     {"strided", 0, 3, 1 + 3 * 80, 2, 0, 2, 1, 2},
     {"interleaved inputs, one-sample outputs", 0, 2, 1, 2, 0, 1, 80, 1},
     {"one-sample inputs and outputs", 0, 1, 80, 1, 0, 1, 80, 1},
@@ -90,7 +83,7 @@ constexpr Layout kLayouts[] = {
 // layout of inputs and outputs, odd run lengths, the state carried across runs.
 void ExpectPairGivesTheTwoSingleSteps(PairStep stepPair)
 {
-    for (const Layout& layout : kLayouts)
+    for (const blocktest::PairLayout& layout : kLayouts)
     {
         SCOPED_TRACE(layout.name);
         std::mt19937 random(zvb::test::TestSeed(20261219u));
