@@ -234,8 +234,8 @@ private:
             m_dCoef[Dir], m_dPrevInput, m_dLp, m_dHp);
     }
 
-    // The filter over a run, on doubles or on DoublePair lanes alike: x(f) gives input f,
-    // y(f, value) takes output f; prev, lp and hp carry the state.
+    // The single filter over a run: x(f) gives input f, y(f, value) takes output f; prev, lp and
+    // hp carry the state.
     template <class V, class Input, class Output>
     static void Run(const Input& x, const Output& y, int32_t frames, const V c0, const V c1, const V lpIn,
                     const V lpFb, const V lpOut, const V hpIn, const V hpFb, const V dir, V& prevState,

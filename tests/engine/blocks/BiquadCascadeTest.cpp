@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <vector>
@@ -150,7 +151,8 @@ constexpr blocktest::PairLayout kLayouts[] = {
 
 // The pair kernel against two single chunk runs: cascades of one to three sections with
 // different coefficients per lane, every layout of inputs and outputs, runs longer than the pair
-// buffer and of odd length, and the whole state of both cascades afterwards.
+// buffer and of odd length, a coefficient changed after every run and the states cleared between
+// two runs, and the whole state of both cascades afterwards.
 void ExpectPairGivesTheTwoSingleRuns(PairRun runPair)
 {
     for (const blocktest::PairLayout& layout : kLayouts)
@@ -170,9 +172,15 @@ void ExpectPairGivesTheTwoSingleRuns(PairRun runPair)
             for (double& x : in)
                 x = value(random);
             std::vector<double> pairOut(4 * 120), soloOutL(120), soloOutR(120);
-            int32_t start = 0;
+            int32_t start = 0, run = 0;
             for (int32_t frames : {5, 45, 0, 32, 33, 2})
             {
+                const auto k = static_cast<std::size_t>(run) % coefL.size();
+                coefL[k] = value(random);
+                coefR[coefR.size() - 1 - k] = value(random);
+                if (run++ == 3)
+                    for (std::vector<double>* s : {&pairL, &pairR, &soloL, &soloR})
+                        std::fill(s->begin(), s->end(), 0.0);
                 const double* xL = &in[layout.inL + start * layout.inLStride];
                 const double* xR = &in[layout.inR + start * layout.inRStride];
                 runPair(xL, layout.inLStride, xR, layout.inRStride,

@@ -80,7 +80,8 @@ constexpr blocktest::PairLayout kLayouts[] = {
 };
 
 // The pair kernel against two single chunk steps: different coefficients in the two lanes, every
-// layout of inputs and outputs, odd run lengths, the state carried across runs.
+// layout of inputs and outputs, odd run lengths, the state carried across runs, a coefficient
+// changed after every run and a reset between two runs.
 void ExpectPairGivesTheTwoSingleSteps(PairStep stepPair)
 {
     for (const blocktest::PairLayout& layout : kLayouts)
@@ -89,21 +90,27 @@ void ExpectPairGivesTheTwoSingleSteps(PairStep stepPair)
         std::mt19937 random(zvb::test::TestSeed(20261219u));
         std::uniform_real_distribution<double> value(-1.0, 1.0);
         DampingFilter pairL, pairR, soloL, soloR;
-        for (int32_t k = 0; k < DampingFilter::kCount; ++k)
+        auto setCoefficient = [&](int32_t k)
         {
             const double l = value(random), r = value(random);
             pairL.SetCoefficient(k, l);
             soloL.SetCoefficient(k, l);
             pairR.SetCoefficient(k, r);
             soloR.SetCoefficient(k, r);
-        }
+        };
+        for (int32_t k = 0; k < DampingFilter::kCount; ++k)
+            setCoefficient(k);
         std::vector<double> in(8 * 80);
         for (double& x : in)
             x = value(random);
         std::vector<double> pairOut(8 * 80), soloOutL(80), soloOutR(80);
-        int32_t at = 0;
+        int32_t at = 0, run = 0;
         for (int32_t frames : {1, 7, 32, 0, 16, 5, 3})
         {
+            setCoefficient(run % DampingFilter::kCount);
+            if (run++ == 4)
+                for (DampingFilter* f : {&pairL, &pairR, &soloL, &soloR})
+                    f->Reset();
             std::vector<const double*> pointersL, pointersR;
             for (int32_t f = at; f < at + frames; ++f)
             {
