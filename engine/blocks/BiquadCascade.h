@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/blocks/DoublePair.h"
+#include "engine/blocks/DoubleQuad.h"
 
 namespace vx::dsp
 {
@@ -67,16 +68,27 @@ inline void BiquadSectionRun(const Input& x, const Output& y, int32_t frames, co
                              V& y1, V& y2) noexcept
 {
     const V b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    for (int32_t f = 0; f < frames; ++f)
+    auto step = [&](V v) noexcept
     {
-        const V v = x(f);
         const V w = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
         x2 = x1;
         x1 = v;
         y2 = y1;
         y1 = w;
-        y(f, w);
+        return w;
+    };
+    // Two frames a pass, so that the histories move on without copies.
+    int32_t f = 0;
+    for (; f + 2 <= frames; f += 2)
+    {
+        const V v0 = x(f), v1 = x(f + 1);
+        const V w0 = step(v0);
+        const V w1 = step(v1);
+        y(f, w0);
+        y(f + 1, w1);
     }
+    if (f < frames)
+        y(f, step(x(f)));
 }
 
 // One section over a run of samples (see BiquadCascadeChunk); x(f) gives input f. Stores the
@@ -138,35 +150,209 @@ inline void BiquadSectionChunkPair(const Input& x, const Output& y, int32_t fram
     hR[1] = x2.Lane1();
 }
 
+// Frames a pair of cascades passes from one section to the next through a buffer at a time.
+inline constexpr int32_t kBiquadPairRun = 32;
+
+// body(n, xL, xR, oL, oR) for each stretch of a pair run through `biquads` sections, in order: n
+// frames from the inputs at xL, xR to the outputs at oL, oR (with the run's strides). A single
+// section needs no buffer between sections and takes the whole run as one stretch; more take at
+// most kBiquadPairRun frames a stretch.
+template <class Body>
+inline void ForEachBiquadPairStretch(const double* inL, std::ptrdiff_t inLStride, const double* inR,
+                                     std::ptrdiff_t inRStride, double* outL, std::ptrdiff_t outLStride,
+                                     double* outR, std::ptrdiff_t outRStride, int32_t frames, int32_t biquads,
+                                     const Body& body) noexcept
+{
+    if (biquads == 1)
+    {
+        body(frames, inL, inR, outL, outR);
+        return;
+    }
+    for (int32_t start = 0; start < frames; start += kBiquadPairRun)
+        body(frames - start < kBiquadPairRun ? frames - start : kBiquadPairRun, inL + start * inLStride,
+             inR + start * inRStride, outL + start * outLStride, outR + start * outRStride);
+}
+
+// One section of two cascades over a run, four frames a pass: the input taps
+// (b0 v + b1 x1) + b2 x2 of two frames of both cascades in one quad [left f, right f, left f + 1,
+// right f + 1], the recursion (... - a1 y1) - a2 y2 one frame at a time on both lanes, each lane
+// with BiquadCascadeStep's operations in its order. x4(f, v01, v23) gives the inputs of frames
+// f .. f + 3 as two such quads, y4(f, w01, w23) takes the outputs alike; x1(f) and y1(f, w) do one
+// frame's pair for the frames after the last whole four. hL, hR and y1, y2 as in
+// BiquadSectionChunkPair.
+template <class Input4, class Input1, class Output4, class Output1>
+inline void BiquadSectionChunkQuad(const Input4& x4, const Input1& x1f, const Output4& y4, const Output1& y1f,
+                                   int32_t frames, double* hL, double* hR, const double (&cL)[5],
+                                   const double (&cR)[5], DoubleQuad::Half& y1, DoubleQuad::Half& y2) noexcept
+{
+    using Q = DoubleQuad;
+    using H = DoubleQuad::Half;
+    const Q b0 = Q::Of(cL[0], cR[0], cL[0], cR[0]), b1 = Q::Of(cL[1], cR[1], cL[1], cR[1]);
+    const Q b2 = Q::Of(cL[2], cR[2], cL[2], cR[2]);
+    const H a1 = {cL[3], cR[3]}, a2 = {cL[4], cR[4]};
+    H x1 = {hL[0], hR[0]}, x2 = {hL[1], hR[1]};
+    y1 = H{hL[2], hR[2]};
+    y2 = H{hL[3], hR[3]};
+    // Frames f and f + 1 from their inputs v and the inputs `before` of frames f - 2 and f - 1.
+    auto twoFrames = [&](Q v, Q before) noexcept
+    {
+        const Q ff = (b0 * v + b1 * Q{__builtin_shufflevector(before.v, v.v, 2, 3, 4, 5)}) + b2 * before;
+        const H w0 = (ff.Low() - a1 * y1) - a2 * y2;
+        const H w1 = (ff.High() - a1 * w0) - a2 * y1;
+        y2 = w0;
+        y1 = w1;
+        return Q{__builtin_shufflevector(w0, w1, 0, 1, 2, 3)};
+    };
+    int32_t f = 0;
+    if (frames >= 4)
+    {
+        Q before = {__builtin_shufflevector(x2, x1, 0, 1, 2, 3)};
+        for (; f + 4 <= frames; f += 4)
+        {
+            Q v01, v23;
+            x4(f, v01, v23);
+            const Q w01 = twoFrames(v01, before);
+            const Q w23 = twoFrames(v23, v01);
+            y4(f, w01, w23);
+            before = v23;
+        }
+        x2 = before.Low();
+        x1 = before.High();
+    }
+    // The last frames % 4, bounded as such so that the compiler sees the run buffer's limit.
+    for (int32_t i = 0; i < (frames & 3); ++i, ++f)
+    {
+        const H v = x1f(f);
+        const H w = (((b0.Low() * v + b1.Low() * x1) + b2.Low() * x2) - a1 * y1) - a2 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = w;
+        y1f(f, w);
+    }
+    hL[0] = x1[0];
+    hR[0] = x1[1];
+    hL[1] = x2[0];
+    hR[1] = x2[1];
+}
+
+// BiquadCascadeChunkPair with Lanes = 4, for code built for AVX2. Inputs and outputs that are
+// one-sample runs on both sides load and store four frames at a time.
+template <class CoefL, class CoefR>
+inline void BiquadCascadeChunkQuad(const double* inL, std::ptrdiff_t inLStride, const double* inR,
+                                   std::ptrdiff_t inRStride, double* outL, std::ptrdiff_t outLStride,
+                                   double* outR, std::ptrdiff_t outRStride, int32_t frames, double* sL,
+                                   double* sR, int32_t biquads, const CoefL& coefL,
+                                   const CoefR& coefR) noexcept
+{
+    using Q = DoubleQuad;
+    using H = DoubleQuad::Half;
+    // Frame f of the run buffer at run[2 f] (left) and run[2 f + 1] (right).
+    double run[2 * kBiquadPairRun];
+    auto fromRun4 = [&run](int32_t f, Q& v01, Q& v23) noexcept
+    {
+        v01 = Q::Load(run + 2 * f);
+        v23 = Q::Load(run + 2 * f + 4);
+    };
+    auto fromRun1 = [&run](int32_t f) noexcept
+    {
+        H v;
+        __builtin_memcpy(&v, run + 2 * f, sizeof(H));
+        return v;
+    };
+    auto toRun4 = [&run](int32_t f, Q w01, Q w23) noexcept
+    {
+        w01.Store(run + 2 * f);
+        w23.Store(run + 2 * f + 4);
+    };
+    auto toRun1 = [&run](int32_t f, H w) noexcept { __builtin_memcpy(run + 2 * f, &w, sizeof(H)); };
+    const bool onesIn = inLStride == 1 && inRStride == 1, onesOut = outLStride == 1 && outRStride == 1;
+    auto stretch = [&](int32_t n, const double* xL, const double* xR, double* oL, double* oR) noexcept
+    {
+        auto in4 = [xL, inLStride, xR, inRStride](int32_t f, Q& v01, Q& v23) noexcept
+        {
+            v01 = Q::TwoFrames(xL + f * inLStride, inLStride, xR + f * inRStride, inRStride);
+            v23 = Q::TwoFrames(xL + (f + 2) * inLStride, inLStride, xR + (f + 2) * inRStride, inRStride);
+        };
+        auto in1 = [xL, inLStride, xR, inRStride](int32_t f) noexcept {
+            return H{xL[f * inLStride], xR[f * inRStride]};
+        };
+        auto out4 = [oL, outLStride, oR, outRStride](int32_t f, Q w01, Q w23) noexcept
+        { Q::StoreFourFrames(w01, w23, oL + f * outLStride, outLStride, oR + f * outRStride, outRStride); };
+        auto out1 = [oL, outLStride, oR, outRStride](int32_t f, H w) noexcept
+        {
+            oL[f * outLStride] = w[0];
+            oR[f * outRStride] = w[1];
+        };
+        auto onesIn4 = [xL, xR](int32_t f, Q& v01, Q& v23) noexcept
+        {
+            const Q l = Q::Load(xL + f), r = Q::Load(xR + f);
+            v01 = {__builtin_shufflevector(l.v, r.v, 0, 4, 1, 5)};
+            v23 = {__builtin_shufflevector(l.v, r.v, 2, 6, 3, 7)};
+        };
+        auto onesOut4 = [oL, oR](int32_t f, Q w01, Q w23) noexcept
+        { Q::StoreFourFrames(w01, w23, oL + f, oR + f); };
+        H y1 = {0.0, 0.0}, y2 = {0.0, 0.0};
+        for (int32_t b = 0; b < biquads; ++b)
+        {
+            double cL[5], cR[5];
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                const int32_t k = i < 3 ? i : i + 1; // a0 is never read
+                cL[i] = coefL(b, k);
+                cR[i] = coefR(b, k);
+            }
+            double* const hL = sL + 2 * b;
+            double* const hR = sR + 2 * b;
+            const bool first = b == 0, last = b == biquads - 1;
+            if (first && last && onesIn && onesOut)
+                BiquadSectionChunkQuad(onesIn4, in1, onesOut4, out1, n, hL, hR, cL, cR, y1, y2);
+            else if (first && last)
+                BiquadSectionChunkQuad(in4, in1, out4, out1, n, hL, hR, cL, cR, y1, y2);
+            else if (first)
+                BiquadSectionChunkQuad(in4, in1, toRun4, toRun1, n, hL, hR, cL, cR, y1, y2);
+            else if (last)
+                BiquadSectionChunkQuad(fromRun4, fromRun1, out4, out1, n, hL, hR, cL, cR, y1, y2);
+            else
+                BiquadSectionChunkQuad(fromRun4, fromRun1, toRun4, toRun1, n, hL, hR, cL, cR, y1, y2);
+        }
+        sL[2 * biquads] = y1[0];
+        sR[2 * biquads] = y1[1];
+        sL[2 * biquads + 1] = y2[0];
+        sR[2 * biquads + 1] = y2[1];
+    };
+    ForEachBiquadPairStretch(inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride, frames,
+                             biquads, stretch);
+}
+
 // Two cascades with the same number of sections side by side, the left one in one lane and the
 // right one in the other: the results of BiquadCascadeChunk on each (also when their coefficients
 // differ). Input f of the left cascade is inL[f * inLStride], its output f goes to
 // outL[f * outLStride], its state is sL and coefL its coefficients; likewise for the right one.
 // A cascade of several sections passes each section's output to the next through a pair buffer,
-// a stretch of at most kPairRun frames at a time.
-template <class CoefL, class CoefR>
+// a stretch of at most kBiquadPairRun frames at a time. Lanes = 4 (for code built for AVX2) runs the
+// input taps of two frames of both cascades in one DoubleQuad (see BiquadCascadeChunkQuad).
+template <int Lanes = 2, class CoefL, class CoefR>
 inline void BiquadCascadeChunkPair(const double* inL, std::ptrdiff_t inLStride, const double* inR,
                                    std::ptrdiff_t inRStride, double* outL, std::ptrdiff_t outLStride,
                                    double* outR, std::ptrdiff_t outRStride, int32_t frames, double* sL,
                                    double* sR, int32_t biquads, const CoefL& coefL,
                                    const CoefR& coefR) noexcept
 {
-    constexpr int32_t kPairRun = 32;
-    DoublePair run[kPairRun];
-    for (int32_t start = 0; start < frames; start += kPairRun)
+    static_assert(Lanes == 2 || Lanes == 4);
+    if constexpr (Lanes == 4)
     {
-        const int32_t n = frames - start < kPairRun ? frames - start : kPairRun;
-        const double* const xL = inL + start * inLStride;
-        const double* const xR = inR + start * inRStride;
-        double* const oL = outL + start * outLStride;
-        double* const oR = outR + start * outRStride;
+        BiquadCascadeChunkQuad(inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride, frames, sL,
+                               sR, biquads, coefL, coefR);
+        return;
+    }
+    DoublePair run[kBiquadPairRun];
+    auto stretch = [&](int32_t n, const double* xL, const double* xR, double* oL, double* oR) noexcept
+    {
         auto in = [xL, inLStride, xR, inRStride](int32_t f)
         { return DoublePair::Of(xL[f * inLStride], xR[f * inRStride]); };
         auto out = [oL, outLStride, oR, outRStride](int32_t f, DoublePair w)
-        {
-            oL[f * outLStride] = w.Lane0();
-            oR[f * outRStride] = w.Lane1();
-        };
+        { w.StoreLanes(oL + f * outLStride, oR + f * outRStride); };
         auto fromRun = [&run](int32_t f) { return run[f]; };
         auto toRun = [&run](int32_t f, DoublePair w) { run[f] = w; };
         DoublePair y1 = DoublePair::Same(0.0), y2 = DoublePair::Same(0.0);
@@ -192,7 +378,9 @@ inline void BiquadCascadeChunkPair(const double* inL, std::ptrdiff_t inLStride, 
         sR[2 * biquads] = y1.Lane1();
         sL[2 * biquads + 1] = y2.Lane0();
         sR[2 * biquads + 1] = y2.Lane1();
-    }
+    };
+    ForEachBiquadPairStretch(inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride, frames,
+                             biquads, stretch);
 }
 
 } // namespace vx::dsp

@@ -88,14 +88,40 @@ public:
         P prev = P::Of(left.m_dPrevInput, right.m_dPrevInput);
         P lp = P::Of(left.m_dLp, right.m_dLp);
         P hp = P::Of(left.m_dHp, right.m_dHp);
-        Run([inL, inLStride, inR, inRStride](int32_t f)
-            { return P::Of(inL[f * inLStride], inR[f * inRStride]); },
-            [outL, outLStride, outR, outRStride](int32_t f, P y)
+        // One frame of both filters; returns the pair of outputs.
+        auto frame = [&](P x, P previous) noexcept
+        {
+            const P a = c0 * x + c1 * previous;
+            lp = lpIn * a + lpFb * lp;
+            hp = hpIn * a + hpFb * hp;
+            return (hp + lpOut * lp) + dir * a;
+        };
+        auto store = [outL, outLStride, outR, outRStride](int32_t f, P y) noexcept
+        { y.StoreLanes(outL + f * outLStride, outR + f * outRStride); };
+        // Two frames a pass, so the second takes the first's input as its previous one without a
+        // copy; the two inputs of a frame load at once where they sit side by side.
+        auto run = [&](const auto& input) noexcept
+        {
+            int32_t f = 0;
+            for (; f + 2 <= frames; f += 2)
             {
-                outL[f * outLStride] = y.Lane0();
-                outR[f * outRStride] = y.Lane1();
-            },
-            frames, c0, c1, lpIn, lpFb, lpOut, hpIn, hpFb, dir, prev, lp, hp);
+                const P x0 = input(f), x1 = input(f + 1);
+                store(f, frame(x0, prev));
+                store(f + 1, frame(x1, x0));
+                prev = x1;
+            }
+            if (f < frames)
+            {
+                const P x = input(f);
+                store(f, frame(x, prev));
+                prev = x;
+            }
+        };
+        if (inR == inL + 1 && inRStride == inLStride)
+            run([inL, inLStride](int32_t f) noexcept { return P::Load(inL + f * inLStride); });
+        else
+            run([inL, inLStride, inR, inRStride](int32_t f) noexcept
+                { return P::Of(inL[f * inLStride], inR[f * inRStride]); });
         left.m_dPrevInput = prev.Lane0();
         right.m_dPrevInput = prev.Lane1();
         left.m_dLp = lp.Lane0();
@@ -112,8 +138,10 @@ public:
 private:
     // The pair step with the state [lp left, lp right, hp left, hp right] in one quad: both
     // sections of both filters are one multiply, one multiply and one add per frame, each lane
-    // with Step's operations in Step's order. Two frames a loop pass, so the second takes the
-    // first's input as its previous one without a copy.
+    // with Step's operations in Step's order. Four frames a pass: the input taps and the output
+    // sums, which the recursion does not feed back into, run on two frames of both filters per
+    // quad ([left f, right f, left f + 1, right f + 1]), and one-sample output runs are stored
+    // four frames at a time.
     static void StepChunkQuad(DampingFilter& left, DampingFilter& right, const double* inL,
                               std::ptrdiff_t inLStride, const double* inR, std::ptrdiff_t inRStride,
                               double* outL, std::ptrdiff_t outLStride, double* outR,
@@ -121,38 +149,76 @@ private:
     {
         using Q = DoubleQuad;
         using H = DoubleQuad::Half;
-        auto coef = [&left, &right](int32_t k) { return H{left.m_dCoef[k], right.m_dCoef[k]}; };
+        auto coef = [&left, &right](int32_t k)
+        { return Q::Of(left.m_dCoef[k], right.m_dCoef[k], left.m_dCoef[k], right.m_dCoef[k]); };
         auto sections = [&left, &right](int32_t lpK, int32_t hpK)
         { return Q::Of(left.m_dCoef[lpK], right.m_dCoef[lpK], left.m_dCoef[hpK], right.m_dCoef[hpK]); };
-        const H c0 = coef(C0), c1 = coef(C1), lpOut = coef(LpOut), dir = coef(Dir);
+        const Q c0 = coef(C0), c1 = coef(C1), lpOut = coef(LpOut), dir = coef(Dir);
         const Q in = sections(LpIn, HpIn), fb = sections(LpFb, HpFb);
-        H prev = {left.m_dPrevInput, right.m_dPrevInput};
+        // Lanes 2 and 3 hold the inputs of the frame before the next one.
+        Q last = Q::Of(0.0, 0.0, left.m_dPrevInput, right.m_dPrevInput);
         Q s = Q::Of(left.m_dLp, right.m_dLp, left.m_dHp, right.m_dHp);
-        auto frame = [&](int32_t f, H x, H previous) noexcept
+        // Frames f and f + 1 of both filters: the outputs as [left f, right f, left f + 1,
+        // right f + 1]; x holds the inputs alike, previous the inputs one frame earlier.
+        auto twoFrames = [&](Q x, Q previous) noexcept
         {
-            const H a = c0 * x + c1 * previous;
-            s = in * Q::Twice(a) + fb * s;
-            const H y = (s.High() + lpOut * s.Low()) + dir * a;
-            outL[f * outLStride] = y[0];
-            outR[f * outRStride] = y[1];
+            const Q a = c0 * x + c1 * previous;
+            s = in * Q{__builtin_shufflevector(a.v, a.v, 0, 1, 0, 1)} + fb * s;
+            const Q s0 = s;
+            s = in * Q{__builtin_shufflevector(a.v, a.v, 2, 3, 2, 3)} + fb * s;
+            const Q lp = {__builtin_shufflevector(s0.v, s.v, 0, 1, 4, 5)};
+            const Q hp = {__builtin_shufflevector(s0.v, s.v, 2, 3, 6, 7)};
+            return (hp + lpOut * lp) + dir * a;
         };
-        auto input = [&](int32_t f) noexcept { return H{inL[f * inLStride], inR[f * inRStride]}; };
-        int32_t f = 0;
-        for (; f + 2 <= frames; f += 2)
+        auto shifted = [](Q before, Q x) noexcept
+        { return Q{__builtin_shufflevector(before.v, x.v, 2, 3, 4, 5)}; };
+        auto run = [&](const auto& input, const auto& store) noexcept
         {
-            const H x0 = input(f), x1 = input(f + 1);
-            frame(f, x0, prev);
-            frame(f + 1, x1, x0);
-            prev = x1;
-        }
-        if (f < frames)
+            int32_t f = 0;
+            for (; f + 4 <= frames; f += 4)
+            {
+                const Q x01 = input(f), x23 = input(f + 2);
+                const Q y01 = twoFrames(x01, shifted(last, x01));
+                const Q y23 = twoFrames(x23, shifted(x01, x23));
+                store(f, y01, y23);
+                last = x23;
+            }
+            for (; f < frames; ++f)
+            {
+                const Q x = Q::Of(inL[f * inLStride], inR[f * inRStride], 0.0, 0.0);
+                const Q previous = {__builtin_shufflevector(last.v, last.v, 2, 3, 2, 3)};
+                const Q a = c0 * x + c1 * previous;
+                s = in * Q{__builtin_shufflevector(a.v, a.v, 0, 1, 0, 1)} + fb * s;
+                const H y = (s.High() + lpOut.Low() * s.Low()) + dir.Low() * a.Low();
+                outL[f * outLStride] = y[0];
+                outR[f * outRStride] = y[1];
+                last = {__builtin_shufflevector(x.v, x.v, 2, 3, 0, 1)};
+            }
+        };
+        auto storeOnes = [outL, outR](int32_t f, Q y01, Q y23) noexcept
+        { Q::StoreFourFrames(y01, y23, outL + f, outR + f); };
+        auto storeStrided = [outL, outLStride, outR, outRStride](int32_t f, Q y01, Q y23) noexcept {
+            Q::StoreFourFrames(y01, y23, outL + f * outLStride, outLStride, outR + f * outRStride,
+                               outRStride);
+        };
+        auto inputPairs = [inL, inLStride](int32_t f) noexcept
         {
-            const H x = input(f);
-            frame(f, x, prev);
-            prev = x;
-        }
-        left.m_dPrevInput = prev[0];
-        right.m_dPrevInput = prev[1];
+            const double* p = inL + f * inLStride;
+            const H x0 = {p[0], p[1]}, x1 = {p[inLStride], p[inLStride + 1]};
+            return Q{__builtin_shufflevector(x0, x1, 0, 1, 2, 3)};
+        };
+        auto inputApart = [inL, inLStride, inR, inRStride](int32_t f) noexcept
+        { return Q::TwoFrames(inL + f * inLStride, inLStride, inR + f * inRStride, inRStride); };
+        const bool pairs = inR == inL + 1 && inRStride == inLStride;
+        const bool ones = outLStride == 1 && outRStride == 1;
+        if (pairs && ones)
+            run(inputPairs, storeOnes);
+        else if (ones)
+            run(inputApart, storeOnes);
+        else
+            run(inputApart, storeStrided);
+        left.m_dPrevInput = last.Lane(2);
+        right.m_dPrevInput = last.Lane(3);
         left.m_dLp = s.Lane(0);
         right.m_dLp = s.Lane(1);
         left.m_dHp = s.Lane(2);
@@ -168,8 +234,8 @@ private:
             m_dCoef[Dir], m_dPrevInput, m_dLp, m_dHp);
     }
 
-    // The filter over a run, on doubles or on DoublePair lanes alike: x(f) gives input f,
-    // y(f, value) takes output f; prev, lp and hp carry the state.
+    // The single filter over a run: x(f) gives input f, y(f, value) takes output f; prev, lp and
+    // hp carry the state.
     template <class V, class Input, class Output>
     static void Run(const Input& x, const Output& y, int32_t frames, const V c0, const V c1, const V lpIn,
                     const V lpFb, const V lpOut, const V hpIn, const V hpFb, const V dir, V& prevState,

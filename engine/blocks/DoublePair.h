@@ -37,6 +37,12 @@ struct DoublePair
         _mm_store_sd(p, v);
         _mm_storeh_pd(p + stride, v);
     }
+    // *lane0p := lane 0, *lane1p := lane 1.
+    void StoreLanes(double* lane0p, double* lane1p) const noexcept
+    {
+        _mm_store_sd(lane0p, v);
+        _mm_storeh_pd(lane1p, v);
+    }
     double Lane0() const noexcept { return _mm_cvtsd_f64(v); }
     double Lane1() const noexcept { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
 
@@ -64,6 +70,11 @@ struct DoublePair
     {
         p[0] = a;
         p[stride] = b;
+    }
+    void StoreLanes(double* lane0p, double* lane1p) const noexcept
+    {
+        *lane0p = a;
+        *lane1p = b;
     }
     double Lane0() const noexcept { return a; }
     double Lane1() const noexcept { return b; }

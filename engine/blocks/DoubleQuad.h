@@ -9,6 +9,8 @@
 // Threads: values only; noexcept, allocation-free.
 #pragma once
 
+#include <cstddef>
+
 namespace vx::dsp
 {
 
@@ -37,6 +39,32 @@ struct DoubleQuad
     static DoubleQuad Twice(Half h) noexcept { return {__builtin_shufflevector(h, h, 0, 1, 0, 1)}; }
     Half Low() const noexcept { return __builtin_shufflevector(v, v, 0, 1); }
     Half High() const noexcept { return __builtin_shufflevector(v, v, 2, 3); }
+
+    // Two frames of a left and a right channel, [left 0, right 0, left 1, right 1]: frame f of the
+    // left one at left[f * leftStride], likewise for the right one.
+    static DoubleQuad TwoFrames(const double* left, std::ptrdiff_t leftStride, const double* right,
+                                std::ptrdiff_t rightStride) noexcept
+    {
+        return Of(left[0], right[0], left[leftStride], right[rightStride]);
+    }
+    // Four frames held as two TwoFrames quads (frames 0, 1 and 2, 3) back to the two channels.
+    static void StoreFourFrames(DoubleQuad f01, DoubleQuad f23, double* left, std::ptrdiff_t leftStride,
+                                double* right, std::ptrdiff_t rightStride) noexcept
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            left[i * leftStride] = f01.Lane(2 * i);
+            right[i * rightStride] = f01.Lane(2 * i + 1);
+            left[(2 + i) * leftStride] = f23.Lane(2 * i);
+            right[(2 + i) * rightStride] = f23.Lane(2 * i + 1);
+        }
+    }
+    // The same for two one-sample runs: left[0 .. 3] and right[0 .. 3].
+    static void StoreFourFrames(DoubleQuad f01, DoubleQuad f23, double* left, double* right) noexcept
+    {
+        DoubleQuad{__builtin_shufflevector(f01.v, f23.v, 0, 2, 4, 6)}.Store(left);
+        DoubleQuad{__builtin_shufflevector(f01.v, f23.v, 1, 3, 5, 7)}.Store(right);
+    }
 
     friend DoubleQuad operator+(DoubleQuad a, DoubleQuad b) noexcept { return {a.v + b.v}; }
     friend DoubleQuad operator-(DoubleQuad a, DoubleQuad b) noexcept { return {a.v - b.v}; }

@@ -6,6 +6,7 @@
 // operations are noexcept and allocation-free.
 #pragma once
 
+#include "engine/blocks/DoubleQuad.h"
 #include "engine/blocks/DspSupport.h"
 
 #include <cstdint>
@@ -103,13 +104,22 @@ public:
 
     // a.Render(outA, frames) and b.Render(outB, frames) for two oscillators of two outputs each:
     // their four phases advance side by side, each with its own increment and table length.
+    // Lanes = 4 (for code built for AVX2) advances the four phases in one DoubleQuad and looks up
+    // two frames of an oscillator at a time.
+    template <int Lanes = 2>
     static void RenderPair(TableOscillator& a, double* outA, TableOscillator& b, double* outB,
                            int32_t frames) noexcept
     {
+        static_assert(Lanes == 2 || Lanes == 4);
         if (a.m_nOutputs != 2 || b.m_nOutputs != 2)
         {
             a.Render(outA, frames);
             b.Render(outB, frames);
+            return;
+        }
+        if constexpr (Lanes == 4)
+        {
+            RenderPairQuad(a, outA, b, outB, frames);
             return;
         }
         PhaseRun runA, runB;
@@ -120,11 +130,12 @@ public:
             if (a.FastWrap() && b.FastWrap())
             {
                 PhaseLanes pa = a.StartLanes(), pb = b.StartLanes();
-                for (int32_t f = 0; f < n; ++f)
-                {
-                    pa.Step(runA, f);
-                    pb.Step(runB, f);
-                }
+                TwoAtATime(n,
+                           [&](int32_t f) noexcept
+                           {
+                               pa.Step(runA, f);
+                               pb.Step(runB, f);
+                           });
                 a.EndLanes(pa);
                 b.EndLanes(pb);
             }
@@ -145,6 +156,19 @@ public:
 
 private:
     static constexpr int32_t kRenderFrames = 32;
+
+    // step(f) for f = 0 .. frames - 1 in order, two a loop pass (the loop's own work halves).
+    template <class Step> static void TwoAtATime(int32_t frames, const Step& step) noexcept
+    {
+        int32_t f = 0;
+        for (; f + 2 <= frames; f += 2)
+        {
+            step(f);
+            step(f + 1);
+        }
+        if (f < frames)
+            step(f);
+    }
 
     // w x 0.5 + 0.5 for the table value interpolated at phase x (0 <= x < n). The table holds a
     // copy of its first value after its last, so the point after f is f + 1 also at the end.
@@ -253,9 +277,11 @@ private:
             const double* t1 = table + _mm_cvtsi128_si32(_mm_shuffle_epi32(first, _MM_SHUFFLE(1, 1, 1, 1)));
             const __m128d at = _mm_loadh_pd(_mm_load_sd(t0), t1);
             const __m128d next = _mm_loadh_pd(_mm_load_sd(t0 + 1), t1 + 1);
-            for (int32_t f = 0; f < frames; ++f)
-                _mm_storeu_pd(out + 2 * f,
-                              value(_mm_sub_pd(_mm_loadu_pd(run.phase + 2 * f), base), at, next));
+            TwoAtATime(frames,
+                       [&](int32_t f) noexcept {
+                           _mm_storeu_pd(out + 2 * f,
+                                         value(_mm_sub_pd(_mm_loadu_pd(run.phase + 2 * f), base), at, next));
+                       });
             return;
         }
         for (int32_t f = 0; f < frames; ++f)
@@ -272,6 +298,105 @@ private:
         for (int32_t k = 0; k < 2 * frames; ++k)
             out[k] = Lookup(table, run.phase[k]) * m_pAmplitude[k & 1] + m_pOffset[k & 1];
 #endif
+    }
+
+    // RenderPair<4>. With both increments below half their table lengths (FastWrap), the four
+    // phases [a 0, a 1, b 0, b 1] move on in one quad, each lane with Wrap's one subtraction.
+    static void RenderPairQuad(TableOscillator& a, double* outA, TableOscillator& b, double* outB,
+                               int32_t frames) noexcept
+    {
+        using Q = DoubleQuad;
+        typedef long long Mask __attribute__((vector_size(32)));
+        PhaseRun runA, runB;
+        for (; frames > 0; frames -= kRenderFrames, outA += 2 * kRenderFrames, outB += 2 * kRenderFrames)
+        {
+            const int32_t n = frames < kRenderFrames ? frames : kRenderFrames;
+            if (a.FastWrap() && b.FastWrap())
+            {
+                const double lengthA = static_cast<double>(a.m_nLength),
+                             lengthB = static_cast<double>(b.m_nLength);
+                const Q inc = Q::Of(a.m_dIncrement, a.m_dIncrement, b.m_dIncrement, b.m_dIncrement);
+                const Q length = Q::Of(lengthA, lengthA, lengthB, lengthB);
+                Q p = Q::Of(a.m_pPhase[0], a.m_pPhase[1], b.m_pPhase[0], b.m_pPhase[1]);
+                TwoAtATime(n,
+                           [&](int32_t f) noexcept
+                           {
+                               const DoubleQuad::Half pa = p.Low(), pb = p.High();
+                               __builtin_memcpy(runA.phase + 2 * f, &pa, sizeof(pa));
+                               __builtin_memcpy(runB.phase + 2 * f, &pb, sizeof(pb));
+                               p = p + inc;
+                               // p - length where p >= length, p - 0 (exactly p) elsewhere.
+                               p = p - Q{reinterpret_cast<Q::Lanes>(reinterpret_cast<Mask>(p.v >= length.v) &
+                                                                    reinterpret_cast<Mask>(length.v))};
+                           });
+                a.m_pPhase[0] = p.Lane(0);
+                a.m_pPhase[1] = p.Lane(1);
+                b.m_pPhase[0] = p.Lane(2);
+                b.m_pPhase[1] = p.Lane(3);
+            }
+            else
+            {
+                a.TwoPhaseRun(runA, n);
+                b.TwoPhaseRun(runB, n);
+            }
+            a.LookupTwoQuad(runA, outA, n);
+            b.LookupTwoQuad(runB, outB, n);
+        }
+    }
+
+    // LookupTwo two frames (four phases) at a time: run's phases and out are both laid out
+    // [frame f output 0, frame f output 1, frame f + 1 output 0, frame f + 1 output 1], so each
+    // quad loads and stores whole, and the two table points of each lane come in one load.
+    void LookupTwoQuad(const PhaseRun& run, double* out, int32_t frames) const noexcept
+    {
+        using Q = DoubleQuad;
+        using H = DoubleQuad::Half;
+        typedef int32_t Indices __attribute__((vector_size(16)));
+        const double* table = m_pTable.get();
+        const Q amplitude = Q::Of(m_pAmplitude[0], m_pAmplitude[1], m_pAmplitude[0], m_pAmplitude[1]);
+        const Q offset = Q::Of(m_pOffset[0], m_pOffset[1], m_pOffset[0], m_pOffset[1]);
+        const Q one = Q::Same(1.0), half = Q::Same(0.5);
+        const auto value = [&](Q frac, Q at, Q next) noexcept
+        {
+            const Q w = (one - frac) * at + frac * next;
+            return (w * half + half) * amplitude + offset;
+        };
+        const int32_t pairs = frames / 2;
+        // As in LookupTwo: equal first and last indices mean every frame reads the same points.
+        const int32_t first0 = static_cast<int32_t>(run.phase[0]),
+                      first1 = static_cast<int32_t>(run.phase[1]);
+        if (first0 == static_cast<int32_t>(run.phase[2 * (frames - 1)]) &&
+            first1 == static_cast<int32_t>(run.phase[2 * (frames - 1) + 1]) &&
+            static_cast<double>(frames) * m_dIncrement < static_cast<double>(m_nLength) - 2.0)
+        {
+            const Q base = Q::Of(first0, first1, first0, first1);
+            const Q at = Q::Of(table[first0], table[first1], table[first0], table[first1]);
+            const Q next = Q::Of(table[first0 + 1], table[first1 + 1], table[first0 + 1], table[first1 + 1]);
+            for (int32_t k = 0; k < pairs; ++k)
+                value(Q::Load(run.phase + 4 * k) - base, at, next).Store(out + 4 * k);
+        }
+        else
+            for (int32_t k = 0; k < pairs; ++k)
+            {
+                const Q x = Q::Load(run.phase + 4 * k);
+                const Indices i = __builtin_convertvector(x.v, Indices); // phases >= 0: floor
+                auto points = [table](int32_t at) noexcept
+                {
+                    H h;
+                    __builtin_memcpy(&h, table + at, sizeof(h));
+                    return h;
+                };
+                const H p0 = points(i[0]), p1 = points(i[1]), p2 = points(i[2]), p3 = points(i[3]);
+                const Q p02 = {__builtin_shufflevector(p0, p2, 0, 1, 2, 3)};
+                const Q p13 = {__builtin_shufflevector(p1, p3, 0, 1, 2, 3)};
+                const Q at = {__builtin_shufflevector(p02.v, p13.v, 0, 4, 2, 6)};
+                const Q next = {__builtin_shufflevector(p02.v, p13.v, 1, 5, 3, 7)};
+                const Q frac = x - Q{__builtin_convertvector(i, Q::Lanes)};
+                value(frac, at, next).Store(out + 4 * k);
+            }
+        if (frames % 2 != 0)
+            for (int32_t k = 2 * frames - 2; k < 2 * frames; ++k)
+                out[k] = Lookup(table, run.phase[k]) * m_pAmplitude[k & 1] + m_pOffset[k & 1];
     }
 
     void InstallTable(std::unique_ptr<double[]> table, int32_t n) noexcept;

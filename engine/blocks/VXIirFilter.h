@@ -92,7 +92,9 @@ public:
     }
 
     // left.StepChunk(frames) and right.StepChunk(frames): two one-channel filters with the same
-    // number of sections run side by side; any other two run one after the other.
+    // number of sections run side by side; any other two run one after the other. Lanes = 4 only
+    // in code built for AVX2.
+    template <int Lanes = 2>
     static void StepChunkPair(VXIirFilter_1in_1out& left, VXIirFilter_1in_1out& right, int frames) noexcept
     {
         const InputRun l = left.GetInputRun(0), r = right.GetInputRun(0);
@@ -103,10 +105,10 @@ public:
             right.StepChunk(frames);
             return;
         }
-        vx::dsp::BiquadCascadeChunkPair(l.base, l.stride, r.base, r.stride, left.GetOutputData(), 1,
-                                        right.GetOutputData(), 1, frames, left.m_pStates.get(),
-                                        right.m_pStates.get(), left.m_nBiquads, left.Coefficients(0),
-                                        right.Coefficients(0));
+        vx::dsp::BiquadCascadeChunkPair<Lanes>(l.base, l.stride, r.base, r.stride, left.GetOutputData(), 1,
+                                               right.GetOutputData(), 1, frames, left.m_pStates.get(),
+                                               right.m_pStates.get(), left.m_nBiquads, left.Coefficients(0),
+                                               right.Coefficients(0));
     }
 
     void SetCoefficients(DataParmEntry* entry, VXData* value);

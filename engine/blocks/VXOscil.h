@@ -71,7 +71,8 @@ public:
     }
 
     // Exactly left.StepChunk(frames); right.StepChunk(frames). Two free-running oscillators
-    // advance their phases side by side.
+    // advance their phases side by side. Lanes = 4 only in code built for AVX2.
+    template <int Lanes = 2>
     static void StepChunkPair(VXOscil_0in_2out& left, VXOscil_0in_2out& right, int frames) noexcept
     {
         if (left.GetNumInputs() != 0 || right.GetNumInputs() != 0)
@@ -80,8 +81,8 @@ public:
             right.StepChunk(frames);
             return;
         }
-        vx::dsp::TableOscillator::RenderPair(left.m_Osc, left.GetOutputData(), right.m_Osc,
-                                             right.GetOutputData(), frames);
+        vx::dsp::TableOscillator::RenderPair<Lanes>(left.m_Osc, left.GetOutputData(), right.m_Osc,
+                                                    right.GetOutputData(), frames);
         left.SetCurrentFrame(frames - 1);
         right.SetCurrentFrame(frames - 1);
     }

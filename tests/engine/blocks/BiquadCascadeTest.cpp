@@ -1,8 +1,12 @@
 #include "engine/blocks/BiquadCascade.h"
+
+#include "BlockTestKit.h"
 #include "tests/support/TestSeed.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <random>
 #include <vector>
 
@@ -107,51 +111,112 @@ TEST(BiquadCascade, DcGainMatchesTheTransferFunction)
     EXPECT_NEAR(sum, expected, 1e-12);
 }
 
+namespace
+{
+
+using Coefficients = std::vector<double>;
+struct CoefAt
+{
+    const Coefficients* c;
+    double operator()(int32_t b, int32_t k) const { return (*c)[static_cast<std::size_t>(6 * b + k)]; }
+};
+using PairRun = void (*)(const double*, std::ptrdiff_t, const double*, std::ptrdiff_t, double*,
+                         std::ptrdiff_t, double*, std::ptrdiff_t, int32_t, double*, double*, int32_t,
+                         const CoefAt&, const CoefAt&);
+
+void RunTwoLanes(const double* inL, std::ptrdiff_t inLStride, const double* inR, std::ptrdiff_t inRStride,
+                 double* outL, std::ptrdiff_t outLStride, double* outR, std::ptrdiff_t outRStride,
+                 int32_t frames, double* sL, double* sR, int32_t biquads, const CoefAt& coefL,
+                 const CoefAt& coefR)
+{
+    vx::dsp::BiquadCascadeChunkPair<2>(inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride,
+                                       frames, sL, sR, biquads, coefL, coefR);
+}
+
+// Built for AVX2, as the graphs' AVX2 schedule builds the four-lane kernel.
+__attribute__((target("avx2"), flatten)) void
+RunFourLanes(const double* inL, std::ptrdiff_t inLStride, const double* inR, std::ptrdiff_t inRStride,
+             double* outL, std::ptrdiff_t outLStride, double* outR, std::ptrdiff_t outRStride, int32_t frames,
+             double* sL, double* sR, int32_t biquads, const CoefAt& coefL, const CoefAt& coefR)
+{
+    vx::dsp::BiquadCascadeChunkPair<4>(inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride,
+                                       frames, sL, sR, biquads, coefL, coefR);
+}
+
+constexpr blocktest::PairLayout kLayouts[] = {
+    {"strided", 0, 3, 1 + 3 * 120, 2, 0, 2, 1, 2},
+    {"one-sample runs", 0, 1, 120, 1, 0, 1, 120, 1},
+    {"one-sample inputs, strided outputs", 0, 1, 120, 1, 0, 2, 1, 2},
+};
+
 // The pair kernel against two single chunk runs: cascades of one to three sections with
-// different coefficients per lane, strided inputs and outputs, runs longer than the pair buffer
-// and of odd length, and the whole state of both cascades afterwards.
+// different coefficients per lane, every layout of inputs and outputs, runs longer than the pair
+// buffer and of odd length, a coefficient changed after every run and the states cleared between
+// two runs, and the whole state of both cascades afterwards.
+void ExpectPairGivesTheTwoSingleRuns(PairRun runPair)
+{
+    for (const blocktest::PairLayout& layout : kLayouts)
+        for (int32_t biquads : {1, 2, 3})
+        {
+            SCOPED_TRACE(testing::Message() << layout.name << ", " << biquads << " sections");
+            std::mt19937 random(zvb::test::TestSeed(20261219u));
+            std::uniform_real_distribution<double> value(-0.9, 0.9);
+            Coefficients coefL(6 * static_cast<std::size_t>(biquads)), coefR(coefL.size());
+            for (double& c : coefL)
+                c = value(random);
+            for (double& c : coefR)
+                c = value(random);
+            const auto size = static_cast<std::size_t>(2 * biquads + 2);
+            std::vector<double> pairL(size), pairR(size), soloL(size), soloR(size);
+            std::vector<double> in(6 * 120);
+            for (double& x : in)
+                x = value(random);
+            std::vector<double> pairOut(4 * 120), soloOutL(120), soloOutR(120);
+            int32_t start = 0, run = 0;
+            for (int32_t frames : {5, 45, 0, 32, 33, 2})
+            {
+                const auto k = static_cast<std::size_t>(run) % coefL.size();
+                coefL[k] = value(random);
+                coefR[coefR.size() - 1 - k] = value(random);
+                if (run++ == 3)
+                    for (std::vector<double>* s : {&pairL, &pairR, &soloL, &soloR})
+                        std::fill(s->begin(), s->end(), 0.0);
+                const double* xL = &in[layout.inL + start * layout.inLStride];
+                const double* xR = &in[layout.inR + start * layout.inRStride];
+                runPair(xL, layout.inLStride, xR, layout.inRStride,
+                        &pairOut[layout.outL + start * layout.outLStride], layout.outLStride,
+                        &pairOut[layout.outR + start * layout.outRStride], layout.outRStride, frames,
+                        pairL.data(), pairR.data(), biquads, CoefAt{&coefL}, CoefAt{&coefR});
+                vx::dsp::BiquadCascadeChunk([xL, &layout](int32_t f) { return xL[f * layout.inLStride]; },
+                                            soloOutL.data(), 1, frames, soloL.data(), biquads,
+                                            CoefAt{&coefL});
+                vx::dsp::BiquadCascadeChunk([xR, &layout](int32_t f) { return xR[f * layout.inRStride]; },
+                                            soloOutR.data(), 1, frames, soloR.data(), biquads,
+                                            CoefAt{&coefR});
+                for (int32_t f = 0; f < frames; ++f)
+                {
+                    ASSERT_EQ(pairOut[layout.outL + (start + f) * layout.outLStride], soloOutL[f])
+                        << "left frame " << start + f;
+                    ASSERT_EQ(pairOut[layout.outR + (start + f) * layout.outRStride], soloOutR[f])
+                        << "right frame " << start + f;
+                }
+                EXPECT_EQ(pairL, soloL);
+                EXPECT_EQ(pairR, soloR);
+                start += frames;
+            }
+        }
+}
+
+} // namespace
+
 TEST(BiquadCascade, PairGivesTheTwoSingleRunsBitForBit)
 {
-    std::mt19937 random(zvb::test::TestSeed(20261219u));
-    std::uniform_real_distribution<double> value(-0.9, 0.9);
-    for (int32_t biquads : {1, 2, 3})
-    {
-        std::vector<double> coefL(6 * biquads), coefR(6 * biquads);
-        for (double& c : coefL)
-            c = value(random);
-        for (double& c : coefR)
-            c = value(random);
-        auto at = [](const std::vector<double>& c)
-        { return [&c](int32_t b, int32_t k) { return c[6 * b + k]; }; };
-        const auto size = static_cast<std::size_t>(2 * biquads + 2);
-        std::vector<double> pairL(size), pairR(size), soloL(size), soloR(size);
-        // Left input in channel 0 of three, right in channel 1 of two; outputs interleaved.
-        std::vector<double> inL(3 * 120), inR(2 * 120);
-        for (double& x : inL)
-            x = value(random);
-        for (double& x : inR)
-            x = value(random);
-        std::vector<double> pairOut(2 * 120), soloOutL(120), soloOutR(120);
-        int32_t start = 0;
-        for (int32_t frames : {5, 45, 0, 32, 33})
-        {
-            vx::dsp::BiquadCascadeChunkPair(&inL[3 * start], 3, &inR[2 * start + 1], 2, pairOut.data(), 2,
-                                            pairOut.data() + 1, 2, frames, pairL.data(), pairR.data(),
-                                            biquads, at(coefL), at(coefR));
-            const double* xL = &inL[3 * start];
-            const double* xR = &inR[2 * start + 1];
-            vx::dsp::BiquadCascadeChunk([xL](int32_t f) { return xL[3 * f]; }, soloOutL.data(), 1, frames,
-                                        soloL.data(), biquads, at(coefL));
-            vx::dsp::BiquadCascadeChunk([xR](int32_t f) { return xR[2 * f]; }, soloOutR.data(), 1, frames,
-                                        soloR.data(), biquads, at(coefR));
-            for (int32_t f = 0; f < frames; ++f)
-            {
-                ASSERT_EQ(pairOut[2 * f], soloOutL[f]) << biquads << " sections, frame " << start + f;
-                ASSERT_EQ(pairOut[2 * f + 1], soloOutR[f]) << biquads << " sections, frame " << start + f;
-            }
-            EXPECT_EQ(pairL, soloL) << biquads << " sections";
-            EXPECT_EQ(pairR, soloR) << biquads << " sections";
-            start += frames;
-        }
-    }
+    ExpectPairGivesTheTwoSingleRuns(RunTwoLanes);
+}
+
+TEST(BiquadCascade, FourLanePairGivesTheTwoSingleRunsBitForBit)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    ExpectPairGivesTheTwoSingleRuns(RunFourLanes);
 }

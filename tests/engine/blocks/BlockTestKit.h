@@ -171,6 +171,16 @@ public:
     std::unique_ptr<T> block;
 };
 
+// Where the two channels of a pair kernel sit in one input and one output buffer: input f of the
+// left channel at in[inL + f * inLStride], its output f at out[outL + f * outLStride]; likewise for
+// the right one.
+struct PairLayout
+{
+    const char* name;
+    std::ptrdiff_t inL, inLStride, inR, inRStride;
+    std::ptrdiff_t outL, outLStride, outR, outRStride;
+};
+
 // Two left/right pairs set up alike (pair[0] with single[0], pair[1] with single[1]) run chunk by
 // chunk on the sources' signals: the pair through T::StepChunkPair, the singles through one chunk
 // step each, left first. Every chunk's output buffers must agree to the bit; sameState, when

@@ -1,4 +1,6 @@
 #include "engine/blocks/DampingFilter.h"
+
+#include "BlockTestKit.h"
 #include "tests/support/TestSeed.h"
 
 #include <gtest/gtest.h>
@@ -68,53 +70,74 @@ StepFourLanes(DampingFilter& l, DampingFilter& r, const double* inL, std::ptrdif
                                     frames);
 }
 
-// The pair kernel against two single chunk steps: different coefficients in the two lanes,
-// strided and interleaved inputs and outputs, odd run lengths, the state carried across runs.
+// Apart and strided; the two inputs side by side in one interleaved run; one-sample runs of
+// their own; and one side's runs contiguous while the other's are not.
+constexpr blocktest::PairLayout kLayouts[] = {
+    {"strided", 0, 3, 1 + 3 * 80, 2, 0, 2, 1, 2},
+    {"interleaved inputs, one-sample outputs", 0, 2, 1, 2, 0, 1, 80, 1},
+    {"one-sample inputs and outputs", 0, 1, 80, 1, 0, 1, 80, 1},
+    {"contiguous left only", 0, 1, 80, 4, 0, 1, 81, 2},
+};
+
+// The pair kernel against two single chunk steps: different coefficients in the two lanes, every
+// layout of inputs and outputs, odd run lengths, the state carried across runs, a coefficient
+// changed after every run and a reset between two runs.
 void ExpectPairGivesTheTwoSingleSteps(PairStep stepPair)
 {
-    std::mt19937 random(zvb::test::TestSeed(20261219u));
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    DampingFilter pairL, pairR, soloL, soloR;
-    for (int32_t k = 0; k < DampingFilter::kCount; ++k)
+    for (const blocktest::PairLayout& layout : kLayouts)
     {
-        const double l = value(random), r = value(random);
-        pairL.SetCoefficient(k, l);
-        soloL.SetCoefficient(k, l);
-        pairR.SetCoefficient(k, r);
-        soloR.SetCoefficient(k, r);
-    }
-    // Left input in channel 0 of three, right input in channel 1 of two; outputs interleaved.
-    std::vector<double> inL(3 * 64), inR(2 * 64);
-    for (double& x : inL)
-        x = value(random);
-    for (double& x : inR)
-        x = value(random);
-    std::vector<double> pairOut(2 * 64), soloOutL(64), soloOutR(64);
-    int32_t at = 0;
-    for (int32_t frames : {1, 7, 32, 0, 16, 5})
-    {
-        std::vector<const double*> pointersL, pointersR;
-        for (int32_t f = 0; f < frames; ++f)
+        SCOPED_TRACE(layout.name);
+        std::mt19937 random(zvb::test::TestSeed(20261219u));
+        std::uniform_real_distribution<double> value(-1.0, 1.0);
+        DampingFilter pairL, pairR, soloL, soloR;
+        auto setCoefficient = [&](int32_t k)
         {
-            pointersL.push_back(&inL[3 * (at + f)]);
-            pointersR.push_back(&inR[2 * (at + f) + 1]);
-        }
-        stepPair(pairL, pairR, &inL[3 * at], 3, &inR[2 * at + 1], 2, pairOut.data(), 2, pairOut.data() + 1, 2,
-                 frames);
-        soloL.StepChunk(pointersL.data(), 1, soloOutL.data(), 1, frames);
-        soloR.StepChunk(pointersR.data(), 1, soloOutR.data(), 1, frames);
-        for (int32_t f = 0; f < frames; ++f)
+            const double l = value(random), r = value(random);
+            pairL.SetCoefficient(k, l);
+            soloL.SetCoefficient(k, l);
+            pairR.SetCoefficient(k, r);
+            soloR.SetCoefficient(k, r);
+        };
+        for (int32_t k = 0; k < DampingFilter::kCount; ++k)
+            setCoefficient(k);
+        std::vector<double> in(8 * 80);
+        for (double& x : in)
+            x = value(random);
+        std::vector<double> pairOut(8 * 80), soloOutL(80), soloOutR(80);
+        int32_t at = 0, run = 0;
+        for (int32_t frames : {1, 7, 32, 0, 16, 5, 3})
         {
-            EXPECT_EQ(pairOut[2 * f], soloOutL[f]) << "left frame " << at + f;
-            EXPECT_EQ(pairOut[2 * f + 1], soloOutR[f]) << "right frame " << at + f;
+            setCoefficient(run % DampingFilter::kCount);
+            if (run++ == 4)
+                for (DampingFilter* f : {&pairL, &pairR, &soloL, &soloR})
+                    f->Reset();
+            std::vector<const double*> pointersL, pointersR;
+            for (int32_t f = at; f < at + frames; ++f)
+            {
+                pointersL.push_back(&in[layout.inL + f * layout.inLStride]);
+                pointersR.push_back(&in[layout.inR + f * layout.inRStride]);
+            }
+            stepPair(pairL, pairR, &in[layout.inL + at * layout.inLStride], layout.inLStride,
+                     &in[layout.inR + at * layout.inRStride], layout.inRStride,
+                     &pairOut[layout.outL + at * layout.outLStride], layout.outLStride,
+                     &pairOut[layout.outR + at * layout.outRStride], layout.outRStride, frames);
+            soloL.StepChunk(pointersL.data(), 1, soloOutL.data(), 1, frames);
+            soloR.StepChunk(pointersR.data(), 1, soloOutR.data(), 1, frames);
+            for (int32_t f = 0; f < frames; ++f)
+            {
+                EXPECT_EQ(pairOut[layout.outL + (at + f) * layout.outLStride], soloOutL[f])
+                    << "left frame " << at + f;
+                EXPECT_EQ(pairOut[layout.outR + (at + f) * layout.outRStride], soloOutR[f])
+                    << "right frame " << at + f;
+            }
+            for (auto [p, s] : {std::pair{&pairL, &soloL}, std::pair{&pairR, &soloR}})
+            {
+                EXPECT_EQ(p->GetPreviousInput(), s->GetPreviousInput());
+                EXPECT_EQ(p->GetLp(), s->GetLp());
+                EXPECT_EQ(p->GetHp(), s->GetHp());
+            }
+            at += frames;
         }
-        for (auto [p, s] : {std::pair{&pairL, &soloL}, std::pair{&pairR, &soloR}})
-        {
-            EXPECT_EQ(p->GetPreviousInput(), s->GetPreviousInput());
-            EXPECT_EQ(p->GetLp(), s->GetLp());
-            EXPECT_EQ(p->GetHp(), s->GetHp());
-        }
-        at += frames;
     }
 }
 

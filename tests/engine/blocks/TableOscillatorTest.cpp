@@ -229,25 +229,59 @@ TEST(TableOscillator, RenderIsFrameByFrameBitForBit)
         }
 }
 
-TEST(TableOscillator, RenderPairIsTwoRendersBitForBit)
+namespace
+{
+
+using PairRender = void (*)(TableOscillator&, double*, TableOscillator&, double*, int32_t);
+
+void RenderTwoLanes(TableOscillator& a, double* outA, TableOscillator& b, double* outB, int32_t frames)
+{
+    TableOscillator::RenderPair<2>(a, outA, b, outB, frames);
+}
+
+// Built for AVX2, as the graphs' AVX2 schedule builds the four-lane kernel.
+__attribute__((target("avx2"), flatten)) void
+RenderFourLanes(TableOscillator& a, double* outA, TableOscillator& b, double* outB, int32_t frames)
+{
+    TableOscillator::RenderPair<4>(a, outA, b, outB, frames);
+}
+
+void ExpectPairIsTwoRenders(PairRender renderPair)
 {
     // Every case beside every other: different increments, table lengths and wrap forms in the
-    // two oscillators.
+    // two oscillators; whole, odd and longer-than-a-run chunks.
     for (const RenderCase& a : kRenderCases)
         for (const RenderCase& b : kRenderCases)
         {
             TableOscillator refA = CaseOscillator(a, 2.0, -1.0), refB = CaseOscillator(b, 0.5, 0.25);
             TableOscillator oscA = CaseOscillator(a, 2.0, -1.0), oscB = CaseOscillator(b, 0.5, 0.25);
-            for (int32_t frames : {32, 5, 70})
+            for (int32_t frames : {32, 5, 70, 1, 16})
             {
                 const std::vector<double> wantA = FrameByFrame(refA, frames);
                 const std::vector<double> wantB = FrameByFrame(refB, frames);
                 std::vector<double> gotA(wantA.size()), gotB(wantB.size());
-                TableOscillator::RenderPair(oscA, gotA.data(), oscB, gotB.data(), frames);
+                renderPair(oscA, gotA.data(), oscB, gotB.data(), frames);
                 ASSERT_EQ(gotA, wantA) << a.name << " beside " << b.name << ", " << frames;
                 ASSERT_EQ(gotB, wantB) << b.name << " beside " << a.name << ", " << frames;
             }
-            EXPECT_EQ(oscA.GetPhase(1), refA.GetPhase(1));
-            EXPECT_EQ(oscB.GetPhase(0), refB.GetPhase(0));
+            for (int32_t i = 0; i < 2; ++i)
+            {
+                EXPECT_EQ(oscA.GetPhase(i), refA.GetPhase(i));
+                EXPECT_EQ(oscB.GetPhase(i), refB.GetPhase(i));
+            }
         }
+}
+
+} // namespace
+
+TEST(TableOscillator, RenderPairIsTwoRendersBitForBit)
+{
+    ExpectPairIsTwoRenders(RenderTwoLanes);
+}
+
+TEST(TableOscillator, FourLaneRenderPairIsTwoRendersBitForBit)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    ExpectPairIsTwoRenders(RenderFourLanes);
 }
