@@ -37,6 +37,11 @@ struct DoubleQuad
     static DoubleQuad Twice(Half h) noexcept { return {__builtin_shufflevector(h, h, 0, 1, 0, 1)}; }
     Half Low() const noexcept { return __builtin_shufflevector(v, v, 0, 1); }
     Half High() const noexcept { return __builtin_shufflevector(v, v, 2, 3); }
+    // {lo0, lo1, hi0, hi1}.
+    static DoubleQuad Join(Half lo, Half hi) noexcept
+    {
+        return {__builtin_shufflevector(lo, hi, 0, 1, 2, 3)};
+    }
 
     friend DoubleQuad operator+(DoubleQuad a, DoubleQuad b) noexcept { return {a.v + b.v}; }
     friend DoubleQuad operator-(DoubleQuad a, DoubleQuad b) noexcept { return {a.v - b.v}; }
