@@ -44,7 +44,15 @@ template <int Lanes>
         }
     }
     const DoublePair g = DoublePair::Same(gain);
-    for (; n < frames; ++n, out += 4)
+    // Two frames a step, so that the loop's own count and test come once per eight samples.
+    for (; n + 2 <= frames; n += 2, out += 8)
+    {
+        (g * DoublePair::Of(in0[n], in1[n])).Store(out);
+        (g * DoublePair::Of(in2[n], in3[n])).Store(out + 2);
+        (g * DoublePair::Of(in0[n + 1], in1[n + 1])).Store(out + 4);
+        (g * DoublePair::Of(in2[n + 1], in3[n + 1])).Store(out + 6);
+    }
+    if (n < frames)
     {
         (g * DoublePair::Of(in0[n], in1[n])).Store(out);
         (g * DoublePair::Of(in2[n], in3[n])).Store(out + 2);
