@@ -71,6 +71,8 @@ void AlgoBase::AllocateBuffers()
     const size_t frames = static_cast<size_t>(m_nFramesPerCall);
     m_InputPointers.assign(frames * static_cast<size_t>(m_nInputs), &g_ZeroSample);
     m_InputRuns.assign(static_cast<size_t>(m_nInputs), InputRun{&g_ZeroSample, 0});
+    m_LeadingRuns.assign(static_cast<size_t>(m_nInputs),
+                         LeadingRun{InputRun{&g_ZeroSample, 0}, m_nFramesPerCall});
     m_OutputBuffer.assign(frames * static_cast<size_t>(m_nOutputs), 0.0);
     m_LastWrittenFrame.assign(static_cast<size_t>(m_nOutputs), -1);
     m_bHoldPending = false;
@@ -80,11 +82,12 @@ void AlgoBase::AllocateBuffers()
 void AlgoBase::UpdateInputRun(int c)
 {
     const auto at = [this, c](int f) { return m_InputPointers[static_cast<size_t>(f * m_nInputs + c)]; };
-    InputRun run{at(0), m_nFramesPerCall > 1 ? at(1) - at(0) : 0};
-    for (int f = 2; f < m_nFramesPerCall && run.base; ++f)
-        if (at(f) - at(f - 1) != run.stride)
-            run.base = nullptr;
-    m_InputRuns[static_cast<size_t>(c)] = run;
+    const InputRun run{at(0), m_nFramesPerCall > 1 ? at(1) - at(0) : 0};
+    int frames = m_nFramesPerCall > 1 ? 2 : m_nFramesPerCall;
+    while (frames < m_nFramesPerCall && at(frames) - at(frames - 1) == run.stride)
+        ++frames;
+    m_LeadingRuns[static_cast<size_t>(c)] = LeadingRun{run, frames};
+    m_InputRuns[static_cast<size_t>(c)] = frames == m_nFramesPerCall ? run : InputRun{nullptr, run.stride};
 }
 
 void AlgoBase::SetExecutionRate(double rate)

@@ -131,6 +131,14 @@ public:
         std::ptrdiff_t stride = 0;
     };
     InputRun GetInputRun(int c) const { return m_InputRuns[static_cast<std::size_t>(c)]; }
+    // The same over frames 0 .. frames-1 only, for a block that steps fewer frames per schedule
+    // run than its call holds (one at half its source's rate): those may form a run where the
+    // whole call's frames do not. Base is null when they do not.
+    InputRun GetInputRun(int c, int frames) const
+    {
+        const LeadingRun& lead = m_LeadingRuns[static_cast<std::size_t>(c)];
+        return frames <= lead.frames ? lead.run : InputRun{};
+    }
 
     // Called on the destination; channels count from 1. All pairs are checked before any
     // is made.
@@ -352,6 +360,13 @@ private:
     int m_nOutputConnections = 0; // connections made from this block's outputs
     std::vector<const double*> m_InputPointers;
     std::vector<InputRun> m_InputRuns; // from m_InputPointers, per input
+    // The longest run from frame 0 on, per input: frames 0 .. frames-1 at run.base[f x run.stride].
+    struct LeadingRun
+    {
+        InputRun run;
+        int frames = 0;
+    };
+    std::vector<LeadingRun> m_LeadingRuns;
     std::vector<std::unique_ptr<AudioConnection>> m_InputConnections;
     DataParms m_DataParms;
     TransmitterParms m_TransmitterParms;

@@ -39,6 +39,11 @@ struct DoubleQuad
     static DoubleQuad Twice(Half h) noexcept { return {__builtin_shufflevector(h, h, 0, 1, 0, 1)}; }
     Half Low() const noexcept { return __builtin_shufflevector(v, v, 0, 1); }
     Half High() const noexcept { return __builtin_shufflevector(v, v, 2, 3); }
+    // {lo0, lo1, hi0, hi1}.
+    static DoubleQuad Join(Half lo, Half hi) noexcept
+    {
+        return {__builtin_shufflevector(lo, hi, 0, 1, 2, 3)};
+    }
 
     // Two frames of a left and a right channel, [left 0, right 0, left 1, right 1]: frame f of the
     // left one at left[f * leftStride], likewise for the right one.

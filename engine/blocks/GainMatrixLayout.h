@@ -5,9 +5,12 @@
 #pragma once
 
 #include "engine/blocks/DoublePair.h"
+#include "engine/blocks/DoubleQuad.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vx::dsp
@@ -131,21 +134,126 @@ template <int I, int O, bool Contiguous>
             out[f * O + o] = acc;
         }
 }
+
+// Lanes (2 or 4) frames of one input from x on: one whole load where the input is contiguous,
+// else samples s apart.
+template <int Lanes, bool Contiguous>
+[[gnu::always_inline]] inline auto LoadFrames(const double* x, std::ptrdiff_t s) noexcept
+{
+    if constexpr (Lanes == 4)
+    {
+        if constexpr (Contiguous)
+            return DoubleQuad::Load(x);
+        else
+            return DoubleQuad::Join(DoubleQuad::Half{x[0], x[s]}, DoubleQuad::Half{x[2 * s], x[3 * s]});
+    }
+    else if constexpr (Contiguous)
+        return DoublePair::Load(x);
+    else
+        return DoublePair::Load(x, s);
+}
+
+// Lanes frames of MixFrame into one output: input by input in order, from 0.0.
+template <int Lanes, unsigned Contiguous, class V, int... I>
+[[gnu::always_inline]] inline V MixLanes(const double* const* p, const std::ptrdiff_t* s, const V* g,
+                                         std::integer_sequence<int, I...>) noexcept
+{
+    V acc = V::Same(0.0);
+    ((acc = acc + LoadFrames<Lanes, ((Contiguous >> I) & 1u) != 0>(p[I], s[I]) * g[I]), ...);
+    return acc;
+}
+
+// Frames of MixFrame into one output, Lanes (2 or 4) side by side: input i of frame f at
+// in[i][f x stride[i]], where bit i of Contiguous says stride[i] is 1.
+template <int Lanes, int I, unsigned Contiguous>
+[[gnu::always_inline]] inline void MixRunsToOne(const double* const* in, const std::ptrdiff_t* stride,
+                                                const double* gains, double* out, int frames) noexcept
+{
+    static_assert(Lanes == 2 || Lanes == 4);
+    constexpr auto inputs = std::make_integer_sequence<int, I>{};
+    DoubleQuad g4[I];
+    DoublePair g2[I];
+    const double* p[I];
+    std::ptrdiff_t s[I];
+    for (int i = 0; i < I; ++i)
+    {
+        g4[i] = DoubleQuad::Same(gains[i]);
+        g2[i] = DoublePair::Same(gains[i]);
+        p[i] = in[i];
+        s[i] = ((Contiguous >> i) & 1u) != 0 ? 1 : stride[i];
+    }
+    // The input pointers move on instead of being computed from the frame, so that the loop has
+    // no index arithmetic per input.
+    const auto advance = [&p, &s](int n)
+    {
+        for (int i = 0; i < I; ++i)
+            p[i] += n * s[i];
+    };
+    int f = 0;
+    for (; f + 4 <= frames; f += 4)
+    {
+        if constexpr (Lanes == 4)
+        {
+            MixLanes<4, Contiguous>(p, s, g4, inputs).Store(out + f);
+            advance(4);
+        }
+        else
+        {
+            MixLanes<2, Contiguous>(p, s, g2, inputs).Store(out + f);
+            advance(2);
+            MixLanes<2, Contiguous>(p, s, g2, inputs).Store(out + f + 2);
+            advance(2);
+        }
+    }
+    if (f + 2 <= frames)
+    {
+        MixLanes<2, Contiguous>(p, s, g2, inputs).Store(out + f);
+        advance(2);
+        f += 2;
+    }
+    if (f < frames)
+    {
+        double acc = 0.0;
+        for (int i = 0; i < I; ++i)
+            acc = acc + *p[i] * gains[i];
+        out[f] = acc;
+    }
+}
+
+// MixRunsToOne with Contiguous read from the strides, one input at a time.
+template <int Lanes, int I, unsigned Known = 0, int Input = 0>
+[[gnu::always_inline]] inline void MixRunsToOneOf(const double* const* in, const std::ptrdiff_t* stride,
+                                                  const double* gains, double* out, int frames) noexcept
+{
+    if constexpr (Input == I)
+        MixRunsToOne<Lanes, I, Known>(in, stride, gains, out, frames);
+    else if (stride[Input] == 1)
+        MixRunsToOneOf<Lanes, I, Known | (1u << Input), Input + 1>(in, stride, gains, out, frames);
+    else
+        MixRunsToOneOf<Lanes, I, Known, Input + 1>(in, stride, gains, out, frames);
+}
 } // namespace detail
 
 // MixChunk with input i of frame f at in[i][f x stride[i]], each frame with exactly the sums of
-// MixFrame: two frames side by side, with whole loads where every input is contiguous.
-template <int I, int O>
+// MixFrame. One output: Lanes (2, or 4 in code built for AVX2) frames side by side, with whole
+// loads of each contiguous input. Several: two frames side by side, whole loads where every
+// input is contiguous.
+template <int I, int O, int Lanes = 2>
 [[gnu::always_inline]] inline void MixChunkStrided(const double* const* in, const std::ptrdiff_t* stride,
                                                    const double* gains, double* out, int frames) noexcept
 {
-    bool contiguous = true;
-    for (int i = 0; i < I; ++i)
-        contiguous = contiguous && stride[i] == 1;
-    if (contiguous)
-        detail::MixChunkRuns<I, O, true>(in, stride, gains, out, frames);
+    if constexpr (O == 1)
+        detail::MixRunsToOneOf<Lanes, I>(in, stride, gains, out, frames);
     else
-        detail::MixChunkRuns<I, O, false>(in, stride, gains, out, frames);
+    {
+        bool contiguous = true;
+        for (int i = 0; i < I; ++i)
+            contiguous = contiguous && stride[i] == 1;
+        if (contiguous)
+            detail::MixChunkRuns<I, O, true>(in, stride, gains, out, frames);
+        else
+            detail::MixChunkRuns<I, O, false>(in, stride, gains, out, frames);
+    }
 }
 
 } // namespace vx::dsp

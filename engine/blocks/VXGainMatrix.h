@@ -38,13 +38,16 @@ public:
 
     // The gains only move between chunks (the gliders are stepped by the process entry), so a
     // chunk mixes with them read once. Inline into the graph's schedule, so that the chunk
-    // length is known to the mixing loops there.
-    [[gnu::always_inline]] inline void StepChunk(int frames) noexcept
+    // length is known to the mixing loops there; Lanes frames side by side (4 in code built for
+    // AVX2).
+    [[gnu::always_inline]] inline void StepChunk(int frames) noexcept { StepChunkWide<2>(frames); }
+
+    template <int Lanes> [[gnu::always_inline]] inline void StepChunkWide(int frames) noexcept
     {
         if (m_nInputs == 2 && m_nOutputs == 1)
-            StepChunkOf<2, 1>(frames);
+            StepChunkOf<2, 1, Lanes>(frames);
         else if (m_nInputs == 3 && m_nOutputs == 1)
-            StepChunkOf<3, 1>(frames);
+            StepChunkOf<3, 1, Lanes>(frames);
         else
             StepFrames(frames);
         SetCurrentFrame(frames - 1);
@@ -52,11 +55,12 @@ public:
 
     // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call: each mix already
     // runs its frames side by side, so the two share no kernel.
+    template <int Lanes = 2>
     [[gnu::always_inline]] static inline void StepChunkPair(VXGainMatrixBase& left, VXGainMatrixBase& right,
                                                             int frames) noexcept
     {
-        left.StepChunk(frames);
-        right.StepChunk(frames);
+        left.StepChunkWide<Lanes>(frames);
+        right.StepChunkWide<Lanes>(frames);
     }
 
     void SetMatrix(DataParmEntry* entry, VXData* value);
@@ -73,7 +77,9 @@ private:
     void StepFrames(int frames) noexcept;
     template <int I, int O> void StepFramesOf(int frames) noexcept;
 
-    template <int I, int O> [[gnu::always_inline]] inline void StepChunkOf(int frames) noexcept
+    // Inputs read as runs over the frames stepped: a block at half its source's rate steps half
+    // the frames its call holds, and those still lie evenly spaced.
+    template <int I, int O, int Lanes> [[gnu::always_inline]] inline void StepChunkOf(int frames) noexcept
     {
         double gains[I * O];
         for (int k = 0; k < I * O; ++k)
@@ -83,13 +89,13 @@ private:
         bool strided = true;
         for (int i = 0; i < I; ++i)
         {
-            const InputRun run = GetInputRun(i);
+            const InputRun run = GetInputRun(i, frames);
             base[i] = run.base;
             stride[i] = run.stride;
             strided = strided && run.base != nullptr;
         }
         if (strided)
-            vx::dsp::MixChunkStrided<I, O>(base, stride, gains, GetOutputData(), frames);
+            vx::dsp::MixChunkStrided<I, O, Lanes>(base, stride, gains, GetOutputData(), frames);
         else
             StepFramesOf<I, O>(frames);
     }

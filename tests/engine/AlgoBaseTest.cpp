@@ -191,6 +191,60 @@ TEST(AlgoBaseTest, RateConversionOfConnections)
     }
 }
 
+TEST(AlgoBaseTest, InputRunsOverTheCallAndOverItsFirstFrames)
+{
+    // Input 1 from channel 2 of a two-channel source; input 2 stays unconnected until the end.
+    // leading: the frames from 0 on that lie evenly spaced (the call holds 32 in every case).
+    const struct
+    {
+        const char* name;
+        double sourceRate, destinationRate;
+        int leading;
+        std::ptrdiff_t stride;
+    } cases[] = {
+        {"same rate", 1.0, 1.0, 32, 2},
+        {"half the source's rate", 1.0, 0.5, 16, 4},
+        {"twice the source's rate", 0.5, 1.0, 2, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<PlainBlock> src(Make<PlainBlock>(0, 2, 32));
+        std::unique_ptr<PlainBlock> other(Make<PlainBlock>(0, 1, 32));
+        std::unique_ptr<PlainBlock> dst(Make<PlainBlock>(2, 1, 32));
+        src->SetExecutionRate(c.sourceRate);
+        other->SetExecutionRate(c.sourceRate);
+        dst->SetExecutionRate(c.destinationRate);
+        ASSERT_EQ(dst->GetFramesPerCall(), 32);
+        dst->Connect(src.get(), {2}, {1});
+        const double* const first = src->GetOutputBuffer() + 1;
+
+        const AlgoBase::InputRun whole = dst->GetInputRun(0);
+        EXPECT_EQ(whole.base, c.leading == 32 ? first : nullptr);
+        EXPECT_EQ(whole.stride, c.stride);
+        const AlgoBase::InputRun lead = dst->GetInputRun(0, c.leading);
+        EXPECT_EQ(lead.base, first);
+        EXPECT_EQ(lead.stride, c.stride);
+        for (int f = 0; f < c.leading; ++f)
+            EXPECT_EQ(lead.base + f * lead.stride, dst->GetInputPointer(f, 0)) << "frame " << f;
+        EXPECT_EQ(dst->GetInputRun(0, c.leading + 1).base, nullptr);
+
+        // Unconnected: the zero sample held over the whole call.
+        for (const AlgoBase::InputRun run : {dst->GetInputRun(1), dst->GetInputRun(1, 32)})
+        {
+            ASSERT_NE(run.base, nullptr);
+            EXPECT_EQ(*run.base, 0.0);
+            EXPECT_EQ(run.stride, 0);
+        }
+        // Connecting the other input leaves this one's runs as they were.
+        dst->Connect(other.get(), {1}, {2});
+        EXPECT_EQ(dst->GetInputRun(1, c.leading).base, other->GetOutputBuffer());
+        EXPECT_EQ(dst->GetInputRun(0).base, whole.base);
+        EXPECT_EQ(dst->GetInputRun(0, c.leading).base, first);
+        EXPECT_EQ(dst->GetInputRun(0, c.leading + 1).base, nullptr);
+    }
+}
+
 TEST(AlgoBaseTest, SparseOutputsAreHeldToTheChunkEnd)
 {
     std::unique_ptr<PlainBlock> b(Make<PlainBlock>(0, 1, 32));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -70,13 +71,13 @@ TEST(GainMatrixLayout, MixFrameSumsInInputOrder)
 namespace
 {
 
-// MixChunkStrided against MixFrame frame by frame, to the bit (signed zeros included: a sum that
-// is -0.0 must not become +0.0 or the other way round).
+// MixChunkStrided, two and four frames side by side, against MixFrame frame by frame, to the bit
+// (signed zeros included: a sum that is -0.0 must not become +0.0 or the other way round).
 template <int I, int O>
 void ExpectChunkMatchesFrames(const std::array<std::ptrdiff_t, I>& stride, int frames, std::mt19937& random)
 {
     SCOPED_TRACE(testing::Message() << I << " in, " << O << " out, frames " << frames << ", strides "
-                                    << stride[0] << " " << stride[1]);
+                                    << stride[0] << " " << stride[1] << " " << stride[I - 1]);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
     std::vector<std::vector<double>> inputs(I);
     const double* base[I];
@@ -96,16 +97,19 @@ void ExpectChunkMatchesFrames(const std::array<std::ptrdiff_t, I>& stride, int f
             I, O, [&](int32_t i) { return base[i][f * stride[static_cast<std::size_t>(i)]]; },
             [&](int32_t k) { return gains[k]; },
             [&](int32_t o, double y) { expected[static_cast<std::size_t>(f * O + o)] = y; });
-    vx::dsp::MixChunkStrided<I, O>(base, stride.data(), gains, out.data(), frames);
-    EXPECT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double)));
+    vx::dsp::MixChunkStrided<I, O, 2>(base, stride.data(), gains, out.data(), frames);
+    EXPECT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double))) << "pairs";
+    std::fill(out.begin(), out.end(), 99.0);
+    vx::dsp::MixChunkStrided<I, O, 4>(base, stride.data(), gains, out.data(), frames);
+    EXPECT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double))) << "quads";
 }
 
 } // namespace
 
 TEST(GainMatrixLayout, ChunkMixMatchesFrameMixes)
 {
-    // Contiguous inputs (whole loads), spaced and held ones, interleaved outputs, and chunk
-    // lengths that end inside a four-frame step.
+    // Contiguous inputs (whole loads), spaced and held ones and mixes of both in every position,
+    // interleaved outputs, and chunk lengths that end inside a four-frame step.
     const uint32_t seed = zvb::test::TestSeed(20261219u);
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
@@ -113,8 +117,11 @@ TEST(GainMatrixLayout, ChunkMixMatchesFrameMixes)
     {
         ExpectChunkMatchesFrames<2, 1>({1, 1}, frames, random);
         ExpectChunkMatchesFrames<2, 1>({3, 1}, frames, random);
+        ExpectChunkMatchesFrames<2, 1>({1, 2}, frames, random);
         ExpectChunkMatchesFrames<2, 1>({0, 2}, frames, random);
         ExpectChunkMatchesFrames<3, 1>({1, 1, 1}, frames, random);
+        ExpectChunkMatchesFrames<3, 1>({3, 1, 1}, frames, random);
+        ExpectChunkMatchesFrames<3, 1>({1, 4, 1}, frames, random);
         ExpectChunkMatchesFrames<3, 1>({4, 4, 2}, frames, random);
         ExpectChunkMatchesFrames<2, 2>({1, 1}, frames, random);
         ExpectChunkMatchesFrames<2, 3>({2, 1}, frames, random);

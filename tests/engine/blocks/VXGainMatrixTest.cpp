@@ -3,7 +3,9 @@
 #include "BlockTestKit.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace blocktest;
 
@@ -89,4 +91,85 @@ TEST(VXGainMatrix, PairStepIsTheTwoSingleSteps)
     Rig<VXGainMatrix_3in_1out>* pair[2] = {rigs[0].get(), rigs[1].get()};
     Rig<VXGainMatrix_3in_1out>* single[2] = {rigs[2].get(), rigs[3].get()};
     ExpectPairStepMatchesSingleSteps(pair, single, 6, 32);
+}
+
+namespace
+{
+
+// Each input fed from channel 1 of a source of its own with `spacing` outputs, so that its samples
+// lie that far apart; the blocks run at `rate` times the sources' rate. Three blocks alike: one
+// stepped frame by frame, one by chunks of pairs, one by chunks of quads; their outputs must agree
+// to the bit.
+template <class T>
+void ExpectChunkStepsMatchFrameSteps(std::vector<int> spacing, double rate, std::vector<double> gains)
+{
+    SCOPED_TRACE(testing::Message() << spacing.size() << " inputs, first spaced " << spacing[0] << ", rate "
+                                    << rate);
+    const int inputs = static_cast<int>(spacing.size());
+    std::vector<std::unique_ptr<TestSource>> sources;
+    for (int i = 0; i < inputs; ++i)
+    {
+        AlgoBase::SetConstructionParameters(0, spacing[static_cast<std::size_t>(i)], 32);
+        sources.push_back(std::make_unique<TestSource>());
+        sources.back()->SetBlockId(10 + i);
+        Signal s;
+        for (int n = 0; n < 4 * 32; ++n)
+            s.push_back(n % 11 == 0 ? -0.0 : std::sin(0.37 * n + i));
+        sources.back()->signal = {s};
+    }
+    std::unique_ptr<T> blocks[3];
+    for (auto& b : blocks)
+    {
+        b = Make<T>(inputs, 1);
+        b->SetExecutionRate(rate);
+        for (int i = 0; i < inputs; ++i)
+            b->Connect(sources[static_cast<std::size_t>(i)].get(), {1}, {i + 1});
+        auto* matrix = new VXData(std::vector<uint32_t>{static_cast<uint32_t>(inputs)}, VXData::REAL);
+        for (uint32_t k = 0; k < gains.size(); ++k)
+            matrix->SetRealAt(&gains[k], k);
+        b->SetDataParm("Matrix", matrix);
+    }
+    // The frames a schedule run steps: those of the sources' chunk at the block's rate.
+    const int frames = static_cast<int>(32 * rate);
+    for (int i = 0; i < inputs; ++i)
+        ASSERT_NE(blocks[1]->GetInputRun(i, frames).base, nullptr) << "input " << i << " forms no run";
+    for (int chunk = 0; chunk < 4; ++chunk)
+    {
+        for (auto& source : sources)
+            for (int f = 0; f < 32; ++f)
+            {
+                source->SetCurrentFrame(f);
+                source->Step();
+            }
+        for (int f = 0; f < frames; ++f)
+        {
+            blocks[0]->SetCurrentFrame(f);
+            blocks[0]->Step();
+        }
+        blocks[1]->template StepChunkWide<2>(frames);
+        blocks[2]->template StepChunkWide<4>(frames);
+        for (int k = 1; k < 3; ++k)
+            ASSERT_EQ(0, std::memcmp(blocks[0]->GetOutputBuffer(), blocks[k]->GetOutputBuffer(),
+                                     static_cast<std::size_t>(frames) * sizeof(double)))
+                << "chunk " << chunk << (k == 1 ? ", pairs" : ", quads");
+    }
+}
+
+} // namespace
+
+TEST(VXGainMatrix, ChunkStepsReadSpacedAndContiguousInputsAlike)
+{
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_2in_1out>({3, 1}, 1.0, {0.5, -0.75});
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_2in_1out>({1, 2}, 1.0, {-1.0, 0.3});
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_2in_1out>({1, 1}, 1.0, {0.0, 1.0});
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({3, 1, 1}, 1.0, {0.25, -0.5, 0.125});
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 2}, 1.0, {0.7, 0.7, -0.2});
+}
+
+TEST(VXGainMatrix, HalfRateBlockReadsItsFramesAsARun)
+{
+    // Half the sources' rate: the call holds 32 frames, of which a schedule run steps 16; only
+    // those lie evenly spaced, and the chunk step reads them so.
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 2}, 0.5, {0.7, 0.7, -0.2});
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_2in_1out>({1, 3}, 0.5, {-0.4, 0.9});
 }

@@ -74,6 +74,7 @@ TEST(VXGain, ChunkStepOverSeparateSourcesMatchesFrameSteps)
 {
     // Each channel from a source of its own, so that every input run is contiguous; the gain
     // glides over the chunks. Signed zeros and a NaN pass through as the frame step passes them.
+    // The chunk step in pairs and in quads, the last chunk short of the four-frame steps.
     constexpr int kFrames = 32;
     std::vector<std::unique_ptr<TestSource>> sources;
     for (int c = 0; c < 4; ++c)
@@ -93,8 +94,8 @@ TEST(VXGain, ChunkStepOverSeparateSourcesMatchesFrameSteps)
     {
         std::unique_ptr<VXGain_4in_4out> block = Make<VXGain_4in_4out>(4, 4, kFrames);
         GliderManager gliders;
-    } frames, chunks;
-    for (Side* side : {&frames, &chunks})
+    } frames, chunks, quads;
+    for (Side* side : {&frames, &chunks, &quads})
     {
         side->block->SetBlockId(2);
         side->block->SetName("UnderTest", "Block");
@@ -116,21 +117,24 @@ TEST(VXGain, ChunkStepOverSeparateSourcesMatchesFrameSteps)
                 source->SetCurrentFrame(f);
                 source->Step();
             }
-        for (int f = 0; f < kFrames; ++f)
+        const int n = chunk == 3 ? kFrames - 2 : kFrames;
+        for (int f = 0; f < n; ++f)
         {
             frames.block->SetCurrentFrame(f);
             frames.block->Step();
         }
-        chunks.block->StepChunk(kFrames);
-        ASSERT_EQ(0, std::memcmp(frames.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(),
-                                 4 * kFrames * sizeof(double)))
-            << "chunk " << chunk;
-        EXPECT_EQ(frames.block->GetCurrentFrame(), chunks.block->GetCurrentFrame());
-        for (int f = 0; f < kFrames; ++f)
+        chunks.block->StepChunk(n);
+        quads.block->StepChunkWide<4>(n);
+        for (Side* side : {&chunks, &quads})
         {
-            frames.gliders.Tick();
-            chunks.gliders.Tick();
+            ASSERT_EQ(0, std::memcmp(frames.block->GetOutputBuffer(), side->block->GetOutputBuffer(),
+                                     4 * static_cast<std::size_t>(n) * sizeof(double)))
+                << "chunk " << chunk << (side == &quads ? ", quads" : "");
+            EXPECT_EQ(frames.block->GetCurrentFrame(), side->block->GetCurrentFrame());
         }
+        for (int f = 0; f < kFrames; ++f)
+            for (Side* side : {&frames, &chunks, &quads})
+                side->gliders.Tick();
     }
     EXPECT_NE(frames.block->GetGainFactor().GetValue(), std::pow(10.0, -6.0 / 20.0)); // it glided
 }
