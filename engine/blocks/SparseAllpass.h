@@ -150,13 +150,16 @@ private:
         }
     }
 
-    // Two or four frames, or slots, in the lanes of a DoublePair or a DoubleQuad.
+    // Two or four frames, or slots, in the lanes of a DoublePair or a DoubleQuad. The line is
+    // written first: v is then free to take the product v g in place, where storing the output
+    // first would keep it alive and cost a register copy per step.
     template <AllpassForm Form, class V>
     [[gnu::always_inline]] static inline void StepLanes(V xi, double* y, double* slot, V gg, V gg2) noexcept
     {
         V v;
-        Section<Form>(V::Load(slot), xi, gg, gg2, v).Store(y);
+        const V out = Section<Form>(V::Load(slot), xi, gg, gg2, v);
         v.Store(slot);
+        out.Store(y);
     }
 
     // n frames from y[0] on, through the straight stretch of the line from slot[0] on: four
@@ -193,8 +196,9 @@ private:
         if (i < n)
         {
             double v;
-            y[i] = Section<Form>(slot[i], x.At(i), g, oneMinusG2, v);
+            const double yi = Section<Form>(slot[i], x.At(i), g, oneMinusG2, v);
             slot[i] = v;
+            y[i] = yi;
         }
     }
 
@@ -210,7 +214,13 @@ private:
         if (frames < capacity - w)
         {
             // The usual case, no wrap in the chunk: one run of the chunk length.
-            StepRun<Lanes, Form>(x, out, line + w, frames);
+            double* slot = line + w;
+#if defined(__GNUC__)
+            // The start slot as one opaque register: otherwise GCC keeps line and w apart and
+            // spends a lea on their sum before every pair of the unrolled run.
+            asm("" : "+r"(slot));
+#endif
+            StepRun<Lanes, Form>(x, out, slot, frames);
             m_Line.SetWriteIndex(w + frames);
             return;
         }
