@@ -6,15 +6,23 @@
 // its exact double value. Out: the host gets no NaN, infinity or denormal: the sample rounded to
 // the host's type leaves as +0 unless it is a normal number.
 //
-// Four frames at a time in SSE2 lanes where the machine has them; every sample comes out exactly
-// as the one-sample forms ToHost and FromHost give it.
+// Four frames at a time in SSE2 lanes where the machine has them, and float channels eight at a
+// time through ExchangeFramesAvx2 where the graph runs its AVX2 build; every sample comes out
+// exactly as the one-sample forms ToHost and FromHost give it.
 // Threads: audio thread; noexcept, allocation-free.
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZVB_HOST_EXCHANGE_AVX2 1
+#include <immintrin.h>
+#else
+#define ZVB_HOST_EXCHANGE_AVX2 0
 #endif
 
 namespace h6k
@@ -141,6 +149,80 @@ inline void ExchangeFrames(const Sample* inL, const Sample* inR, Sample* outL, S
         if (outR != nullptr)
             outR[j] = ToHost<Sample>(chunkOut[2 * j + 1]);
     }
+}
+
+#if ZVB_HOST_EXCHANGE_AVX2
+namespace exchange
+{
+__attribute__((target("avx2"))) inline __m256 FiniteOrZero(__m256 x) noexcept
+{
+    const __m256 a = _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+    return _mm256_and_ps(_mm256_cmp_ps(a, _mm256_set1_ps(HUGE_VALF), _CMP_LT_OQ), x);
+}
+// As the four-lane form.
+__attribute__((target("avx2"))) inline __m256 NormalOrZero(__m256 x) noexcept
+{
+    const __m256i a = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7FFFFFFF));
+    const __m256i normal =
+        _mm256_cmpgt_epi32(_mm256_add_epi32(a, _mm256_set1_epi32(0x00800000)), _mm256_set1_epi32(0x00FFFFFF));
+    return _mm256_and_ps(_mm256_castsi256_ps(normal), x);
+}
+// Eight frames each way, as ExchangeFour: the 128-bit halves of the 256-bit float operations hold
+// frames 0-3 and 4-7, and each chunk quad widens from or narrows to two stereo frames.
+__attribute__((target("avx2"))) inline void ExchangeEight(const float* inL, const float* inR, float* outL,
+                                                          float* outR, double* chunkIn,
+                                                          const double* chunkOut) noexcept
+{
+    const __m256 l = FiniteOrZero(_mm256_loadu_ps(inL));
+    const __m256 r = FiniteOrZero(_mm256_loadu_ps(inR));
+    const __m256 f0145 =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_loadu_pd(chunkOut))),
+                             _mm256_cvtpd_ps(_mm256_loadu_pd(chunkOut + 8)), 1);
+    const __m256 f2367 =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_loadu_pd(chunkOut + 4))),
+                             _mm256_cvtpd_ps(_mm256_loadu_pd(chunkOut + 12)), 1);
+    const __m256 lr0145 = _mm256_unpacklo_ps(l, r);
+    const __m256 lr2367 = _mm256_unpackhi_ps(l, r);
+    _mm256_storeu_pd(chunkIn, _mm256_cvtps_pd(_mm256_castps256_ps128(lr0145)));
+    _mm256_storeu_pd(chunkIn + 4, _mm256_cvtps_pd(_mm256_castps256_ps128(lr2367)));
+    _mm256_storeu_pd(chunkIn + 8, _mm256_cvtps_pd(_mm256_extractf128_ps(lr0145, 1)));
+    _mm256_storeu_pd(chunkIn + 12, _mm256_cvtps_pd(_mm256_extractf128_ps(lr2367, 1)));
+    _mm256_storeu_ps(outL, NormalOrZero(_mm256_shuffle_ps(f0145, f2367, _MM_SHUFFLE(2, 0, 2, 0))));
+    _mm256_storeu_ps(outR, NormalOrZero(_mm256_shuffle_ps(f0145, f2367, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+} // namespace exchange
+
+// ExchangeFrames of float channels, eight frames a step; only where the processor has AVX2.
+__attribute__((target("avx2"))) inline void ExchangeFramesAvx2(const float* inL, const float* inR,
+                                                               float* outL, float* outR, double* chunkIn,
+                                                               const double* chunkOut, int frames) noexcept
+{
+    int j = 0;
+    if (inL != nullptr && inR != nullptr && outL != nullptr && outR != nullptr)
+        for (; j + 8 <= frames; j += 8)
+            exchange::ExchangeEight(inL + j, inR + j, outL + j, outR + j, chunkIn + 2 * j, chunkOut + 2 * j);
+    if (j == frames)
+        return;
+    const auto at = [j](auto* p) { return p != nullptr ? p + j : nullptr; };
+    ExchangeFrames(at(inL), at(inR), at(outL), at(outR), chunkIn + 2 * j, chunkOut + 2 * j, frames - j);
+}
+#endif
+
+// ExchangeFrames, or ExchangeFramesAvx2 for float channels when `avx2` (the graph runs its AVX2
+// build, so the processor has it).
+template <class Sample>
+inline void ExchangeFramesOn(bool avx2, const Sample* inL, const Sample* inR, Sample* outL, Sample* outR,
+                             double* chunkIn, const double* chunkOut, int frames) noexcept
+{
+#if ZVB_HOST_EXCHANGE_AVX2
+    if constexpr (std::is_same_v<Sample, float>)
+        if (avx2)
+        {
+            ExchangeFramesAvx2(inL, inR, outL, outR, chunkIn, chunkOut, frames);
+            return;
+        }
+#endif
+    ExchangeFrames(inL, inR, outL, outR, chunkIn, chunkOut, frames);
 }
 
 } // namespace h6k
