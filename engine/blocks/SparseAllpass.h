@@ -17,6 +17,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZVB_ALLPASS_QUAD_TARGET __attribute__((target("avx2")))
+#else
+#define ZVB_ALLPASS_QUAD_TARGET
+#endif
+
 namespace vx::dsp
 {
 
@@ -79,10 +85,52 @@ public:
 
     // As StepChunk with input f at in[f * inStride] and output f at out[f]: frames side by side
     // in the straight runs between the line's wraps, four at a time as two pairs (Lanes = 2) or as
-    // one quad (Lanes = 4, for code built for AVX2).
+    // one quad (Lanes = 4, only in code built for AVX2). The usual chunk, of inputs one after the other
+    // that does not wrap the line, runs inline; the others out of line, so that the inline code
+    // keeps its values in registers.
     template <int Lanes = 2>
     [[gnu::always_inline]] inline void StepChunk(const double* in, std::ptrdiff_t inStride, double* out,
                                                  int32_t frames) noexcept
+    {
+        const int32_t w = m_Line.GetWriteIndex();
+        if (inStride == 1 && m_nDelay >= 1 && frames < m_Line.GetCapacity() - w)
+        {
+            assert(m_Line.GetCapacity() == m_nDelay);
+            double* slot = m_Line.GetData() + w;
+#if defined(__GNUC__)
+            // The start slot as one opaque register: otherwise GCC keeps line and w apart and
+            // spends a lea on their sum before every pair of the unrolled run.
+            asm("" : "+r"(slot));
+#endif
+            if (m_Form == AllpassForm::Ordinary)
+                StepRun<Lanes, AllpassForm::Ordinary>(ContiguousInput{in}, out, slot, frames);
+            else
+                StepRun<Lanes, AllpassForm::Alternative>(ContiguousInput{in}, out, slot, frames);
+            m_Line.SetWriteIndex(w + frames);
+            return;
+        }
+        if constexpr (Lanes == 4)
+            StepChunkOutOfLineQuads(in, inStride, out, frames);
+        else
+            StepChunkOutOfLinePairs(in, inStride, out, frames);
+    }
+
+private:
+    [[gnu::noinline]] void StepChunkOutOfLinePairs(const double* in, std::ptrdiff_t inStride, double* out,
+                                                   int32_t frames) noexcept
+    {
+        StepChunkRest<2>(in, inStride, out, frames);
+    }
+    // Quads come only from code built for AVX2, so their out-of-line part is built for it too.
+    [[gnu::noinline]] ZVB_ALLPASS_QUAD_TARGET void
+    StepChunkOutOfLineQuads(const double* in, std::ptrdiff_t inStride, double* out, int32_t frames) noexcept
+    {
+        StepChunkRest<4>(in, inStride, out, frames);
+    }
+
+    template <int Lanes>
+    [[gnu::always_inline]] inline void StepChunkRest(const double* in, std::ptrdiff_t inStride, double* out,
+                                                     int32_t frames) noexcept
     {
         if (m_nDelay < 1)
         {
@@ -98,7 +146,6 @@ public:
             StepChunkOf<Lanes>(StridedInput{in, inStride}, out, frames);
     }
 
-private:
     // Where a chunk's input samples lie, from the start of the current run: evenly spaced, or
     // one after the other.
     struct StridedInput
@@ -213,14 +260,7 @@ private:
         int32_t w = m_Line.GetWriteIndex();
         if (frames < capacity - w)
         {
-            // The usual case, no wrap in the chunk: one run of the chunk length.
-            double* slot = line + w;
-#if defined(__GNUC__)
-            // The start slot as one opaque register: otherwise GCC keeps line and w apart and
-            // spends a lea on their sum before every pair of the unrolled run.
-            asm("" : "+r"(slot));
-#endif
-            StepRun<Lanes, Form>(x, out, slot, frames);
+            StepRun<Lanes, Form>(x, out, line + w, frames);
             m_Line.SetWriteIndex(w + frames);
             return;
         }
