@@ -16,6 +16,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZVB_ALLPASS_QUAD_TARGET __attribute__((target("avx2")))
@@ -93,7 +94,10 @@ public:
                                                  int32_t frames) noexcept
     {
         const int32_t w = m_Line.GetWriteIndex();
-        if (inStride == 1 && m_nDelay >= 1 && frames < m_Line.GetCapacity() - w)
+        // Pairs read the input aligned (a source's output buffer starts on a 16-byte boundary),
+        // so that the load folds into the add.
+        const bool aligned = Lanes == 4 || (reinterpret_cast<std::uintptr_t>(in) & 15u) == 0;
+        if (inStride == 1 && aligned && m_nDelay >= 1 && frames < m_Line.GetCapacity() - w)
         {
             assert(m_Line.GetCapacity() == m_nDelay);
             double* slot = m_Line.GetData() + w;
@@ -102,10 +106,11 @@ public:
             // spends a lea on their sum before every pair of the unrolled run.
             asm("" : "+r"(slot));
 #endif
+            using Input = std::conditional_t<Lanes == 4, ContiguousInput, AlignedInput>;
             if (m_Form == AllpassForm::Ordinary)
-                StepRun<Lanes, AllpassForm::Ordinary>(ContiguousInput{in}, out, slot, frames);
+                StepRun<Lanes, AllpassForm::Ordinary>(Input{in}, out, slot, frames);
             else
-                StepRun<Lanes, AllpassForm::Alternative>(ContiguousInput{in}, out, slot, frames);
+                StepRun<Lanes, AllpassForm::Alternative>(Input{in}, out, slot, frames);
             m_Line.SetWriteIndex(w + frames);
             return;
         }
@@ -168,6 +173,13 @@ private:
         DoublePair PairAt(int32_t i) const noexcept { return DoublePair::Load(in + i); }
         DoubleQuad QuadAt(int32_t i) const noexcept { return DoubleQuad::Load(in + i); }
         ContiguousInput After(int32_t n) const noexcept { return {in + n}; }
+    };
+    // One after the other from a 16-byte boundary on; pairs only.
+    struct AlignedInput
+    {
+        const double* in;
+        double At(int32_t i) const noexcept { return in[i]; }
+        DoublePair PairAt(int32_t i) const noexcept { return DoublePair::LoadAligned(in + i); }
     };
 
     template <int Lanes, class Input>
