@@ -264,8 +264,27 @@ void GliderManager::SetIntervals(int stepInterval, int settleInterval)
     m_nSettleCountdown = 0;
 }
 
+namespace
+{
+// A countdown of at least 1 after `frames` ticks that only count it down, wrapping by `interval`.
+int CountedDown(int countdown, int frames, int interval) noexcept
+{
+    const int left = countdown - frames;
+    return left >= 1 ? left : interval - (-left) % interval;
+}
+} // namespace
+
 void GliderManager::Tick(int frames) noexcept
 {
+    // With no glider in the list a step or a sweep changes nothing, and only the countdowns
+    // move: in one go, where they already run within their intervals.
+    if (frames > 0 && m_Head.next == &m_Head && m_nStepInterval >= 1 && m_nSettleInterval >= 1 &&
+        m_nStepCountdown >= 1 && m_nSettleCountdown >= 1)
+    {
+        m_nStepCountdown = CountedDown(m_nStepCountdown, frames, m_nStepInterval);
+        m_nSettleCountdown = CountedDown(m_nSettleCountdown, frames, m_nSettleInterval);
+        return;
+    }
     while (frames > 0)
     {
         // The ticks before the next one that steps or settles only count down.

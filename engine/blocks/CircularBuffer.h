@@ -128,6 +128,11 @@ public:
     void ExchangeChunk(const double* in, std::ptrdiff_t inStride, double* out, int32_t outStride,
                        int32_t frames) noexcept
     {
+        if (inStride == 1 && outStride == 1)
+        {
+            ExchangeChunk(in, out, frames);
+            return;
+        }
         const int32_t capacity = m_nCapacity;
         int32_t w = m_nWriteIndex;
         for (int32_t f = 0; f < frames;)
@@ -159,6 +164,29 @@ public:
         m_nWriteIndex = w;
     }
 
+    // As ExchangeChunk, with sample f taken from in[f] and its result put at out[f].
+    void ExchangeChunk(const double* in, double* out, int32_t frames) noexcept
+    {
+        const int32_t capacity = m_nCapacity;
+        int32_t w = m_nWriteIndex;
+        if (frames < capacity - w)
+        {
+            // The usual case, no wrap in the chunk: one straight run of the chunk length.
+            ExchangeRun(in, out, m_pData.get() + w, frames);
+            m_nWriteIndex = w + frames;
+            return;
+        }
+        for (int32_t f = 0; f < frames;)
+        {
+            const int32_t n = std::min(frames - f, capacity - w);
+            ExchangeRun(in + f, out + f, m_pData.get() + w, n);
+            f += n;
+            w += n;
+            if (w == capacity)
+                w = 0;
+        }
+        m_nWriteIndex = w;
+    }
     // Power-of-two form: stores x and moves the write index on; the newest sample then sits at
     // write index - 1.
     void PushPow2(double x) noexcept
@@ -178,6 +206,29 @@ public:
     }
 
 private:
+    // n frames through the straight stretch of the ring from slot[0] on, four a step as two pairs;
+    // each slot is read before it is written.
+    [[gnu::always_inline]] static inline void ExchangeRun(const double* x, double* y, double* slot,
+                                                          int32_t n) noexcept
+    {
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const DoublePair old0 = DoublePair::Load(slot + i);
+            const DoublePair old1 = DoublePair::Load(slot + i + 2);
+            DoublePair::Load(x + i).Store(slot + i);
+            DoublePair::Load(x + i + 2).Store(slot + i + 2);
+            old0.Store(y + i);
+            old1.Store(y + i + 2);
+        }
+        for (; i < n; ++i)
+        {
+            const double xi = x[i];
+            y[i] = slot[i];
+            slot[i] = xi;
+        }
+    }
+
     void ResizeTo(int32_t capacity, double fill);
 
     std::unique_ptr<double[]> m_pData;

@@ -26,6 +26,9 @@ struct DoublePair
     static DoublePair Of(double lane0, double lane1) noexcept { return {_mm_set_pd(lane1, lane0)}; }
     // p[0] and p[1].
     static DoublePair Load(const double* p) noexcept { return {_mm_loadu_pd(p)}; }
+    // p[0] and p[1], p on a 16-byte boundary: the load may then fold into the operation that
+    // takes the pair.
+    static DoublePair LoadAligned(const double* p) noexcept { return {_mm_load_pd(p)}; }
     // p[0] and p[stride].
     static DoublePair Load(const double* p, std::ptrdiff_t stride) noexcept
     {
@@ -60,6 +63,7 @@ struct DoublePair
     static DoublePair Same(double x) noexcept { return {x, x}; }
     static DoublePair Of(double lane0, double lane1) noexcept { return {lane0, lane1}; }
     static DoublePair Load(const double* p) noexcept { return {p[0], p[1]}; }
+    static DoublePair LoadAligned(const double* p) noexcept { return {p[0], p[1]}; }
     static DoublePair Load(const double* p, std::ptrdiff_t stride) noexcept { return {p[0], p[stride]}; }
     void Store(double* p) const noexcept
     {

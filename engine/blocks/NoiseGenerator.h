@@ -14,11 +14,14 @@ class NoiseGenerator
 public:
     static constexpr uint32_t kResetState = 22222u;
     // One step of the state: s -> kMultiplier s + kIncrement (mod 2^32); two steps at once:
-    // s -> kMultiplier2 s + kIncrement2 (mod 2^32), exact in unsigned arithmetic.
+    // s -> kMultiplier2 s + kIncrement2 (mod 2^32), four with kMultiplier4 and kIncrement4, exact
+    // in unsigned arithmetic.
     static constexpr uint32_t kMultiplier = 196314165u;
     static constexpr uint32_t kIncrement = 907633515u;
     static constexpr uint32_t kMultiplier2 = kMultiplier * kMultiplier;
     static constexpr uint32_t kIncrement2 = kIncrement * kMultiplier + kIncrement;
+    static constexpr uint32_t kMultiplier4 = kMultiplier2 * kMultiplier2;
+    static constexpr uint32_t kIncrement4 = kIncrement2 * kMultiplier2 + kIncrement2;
 
     void Reset() noexcept { m_nState = kResetState; }
     uint32_t GetState() const noexcept { return m_nState; }

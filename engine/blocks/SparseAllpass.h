@@ -16,6 +16,13 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZVB_ALLPASS_QUAD_TARGET __attribute__((target("avx2")))
+#else
+#define ZVB_ALLPASS_QUAD_TARGET
+#endif
 
 namespace vx::dsp
 {
@@ -79,10 +86,56 @@ public:
 
     // As StepChunk with input f at in[f * inStride] and output f at out[f]: frames side by side
     // in the straight runs between the line's wraps, four at a time as two pairs (Lanes = 2) or as
-    // one quad (Lanes = 4, for code built for AVX2).
+    // one quad (Lanes = 4, only in code built for AVX2). The usual chunk, of inputs one after the other
+    // that does not wrap the line, runs inline; the others out of line, so that the inline code
+    // keeps its values in registers.
     template <int Lanes = 2>
     [[gnu::always_inline]] inline void StepChunk(const double* in, std::ptrdiff_t inStride, double* out,
                                                  int32_t frames) noexcept
+    {
+        const int32_t w = m_Line.GetWriteIndex();
+        // Pairs read the input aligned (a source's output buffer starts on a 16-byte boundary),
+        // so that the load folds into the add.
+        const bool aligned = Lanes == 4 || (reinterpret_cast<std::uintptr_t>(in) & 15u) == 0;
+        if (inStride == 1 && aligned && m_nDelay >= 1 && frames < m_Line.GetCapacity() - w)
+        {
+            assert(m_Line.GetCapacity() == m_nDelay);
+            double* slot = m_Line.GetData() + w;
+#if defined(__GNUC__)
+            // The start slot as one opaque register: otherwise GCC keeps line and w apart and
+            // spends a lea on their sum before every pair of the unrolled run.
+            asm("" : "+r"(slot));
+#endif
+            using Input = std::conditional_t<Lanes == 4, ContiguousInput, AlignedInput>;
+            if (m_Form == AllpassForm::Ordinary)
+                StepRun<Lanes, AllpassForm::Ordinary>(Input{in}, out, slot, frames);
+            else
+                StepRun<Lanes, AllpassForm::Alternative>(Input{in}, out, slot, frames);
+            m_Line.SetWriteIndex(w + frames);
+            return;
+        }
+        if constexpr (Lanes == 4)
+            StepChunkOutOfLineQuads(in, inStride, out, frames);
+        else
+            StepChunkOutOfLinePairs(in, inStride, out, frames);
+    }
+
+private:
+    [[gnu::noinline]] void StepChunkOutOfLinePairs(const double* in, std::ptrdiff_t inStride, double* out,
+                                                   int32_t frames) noexcept
+    {
+        StepChunkRest<2>(in, inStride, out, frames);
+    }
+    // Quads come only from code built for AVX2, so their out-of-line part is built for it too.
+    [[gnu::noinline]] ZVB_ALLPASS_QUAD_TARGET void
+    StepChunkOutOfLineQuads(const double* in, std::ptrdiff_t inStride, double* out, int32_t frames) noexcept
+    {
+        StepChunkRest<4>(in, inStride, out, frames);
+    }
+
+    template <int Lanes>
+    [[gnu::always_inline]] inline void StepChunkRest(const double* in, std::ptrdiff_t inStride, double* out,
+                                                     int32_t frames) noexcept
     {
         if (m_nDelay < 1)
         {
@@ -98,7 +151,6 @@ public:
             StepChunkOf<Lanes>(StridedInput{in, inStride}, out, frames);
     }
 
-private:
     // Where a chunk's input samples lie, from the start of the current run: evenly spaced, or
     // one after the other.
     struct StridedInput
@@ -121,6 +173,13 @@ private:
         DoublePair PairAt(int32_t i) const noexcept { return DoublePair::Load(in + i); }
         DoubleQuad QuadAt(int32_t i) const noexcept { return DoubleQuad::Load(in + i); }
         ContiguousInput After(int32_t n) const noexcept { return {in + n}; }
+    };
+    // One after the other from a 16-byte boundary on; pairs only.
+    struct AlignedInput
+    {
+        const double* in;
+        double At(int32_t i) const noexcept { return in[i]; }
+        DoublePair PairAt(int32_t i) const noexcept { return DoublePair::LoadAligned(in + i); }
     };
 
     template <int Lanes, class Input>
@@ -150,13 +209,16 @@ private:
         }
     }
 
-    // Two or four frames, or slots, in the lanes of a DoublePair or a DoubleQuad.
+    // Two or four frames, or slots, in the lanes of a DoublePair or a DoubleQuad. The line is
+    // written first: v is then free to take the product v g in place, where storing the output
+    // first would keep it alive and cost a register copy per step.
     template <AllpassForm Form, class V>
     [[gnu::always_inline]] static inline void StepLanes(V xi, double* y, double* slot, V gg, V gg2) noexcept
     {
         V v;
-        Section<Form>(V::Load(slot), xi, gg, gg2, v).Store(y);
+        const V out = Section<Form>(V::Load(slot), xi, gg, gg2, v);
         v.Store(slot);
+        out.Store(y);
     }
 
     // n frames from y[0] on, through the straight stretch of the line from slot[0] on: four
@@ -193,8 +255,9 @@ private:
         if (i < n)
         {
             double v;
-            y[i] = Section<Form>(slot[i], x.At(i), g, oneMinusG2, v);
+            const double yi = Section<Form>(slot[i], x.At(i), g, oneMinusG2, v);
             slot[i] = v;
+            y[i] = yi;
         }
     }
 
@@ -209,7 +272,6 @@ private:
         int32_t w = m_Line.GetWriteIndex();
         if (frames < capacity - w)
         {
-            // The usual case, no wrap in the chunk: one run of the chunk length.
             StepRun<Lanes, Form>(x, out, line + w, frames);
             m_Line.SetWriteIndex(w + frames);
             return;

@@ -48,6 +48,15 @@ public:
     {
         const int32_t channels = m_nChannels;
         double* const out = GetOutputData();
+        if (channels == 1 && m_pRings)
+        {
+            // The graphs' delays: one channel, fed by a block of one output.
+            if (const InputRun run = GetInputRun(0); run.base && run.stride == 1)
+            {
+                m_pRings[0].ExchangeChunk(run.base, out, frames);
+                return;
+            }
+        }
         for (int32_t c = 0; c < channels; ++c)
         {
             const InputRun run = GetInputRun(c);

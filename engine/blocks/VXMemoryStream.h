@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/AlgoBase.h"
+#include "engine/blocks/DoublePair.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,12 +47,16 @@ public:
             const InputRun left = GetInputRun(0), right = GetInputRun(1);
             if (left.base != nullptr && right.base != nullptr)
             {
-                StepTwoChannels(frames,
-                                [&](int f, double* to)
-                                {
-                                    to[0] = left.base[f * left.stride];
-                                    to[1] = right.base[f * right.stride];
-                                });
+                // The usual source, a block of two outputs: its stereo frames lie side by side.
+                if (left.stride == 2 && right.stride == 2 && right.base == left.base + 1)
+                    StepTwoChannels(frames,
+                                    [&](int f) { return vx::dsp::DoublePair::Load(left.base + 2 * f); });
+                else
+                    StepTwoChannels(frames,
+                                    [&](int f) {
+                                        return vx::dsp::DoublePair::Of(left.base[f * left.stride],
+                                                                       right.base[f * right.stride]);
+                                    });
                 return;
             }
         }
@@ -104,7 +109,8 @@ public:
     int32_t GetFrameCounter() const noexcept { return m_nFrameCounter; }
 
 private:
-    // Two channels each way: the frames up to the next rewind in one straight run.
+    // Two channels each way: the frames up to the next rewind in one straight run, a stereo pair
+    // a step; input(f) gives frame f's pair.
     template <class Input> void StepTwoChannels(int frames, Input input) noexcept
     {
         double* out = GetOutputData();
@@ -113,11 +119,11 @@ private:
             const int run = std::max(1, std::min(frames - f, m_nChunkSize - m_nFrameCounter + 1));
             double* write = m_pWrite;
             double* read = m_pRead;
+#pragma GCC unroll 4
             for (int j = 0; j < run; ++j)
             {
-                input(f + j, write + 2 * j);
-                out[2 * (f + j)] = read[2 * j];
-                out[2 * (f + j) + 1] = read[2 * j + 1];
+                input(f + j).Store(write + 2 * j);
+                vx::dsp::DoublePair::Load(read + 2 * j).Store(out + 2 * (f + j));
             }
             f += run;
             m_nFrameCounter += run;

@@ -2,6 +2,7 @@
 
 #include "reverb/graphs/HostExchange.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -232,9 +233,12 @@ void H6KGraph<Kind>::ProcessFrames(Sample** in, Sample** out, int frames) noexce
 
     // Frame by frame: the exchange with "MemoryIO", the schedule run when the chunk is full,
     // one glider tick, the drain countdown. Only the frame that completes a chunk or drains
-    // the queue needs more than the exchange and the tick, so the frames up to it are
-    // exchanged in one run and their ticks counted down together.
+    // the queue needs more than the exchange and the tick, so the frames up to it have their
+    // ticks counted down together. The exchange touches only the host buffers and the chunks,
+    // which a drain leaves alone: it takes the frames up to the chunk's end in one go, past a
+    // drain.
     int n = 0;
+    int exchanged = 0; // host frames exchanged so far
     while (n < frames)
     {
         int run = -m_nFrameIndex; // frames up to the one that completes the chunk
@@ -243,13 +247,16 @@ void H6KGraph<Kind>::ProcessFrames(Sample** in, Sample** out, int frames) noexce
         if (run > frames - n)
             run = frames - n;
 
-        const int p = 2 * (m_nFrameIndex + h6k::kChunkFrames);
-        double* const chunkIn = inChunk + p;
-        const double* const chunkOut = outChunk + p;
-        // Input before output, frame by frame: the host may pass the same buffers both ways.
-        h6k::ExchangeFrames(inL != nullptr ? inL + n : nullptr, inR != nullptr ? inR + n : nullptr,
-                            outL != nullptr ? outL + n : nullptr, outR != nullptr ? outR + n : nullptr,
-                            chunkIn, chunkOut, run);
+        if (n == exchanged)
+        {
+            const int segment = std::min(-m_nFrameIndex, frames - n);
+            const int p = 2 * (m_nFrameIndex + h6k::kChunkFrames);
+            // Input before output, frame by frame: the host may pass the same buffers both ways.
+            h6k::ExchangeFramesOn(m_bAvx2, inL != nullptr ? inL + n : nullptr,
+                                  inR != nullptr ? inR + n : nullptr, outL != nullptr ? outL + n : nullptr,
+                                  outR != nullptr ? outR + n : nullptr, inChunk + p, outChunk + p, segment);
+            exchanged = n + segment;
+        }
         n += run;
         m_GliderManager.Tick(run - 1);
         if (m_bQueueCommands)

@@ -6,15 +6,23 @@
 // its exact double value. Out: the host gets no NaN, infinity or denormal: the sample rounded to
 // the host's type leaves as +0 unless it is a normal number.
 //
-// Four frames at a time in SSE2 lanes where the machine has them; every sample comes out exactly
-// as the one-sample forms ToHost and FromHost give it.
+// Four frames at a time in SSE2 lanes where the machine has them, and float channels eight at a
+// time through ExchangeFramesAvx2 where the graph runs its AVX2 build; every sample comes out
+// exactly as the one-sample forms ToHost and FromHost give it.
 // Threads: audio thread; noexcept, allocation-free.
 #pragma once
 
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZVB_HOST_EXCHANGE_AVX2 1
+#include <immintrin.h>
+#else
+#define ZVB_HOST_EXCHANGE_AVX2 0
 #endif
 
 namespace h6k
@@ -57,36 +65,63 @@ inline __m128d NormalOrZero(__m128d x) noexcept
         _mm_and_pd(_mm_cmpge_pd(a, _mm_set1_pd(0x1p-1022)), _mm_cmplt_pd(a, _mm_set1_pd(HUGE_VAL)));
     return _mm_and_pd(normal, x);
 }
+// x where it is finite, +0 elsewhere; a float is finite exactly when its double is.
+inline __m128 FiniteOrZero(__m128 x) noexcept
+{
+    return _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(x, AbsMaskPs()), _mm_set1_ps(HUGE_VALF)), x);
+}
+// x where it is a normal number, +0 elsewhere. On the bits of |x| as an integer, the normal
+// numbers are 2^23 .. 2^31 - 2^23 - 1: one exponent step more puts them above 2^24 - 1 and wraps
+// the infinities and NaNs round to negative, so one signed compare tells them apart.
 inline __m128 NormalOrZero(__m128 x) noexcept
 {
-    const __m128 a = _mm_and_ps(x, AbsMaskPs());
-    const __m128 normal =
-        _mm_and_ps(_mm_cmpge_ps(a, _mm_set1_ps(0x1p-126f)), _mm_cmplt_ps(a, _mm_set1_ps(HUGE_VALF)));
-    return _mm_and_ps(normal, x);
+    const __m128i a = _mm_and_si128(_mm_castps_si128(x), _mm_set1_epi32(0x7FFFFFFF));
+    const __m128i normal =
+        _mm_cmpgt_epi32(_mm_add_epi32(a, _mm_set1_epi32(0x00800000)), _mm_set1_epi32(0x00FFFFFF));
+    return _mm_and_ps(_mm_castsi128_ps(normal), x);
 }
 
-// Four frames in: left and right as pairs of doubles (frames 0-1 and 2-3 of each).
-inline void LoadFour(const float* p, __m128d& lo, __m128d& hi) noexcept
+// Four frames each way, from host frame 0 and chunk frame 0 on, every input read before any output
+// is written. Float channels are checked, interleaved and rounded as floats: four samples an
+// operation, and the chunk's stereo pairs widen or narrow in place.
+inline void ExchangeFour(const float* inL, const float* inR, float* outL, float* outR, double* chunkIn,
+                         const double* chunkOut) noexcept
 {
-    const __m128 v = _mm_loadu_ps(p);
-    lo = _mm_cvtps_pd(v);
-    hi = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+    const __m128 l = FiniteOrZero(_mm_loadu_ps(inL));
+    const __m128 r = FiniteOrZero(_mm_loadu_ps(inR));
+    const __m128 f01 =
+        _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(chunkOut)), _mm_cvtpd_ps(_mm_loadu_pd(chunkOut + 2)));
+    const __m128 f23 =
+        _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(chunkOut + 4)), _mm_cvtpd_ps(_mm_loadu_pd(chunkOut + 6)));
+    const __m128 lr01 = _mm_unpacklo_ps(l, r);
+    const __m128 lr23 = _mm_unpackhi_ps(l, r);
+    _mm_storeu_pd(chunkIn, _mm_cvtps_pd(lr01));
+    _mm_storeu_pd(chunkIn + 2, _mm_cvtps_pd(_mm_movehl_ps(lr01, lr01)));
+    _mm_storeu_pd(chunkIn + 4, _mm_cvtps_pd(lr23));
+    _mm_storeu_pd(chunkIn + 6, _mm_cvtps_pd(_mm_movehl_ps(lr23, lr23)));
+    _mm_storeu_ps(outL, NormalOrZero(_mm_shuffle_ps(f01, f23, _MM_SHUFFLE(2, 0, 2, 0))));
+    _mm_storeu_ps(outR, NormalOrZero(_mm_shuffle_ps(f01, f23, _MM_SHUFFLE(3, 1, 3, 1))));
 }
-inline void LoadFour(const double* p, __m128d& lo, __m128d& hi) noexcept
+// Double channels: two frames a pair.
+inline void ExchangeFour(const double* inL, const double* inR, double* outL, double* outR, double* chunkIn,
+                         const double* chunkOut) noexcept
 {
-    lo = _mm_loadu_pd(p);
-    hi = _mm_loadu_pd(p + 2);
-}
-// Four frames out, from pairs of doubles (frames 0-1 and 2-3 of one channel).
-inline void StoreFour(float* p, __m128d lo, __m128d hi) noexcept
-{
-    const __m128 v = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-    _mm_storeu_ps(p, NormalOrZero(v));
-}
-inline void StoreFour(double* p, __m128d lo, __m128d hi) noexcept
-{
-    _mm_storeu_pd(p, NormalOrZero(lo));
-    _mm_storeu_pd(p + 2, NormalOrZero(hi));
+    const __m128d l01 = FiniteOrZero(_mm_loadu_pd(inL));
+    const __m128d l23 = FiniteOrZero(_mm_loadu_pd(inL + 2));
+    const __m128d r01 = FiniteOrZero(_mm_loadu_pd(inR));
+    const __m128d r23 = FiniteOrZero(_mm_loadu_pd(inR + 2));
+    const __m128d f0 = _mm_loadu_pd(chunkOut);
+    const __m128d f1 = _mm_loadu_pd(chunkOut + 2);
+    const __m128d f2 = _mm_loadu_pd(chunkOut + 4);
+    const __m128d f3 = _mm_loadu_pd(chunkOut + 6);
+    _mm_storeu_pd(chunkIn, _mm_unpacklo_pd(l01, r01));
+    _mm_storeu_pd(chunkIn + 2, _mm_unpackhi_pd(l01, r01));
+    _mm_storeu_pd(chunkIn + 4, _mm_unpacklo_pd(l23, r23));
+    _mm_storeu_pd(chunkIn + 6, _mm_unpackhi_pd(l23, r23));
+    _mm_storeu_pd(outL, NormalOrZero(_mm_unpacklo_pd(f0, f1)));
+    _mm_storeu_pd(outL + 2, NormalOrZero(_mm_unpacklo_pd(f2, f3)));
+    _mm_storeu_pd(outR, NormalOrZero(_mm_unpackhi_pd(f0, f1)));
+    _mm_storeu_pd(outR + 2, NormalOrZero(_mm_unpackhi_pd(f2, f3)));
 }
 } // namespace exchange
 #endif
@@ -103,26 +138,7 @@ inline void ExchangeFrames(const Sample* inL, const Sample* inR, Sample* outL, S
 #if defined(__SSE2__)
     if (inL != nullptr && inR != nullptr && outL != nullptr && outR != nullptr)
         for (; j + 4 <= frames; j += 4)
-        {
-            using namespace exchange;
-            __m128d l01, l23, r01, r23;
-            LoadFour(inL + j, l01, l23);
-            LoadFour(inR + j, r01, r23);
-            l01 = FiniteOrZero(l01);
-            l23 = FiniteOrZero(l23);
-            r01 = FiniteOrZero(r01);
-            r23 = FiniteOrZero(r23);
-            const __m128d f0 = _mm_loadu_pd(chunkOut + 2 * j);
-            const __m128d f1 = _mm_loadu_pd(chunkOut + 2 * j + 2);
-            const __m128d f2 = _mm_loadu_pd(chunkOut + 2 * j + 4);
-            const __m128d f3 = _mm_loadu_pd(chunkOut + 2 * j + 6);
-            _mm_storeu_pd(chunkIn + 2 * j, _mm_unpacklo_pd(l01, r01));
-            _mm_storeu_pd(chunkIn + 2 * j + 2, _mm_unpackhi_pd(l01, r01));
-            _mm_storeu_pd(chunkIn + 2 * j + 4, _mm_unpacklo_pd(l23, r23));
-            _mm_storeu_pd(chunkIn + 2 * j + 6, _mm_unpackhi_pd(l23, r23));
-            StoreFour(outL + j, _mm_unpacklo_pd(f0, f1), _mm_unpacklo_pd(f2, f3));
-            StoreFour(outR + j, _mm_unpackhi_pd(f0, f1), _mm_unpackhi_pd(f2, f3));
-        }
+            exchange::ExchangeFour(inL + j, inR + j, outL + j, outR + j, chunkIn + 2 * j, chunkOut + 2 * j);
 #endif
     for (; j < frames; ++j)
     {
@@ -133,6 +149,80 @@ inline void ExchangeFrames(const Sample* inL, const Sample* inR, Sample* outL, S
         if (outR != nullptr)
             outR[j] = ToHost<Sample>(chunkOut[2 * j + 1]);
     }
+}
+
+#if ZVB_HOST_EXCHANGE_AVX2
+namespace exchange
+{
+__attribute__((target("avx2"))) inline __m256 FiniteOrZero(__m256 x) noexcept
+{
+    const __m256 a = _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+    return _mm256_and_ps(_mm256_cmp_ps(a, _mm256_set1_ps(HUGE_VALF), _CMP_LT_OQ), x);
+}
+// As the four-lane form.
+__attribute__((target("avx2"))) inline __m256 NormalOrZero(__m256 x) noexcept
+{
+    const __m256i a = _mm256_and_si256(_mm256_castps_si256(x), _mm256_set1_epi32(0x7FFFFFFF));
+    const __m256i normal =
+        _mm256_cmpgt_epi32(_mm256_add_epi32(a, _mm256_set1_epi32(0x00800000)), _mm256_set1_epi32(0x00FFFFFF));
+    return _mm256_and_ps(_mm256_castsi256_ps(normal), x);
+}
+// Eight frames each way, as ExchangeFour: the 128-bit halves of the 256-bit float operations hold
+// frames 0-3 and 4-7, and each chunk quad widens from or narrows to two stereo frames.
+__attribute__((target("avx2"))) inline void ExchangeEight(const float* inL, const float* inR, float* outL,
+                                                          float* outR, double* chunkIn,
+                                                          const double* chunkOut) noexcept
+{
+    const __m256 l = FiniteOrZero(_mm256_loadu_ps(inL));
+    const __m256 r = FiniteOrZero(_mm256_loadu_ps(inR));
+    const __m256 f0145 =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_loadu_pd(chunkOut))),
+                             _mm256_cvtpd_ps(_mm256_loadu_pd(chunkOut + 8)), 1);
+    const __m256 f2367 =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_loadu_pd(chunkOut + 4))),
+                             _mm256_cvtpd_ps(_mm256_loadu_pd(chunkOut + 12)), 1);
+    const __m256 lr0145 = _mm256_unpacklo_ps(l, r);
+    const __m256 lr2367 = _mm256_unpackhi_ps(l, r);
+    _mm256_storeu_pd(chunkIn, _mm256_cvtps_pd(_mm256_castps256_ps128(lr0145)));
+    _mm256_storeu_pd(chunkIn + 4, _mm256_cvtps_pd(_mm256_castps256_ps128(lr2367)));
+    _mm256_storeu_pd(chunkIn + 8, _mm256_cvtps_pd(_mm256_extractf128_ps(lr0145, 1)));
+    _mm256_storeu_pd(chunkIn + 12, _mm256_cvtps_pd(_mm256_extractf128_ps(lr2367, 1)));
+    _mm256_storeu_ps(outL, NormalOrZero(_mm256_shuffle_ps(f0145, f2367, _MM_SHUFFLE(2, 0, 2, 0))));
+    _mm256_storeu_ps(outR, NormalOrZero(_mm256_shuffle_ps(f0145, f2367, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+} // namespace exchange
+
+// ExchangeFrames of float channels, eight frames a step; only where the processor has AVX2.
+__attribute__((target("avx2"))) inline void ExchangeFramesAvx2(const float* inL, const float* inR,
+                                                               float* outL, float* outR, double* chunkIn,
+                                                               const double* chunkOut, int frames) noexcept
+{
+    int j = 0;
+    if (inL != nullptr && inR != nullptr && outL != nullptr && outR != nullptr)
+        for (; j + 8 <= frames; j += 8)
+            exchange::ExchangeEight(inL + j, inR + j, outL + j, outR + j, chunkIn + 2 * j, chunkOut + 2 * j);
+    if (j == frames)
+        return;
+    const auto at = [j](auto* p) { return p != nullptr ? p + j : nullptr; };
+    ExchangeFrames(at(inL), at(inR), at(outL), at(outR), chunkIn + 2 * j, chunkOut + 2 * j, frames - j);
+}
+#endif
+
+// ExchangeFrames, or ExchangeFramesAvx2 for float channels when `avx2` (the graph runs its AVX2
+// build, so the processor has it).
+template <class Sample>
+inline void ExchangeFramesOn(bool avx2, const Sample* inL, const Sample* inR, Sample* outL, Sample* outR,
+                             double* chunkIn, const double* chunkOut, int frames) noexcept
+{
+#if ZVB_HOST_EXCHANGE_AVX2
+    if constexpr (std::is_same_v<Sample, float>)
+        if (avx2)
+        {
+            ExchangeFramesAvx2(inL, inR, outL, outR, chunkIn, chunkOut, frames);
+            return;
+        }
+#endif
+    ExchangeFrames(inL, inR, outL, outR, chunkIn, chunkOut, frames);
 }
 
 } // namespace h6k

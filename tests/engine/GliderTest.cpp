@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "EngineTestBlocks.h"
 
@@ -160,6 +161,39 @@ TEST_F(GliderTest, TickCadence)
     EXPECT_TRUE(loose.IsActive());
     manager.Tick();
     EXPECT_FALSE(loose.IsActive());
+}
+
+TEST(GliderManagerTest, TicksInOneGoWhileIdleKeepTheCadenceOfSingleTicks)
+{
+    // An idle stretch ticked in one go (from the fresh countdowns, or from within the intervals),
+    // then a glide started on both managers: it must step and settle at the same frames.
+    for (int before : {0, 3})
+        for (int idle : {1, 2, 7, 8, 9, 31, 999, 1000, 1001, 2500})
+        {
+            GliderManager single, batched;
+            std::unique_ptr<GlideBlock> a(Make<GlideBlock>(0, 1, 32)), b(Make<GlideBlock>(0, 1, 32));
+            for (auto [manager, block] : {std::pair{&single, a.get()}, std::pair{&batched, b.get()}})
+            {
+                manager->SetIntervals(8, 1000);
+                block->SetGliderManager(manager);
+                block->SetSampleRate(8000.0);
+                block->gain.Configure(Glider::EXP1, 0.2, 1e-3);
+            }
+            for (int f = 0; f < before + idle; ++f)
+                single.Tick();
+            batched.Tick(before);
+            batched.Tick(idle);
+            a->gain.SetTarget(1.0, 0);
+            b->gain.SetTarget(1.0, 0);
+            for (int f = 0; f < 2100; ++f)
+            {
+                single.Tick();
+                batched.Tick();
+                ASSERT_EQ(a->gain.GetValue(), b->gain.GetValue())
+                    << before << " + " << idle << ", frame " << f;
+                ASSERT_EQ(single.GetActiveCount(), batched.GetActiveCount()) << before << " + " << idle;
+            }
+        }
 }
 
 TEST_F(GliderTest, ANewSampleRateStopsAGlideWhereItIs)

@@ -79,7 +79,10 @@ template <class T> class Rig
 public:
     // The block under test with `inputs` and `outputs` channels, every input fed by the source;
     // an execution rate other than 1 runs the block at that multiple of the source's rate.
-    Rig(int inputs, int outputs, double sampleRate = 44100.0, int blockSize = 32, double executionRate = 1.0)
+    // `crossed` feeds input c from the source's channel inputs + 1 - c, so that neighbouring
+    // inputs do not read neighbouring samples.
+    Rig(int inputs, int outputs, double sampleRate = 44100.0, int blockSize = 32, double executionRate = 1.0,
+        bool crossed = false)
     {
         AlgoBase::SetConstructionParameters(0, inputs > 0 ? inputs : 1, blockSize);
         source = std::make_unique<TestSource>();
@@ -94,10 +97,13 @@ public:
         block->SetGliderManager(&gliders);
         if (inputs > 0)
         {
-            std::vector<int> channels;
+            std::vector<int> channels, from;
             for (int c = 1; c <= inputs; ++c)
+            {
                 channels.push_back(c);
-            block->Connect(source.get(), channels, channels);
+                from.push_back(crossed ? inputs + 1 - c : c);
+            }
+            block->Connect(source.get(), from, channels);
         }
         if (sampleRate > 0.0)
             SetSampleRate(sampleRate);

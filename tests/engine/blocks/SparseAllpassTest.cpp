@@ -146,7 +146,8 @@ void ExpectChunkStepsMatchSingleSteps(ChunkStep step)
 {
     // Line lengths below, at and above the four frames a kernel step takes, chunks that end
     // inside a step or cross the line's wrap, and inputs one after the other, evenly spaced or
-    // one held value (stride 0); the outputs and the line must match Step to the bit.
+    // one held value (stride 0), starting on a 16-byte boundary in even chunks and off it in odd
+    // ones; the outputs and the line must match Step to the bit.
     const uint32_t seed = zvb::test::TestSeed(20261219u);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
@@ -173,12 +174,13 @@ void ExpectChunkStepsMatchSingleSteps(ChunkStep step)
                         std::vector<const double*> at;
                         std::vector<double> expected, out(static_cast<std::size_t>(frames)),
                             viaPointers = out;
+                        const int offset = chunk % 2;
                         for (int32_t f = 0; f < frames; ++f)
                         {
-                            at.push_back(&in[static_cast<std::size_t>(f * stride)]);
+                            at.push_back(&in[static_cast<std::size_t>(offset + f * stride)]);
                             expected.push_back(single.Step(*at.back()));
                         }
-                        step(chunked, in.data(), stride, out.data(), frames);
+                        step(chunked, in.data() + offset, stride, out.data(), frames);
                         pointers.StepChunk(at.data(), 1, viaPointers.data(), 1, frames);
                         ASSERT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double)))
                             << "chunk " << chunk << ", seed " << seed;

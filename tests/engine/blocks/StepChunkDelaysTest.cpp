@@ -294,6 +294,8 @@ std::vector<Case> Cases()
     return {
         MakeCase<VXDelay_1in_1out>("delay shorter than a chunk", 1, 1, {F::Audio}, DelayOf(0.005),
                                    DelayState()),
+        MakeCase<VXDelay_1in_1out>("delay longer than a chunk", 1, 1, {F::Audio}, DelayOf(0.047),
+                                   DelayState()),
         MakeCase<VXDelay_1in_1out>("delay of three channels", 3, 3, {F::Audio, F::Audio, F::Audio},
                                    DelayOf(0.047), DelayState()),
         MakeCase<VXDelay_1in_1out>("delay passing through", 2, 2, {F::Audio, F::Audio}, DelayOf(0.0),

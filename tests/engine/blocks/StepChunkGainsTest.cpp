@@ -55,6 +55,7 @@ struct Case
     // 1.5: the block runs 3 frames to the source's 2, so its inputs do not form runs of one
     // stride and the chunk step reads them through the per-frame pointers.
     double executionRate = 1.0;
+    bool crossedInputs = false; // input c fed from the source's channel inputs + 1 - c
 };
 
 // Settings given to both blocks before the start, and again (changed) in the middle of the run,
@@ -70,8 +71,8 @@ template <class T> void ExpectChunkStepMatchesFrameSteps(const Case& c, const Be
 {
     SCOPED_TRACE(c.name);
     const unsigned seed = zvb::test::TestSeed(kSeed);
-    Rig<T> framewise(c.inputs, c.outputs, c.sampleRate, c.blockSize, c.executionRate);
-    Rig<T> chunkwise(c.inputs, c.outputs, c.sampleRate, c.blockSize, c.executionRate);
+    Rig<T> framewise(c.inputs, c.outputs, c.sampleRate, c.blockSize, c.executionRate, c.crossedInputs);
+    Rig<T> chunkwise(c.inputs, c.outputs, c.sampleRate, c.blockSize, c.executionRate, c.crossedInputs);
     std::mt19937 randomA(seed), randomB(seed);
     behaviour.set(*framewise.block, randomA, 0);
     behaviour.set(*chunkwise.block, randomB, 0);
@@ -197,8 +198,11 @@ TEST(StepChunk, Gain)
 
 TEST(StepChunk, NoiseInjector)
 {
+    // Odd frame counts end on a single frame after the pairs of frames.
     for (const Case& c : {Case{"2 channels", 2, 2, 32, false},
-                          Case{"2 channels, inputs not in runs", 2, 2, 32, false, 44100.0, 1.5}})
+                          Case{"2 channels, inputs not in runs", 2, 2, 32, false, 44100.0, 1.5},
+                          Case{"2 channels, 7 frames", 2, 2, 7, false},
+                          Case{"2 channels crossed, 7 frames", 2, 2, 7, false, 44100.0, 1.0, true}})
         ExpectChunkStepMatchesFrameSteps<VXNoiseInjector_2in_2out>(
             c, {[](VXNoiseInjector_2in_2out& b, std::mt19937& random, int)
                 {
@@ -303,7 +307,8 @@ TEST(StepChunk, MemoryStream)
     // Chunk sizes equal to the block size and smaller (the positions rewind inside a chunk).
     for (double chunkSize : {32.0, 7.0, 1.0})
         for (const Case& c : {Case{"2 channels", 2, 2, 32, false},
-                              Case{"2 channels, inputs not in runs", 2, 2, 32, false, 44100.0, 1.5}})
+                              Case{"2 channels, inputs not in runs", 2, 2, 32, false, 44100.0, 1.5},
+                              Case{"2 channels crossed, 7 frames", 2, 2, 7, false, 44100.0, 1.0, true}})
             ExpectChunkStepMatchesFrameSteps<VXMemoryStream_2in_2out>(
                 c, {[chunkSize](VXMemoryStream_2in_2out& b, std::mt19937&, int phase)
                     {

@@ -3,13 +3,20 @@
 #include "BlockTestKit.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace blocktest;
 
 namespace
 {
 const Signal kFirstNoise{-0.49735093116760254, 0.43420612812042236, -0.3218097686767578, 0.17172563076019287};
+
+// Built for AVX2, as the graphs' AVX2 schedule builds the four-lane step.
+__attribute__((target("avx2"), flatten)) void StepFourLanes(VXNoiseInjector_2in_2out& block, int frames)
+{
+    block.StepChunkWide<4>(frames);
 }
+} // namespace
 
 TEST(VXNoiseInjector, FirstValuesAfterReset)
 {
@@ -69,4 +76,49 @@ TEST(VXNoiseInjector, ParametersAndTheirLimits)
     EXPECT_EQ(rig.block->GetNoiseGain(), 0.0);
     EXPECT_STREQ(Text([] { Make<VXNoiseInjector_2in_2out>(2, 1); }),
                  "The number of input and output channels must be the same.");
+}
+
+TEST(VXNoiseInjector, FourLaneChunkStepIsTheFrameSteps)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    // Chunks of whole fours and with one to three frames after them; the sequence runs on from
+    // chunk to chunk.
+    for (int blockSize : {32, 7, 5, 3})
+    {
+        SCOPED_TRACE(blockSize);
+        Rig<VXNoiseInjector_2in_2out> frames(2, 2, 44100.0, blockSize), quads(2, 2, 44100.0, blockSize);
+        Signals input(2);
+        for (int n = 0; n < 6 * blockSize; ++n)
+        {
+            input[0].push_back(std::sin(0.37 * n));
+            input[1].push_back(std::cos(0.11 * n));
+        }
+        for (Rig<VXNoiseInjector_2in_2out>* rig : {&frames, &quads})
+        {
+            rig->block->SetDataParmReal("NoiseGain", 1e-3);
+            rig->block->SetDataParmReal("NoiseOffs", 6e-8);
+            rig->Start();
+            rig->source->signal = input;
+        }
+        for (int chunk = 0; chunk < 6; ++chunk)
+        {
+            for (Rig<VXNoiseInjector_2in_2out>* rig : {&frames, &quads})
+                for (int f = 0; f < blockSize; ++f)
+                {
+                    rig->source->SetCurrentFrame(f);
+                    rig->source->Step();
+                }
+            for (int f = 0; f < blockSize; ++f)
+            {
+                frames.block->SetCurrentFrame(f);
+                frames.block->Step();
+            }
+            StepFourLanes(*quads.block, blockSize);
+            ASSERT_EQ(0, std::memcmp(frames.block->GetOutputBuffer(), quads.block->GetOutputBuffer(),
+                                     static_cast<std::size_t>(2 * blockSize) * sizeof(double)))
+                << "chunk " << chunk;
+            ASSERT_EQ(frames.block->GetCurrentFrame(), quads.block->GetCurrentFrame());
+        }
+    }
 }

@@ -260,6 +260,42 @@ TEST_P(H6KProcess, QueuedChangesApplyEvery128Samples)
     }
 }
 
+TEST_P(H6KProcess, AQueuedChangeLandsOnTheSameFramesForEveryCallLength)
+{
+    // Queued after 300 frames, the change waits for the drain at frame 384, inside a chunk that
+    // the long calls exchange in one go and the short ones frame by frame; its glide follows.
+    const Signal input = H6KTestSignal(kFrames, Seed());
+    const auto run = [&](const std::vector<int>& calls, bool change)
+    {
+        H6KTestRig rig(Options());
+        Signal first(2), rest(2);
+        for (int c = 0; c < 2; ++c)
+        {
+            first[c].assign(input[c].begin(), input[c].begin() + 300);
+            rest[c].assign(input[c].begin() + 300, input[c].end());
+        }
+        Signal out = rig.Run(first, Double(), calls);
+        if (change)
+            rig.Set("WET_GAIN", "GainDb", -6.0);
+        const Signal after = rig.Run(rest, Double(), calls);
+        for (int c = 0; c < 2; ++c)
+            out[c].insert(out[c].end(), after[c].begin(), after[c].end());
+        return out;
+    };
+    const Signal reference = run({kFrames}, true);
+    ExpectSame(run({7}, true), reference, "calls of 7");
+    ExpectSame(run({1, 31, 0, 64, 5, 200, 3}, true), reference, "mixed calls");
+    ExpectSame(run({1}, true), reference, "calls of 1");
+    const Signal unchanged = run({kFrames}, false);
+    bool differs = false;
+    for (int n = 0; n < kFrames; ++n)
+    {
+        ASSERT_TRUE(n >= 384 || reference[0][n] == unchanged[0][n]) << "changed before its drain at " << n;
+        differs = differs || reference[0][n] != unchanged[0][n];
+    }
+    EXPECT_TRUE(differs);
+}
+
 TEST_P(H6KProcess, ARestartBeginsLikeAFreshStart)
 {
     // A steady input up to the stop, so that every chunk handed on carries audio.

@@ -47,6 +47,17 @@ template <class T> bool SameBits(T a, T b)
 template <class Sample> class HostExchange : public ::testing::Test
 {
 };
+
+// The forms a graph runs the exchange in: the baseline one and, on a processor with AVX2, the one
+// of the AVX2 build (eight float frames a step).
+std::vector<bool> Avx2Forms()
+{
+#if ZVB_HOST_EXCHANGE_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        return {false, true};
+#endif
+    return {false};
+}
 using SampleTypes = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(HostExchange, SampleTypes);
 
@@ -56,34 +67,37 @@ TYPED_TEST(HostExchange, EverySampleAsItsOneSampleForm)
     const std::vector<Sample> ins = InputValues<Sample>();
     const std::vector<double> outs = OutputValues();
     const int n = static_cast<int>(ins.size());
-    // Every value in every lane position of the four-frame steps, and runs that leave a remainder.
-    for (int rotate = 0; rotate < n; ++rotate)
-        for (int frames : {1, 3, 4, 5, 8, 13, n})
-        {
-            std::vector<Sample> inL(n), inR(n), outL(n, Sample(7)), outR(n, Sample(7));
-            std::vector<double> chunkOut(2 * n), chunkIn(2 * n, 7.0);
-            for (int j = 0; j < n; ++j)
+    // Every value in every lane position of the four- and eight-frame steps, and runs that leave a
+    // remainder.
+    for (bool avx2 : Avx2Forms())
+        for (int rotate = 0; rotate < n; ++rotate)
+            for (int frames : {1, 3, 4, 5, 8, 9, 12, 13, n})
             {
-                inL[j] = ins[(j + rotate) % n];
-                inR[j] = ins[(j + 2 * rotate + 1) % n];
-                chunkOut[2 * j] = outs[(j + rotate) % n];
-                chunkOut[2 * j + 1] = outs[(j + 3 * rotate + 2) % n];
+                std::vector<Sample> inL(n), inR(n), outL(n, Sample(7)), outR(n, Sample(7));
+                std::vector<double> chunkOut(2 * n), chunkIn(2 * n, 7.0);
+                for (int j = 0; j < n; ++j)
+                {
+                    inL[j] = ins[(j + rotate) % n];
+                    inR[j] = ins[(j + 2 * rotate + 1) % n];
+                    chunkOut[2 * j] = outs[(j + rotate) % n];
+                    chunkOut[2 * j + 1] = outs[(j + 3 * rotate + 2) % n];
+                }
+                h6k::ExchangeFramesOn(avx2, inL.data(), inR.data(), outL.data(), outR.data(), chunkIn.data(),
+                                      chunkOut.data(), frames);
+                for (int j = 0; j < n; ++j)
+                {
+                    const bool done = j < frames;
+                    ASSERT_TRUE(SameBits(chunkIn[2 * j], done ? h6k::FromHost(inL[j]) : 7.0))
+                        << avx2 << " " << rotate << " " << j;
+                    ASSERT_TRUE(SameBits(chunkIn[2 * j + 1], done ? h6k::FromHost(inR[j]) : 7.0))
+                        << avx2 << " " << rotate << " " << j;
+                    ASSERT_TRUE(SameBits(outL[j], done ? h6k::ToHost<Sample>(chunkOut[2 * j]) : Sample(7)))
+                        << avx2 << " " << rotate << " " << j;
+                    ASSERT_TRUE(
+                        SameBits(outR[j], done ? h6k::ToHost<Sample>(chunkOut[2 * j + 1]) : Sample(7)))
+                        << avx2 << " " << rotate << " " << j;
+                }
             }
-            h6k::ExchangeFrames(inL.data(), inR.data(), outL.data(), outR.data(), chunkIn.data(),
-                                chunkOut.data(), frames);
-            for (int j = 0; j < n; ++j)
-            {
-                const bool done = j < frames;
-                ASSERT_TRUE(SameBits(chunkIn[2 * j], done ? h6k::FromHost(inL[j]) : 7.0))
-                    << rotate << " " << j;
-                ASSERT_TRUE(SameBits(chunkIn[2 * j + 1], done ? h6k::FromHost(inR[j]) : 7.0))
-                    << rotate << " " << j;
-                ASSERT_TRUE(SameBits(outL[j], done ? h6k::ToHost<Sample>(chunkOut[2 * j]) : Sample(7)))
-                    << rotate << " " << j;
-                ASSERT_TRUE(SameBits(outR[j], done ? h6k::ToHost<Sample>(chunkOut[2 * j + 1]) : Sample(7)))
-                    << rotate << " " << j;
-            }
-        }
 }
 
 TYPED_TEST(HostExchange, OneSampleForms)
@@ -99,30 +113,61 @@ TYPED_TEST(HostExchange, OneSampleForms)
     EXPECT_EQ(h6k::ToHost<Sample>(std::numeric_limits<double>::infinity()), Sample(0));
 }
 
+// The host passing one buffer pair both ways, crossed or not, and leaving channels out, over runs
+// that every step width of the exchange meets: frame j carries j + 1 in, 10 (j + 1) out, negated
+// on the right.
+template <class Sample> void ExpectSharedBuffersAndMissingChannels(bool avx2)
+{
+    const auto channel = [](int frames, double scale)
+    {
+        std::vector<Sample> v;
+        for (int j = 1; j <= frames; ++j)
+            v.push_back(Sample(scale * j));
+        return v;
+    };
+    const auto chunk = [](int frames, double scale, bool leftSilent = false)
+    {
+        std::vector<double> v;
+        for (int j = 1; j <= frames; ++j)
+        {
+            v.push_back(leftSilent ? 0.0 : scale * j);
+            v.push_back(-scale * j);
+        }
+        return v;
+    };
+    // One buffer pair both ways: each frame's input is taken before its output.
+    std::vector<Sample> left = channel(13, 1), right = channel(13, -1);
+    const std::vector<double> chunkOut = chunk(13, 10);
+    std::vector<double> chunkIn(26);
+    h6k::ExchangeFramesOn<Sample>(avx2, left.data(), right.data(), left.data(), right.data(), chunkIn.data(),
+                                  chunkOut.data(), 13);
+    EXPECT_EQ(chunkIn, chunk(13, 1));
+    EXPECT_EQ(left, channel(13, 10));
+    EXPECT_EQ(right, channel(13, -10));
+    // ... also with the channels crossed (the left input buffer is the right output).
+    std::vector<Sample> a = channel(11, 1), b = channel(11, -1);
+    h6k::ExchangeFramesOn<Sample>(avx2, a.data(), b.data(), b.data(), a.data(), chunkIn.data(),
+                                  chunkOut.data(), 11);
+    EXPECT_EQ(std::vector<double>(chunkIn.begin(), chunkIn.begin() + 22), chunk(11, 1));
+    EXPECT_EQ(b, channel(11, 10));
+    EXPECT_EQ(a, channel(11, -10));
+    // A missing input reads as silence, a missing output is skipped.
+    std::vector<Sample> out(13, Sample(9));
+    right = channel(13, -1);
+    h6k::ExchangeFramesOn<Sample>(avx2, nullptr, right.data(), out.data(), nullptr, chunkIn.data(),
+                                  chunkOut.data(), 13);
+    EXPECT_EQ(chunkIn, chunk(13, 1, true));
+    EXPECT_EQ(out, channel(13, 10));
+}
+
 TYPED_TEST(HostExchange, SharedBuffersAndMissingChannels)
 {
     using Sample = TypeParam;
-    // The host passes one buffer pair both ways: each frame's input is taken before its output.
-    std::vector<Sample> left = {1, 2, 3, 4, 5, 6}, right = {-1, -2, -3, -4, -5, -6};
-    std::vector<double> chunkOut = {10, -10, 20, -20, 30, -30, 40, -40, 50, -50, 60, -60}, chunkIn(12);
-    h6k::ExchangeFrames<Sample>(left.data(), right.data(), left.data(), right.data(), chunkIn.data(),
-                                chunkOut.data(), 6);
-    EXPECT_EQ(chunkIn, (std::vector<double>{1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6, -6}));
-    EXPECT_EQ(left, (std::vector<Sample>{10, 20, 30, 40, 50, 60}));
-    EXPECT_EQ(right, (std::vector<Sample>{-10, -20, -30, -40, -50, -60}));
-    // ... also with the channels crossed (the left input buffer is the right output).
-    std::vector<Sample> a = {1, 2, 3, 4, 5}, b = {-1, -2, -3, -4, -5};
-    h6k::ExchangeFrames<Sample>(a.data(), b.data(), b.data(), a.data(), chunkIn.data(), chunkOut.data(), 5);
-    EXPECT_EQ(std::vector<double>(chunkIn.begin(), chunkIn.begin() + 10),
-              (std::vector<double>{1, -1, 2, -2, 3, -3, 4, -4, 5, -5}));
-    EXPECT_EQ(b, (std::vector<Sample>{10, 20, 30, 40, 50}));
-    EXPECT_EQ(a, (std::vector<Sample>{-10, -20, -30, -40, -50}));
-    // A missing input reads as silence, a missing output is skipped.
-    std::vector<Sample> out(6, Sample(9));
-    h6k::ExchangeFrames<Sample>(nullptr, right.data(), out.data(), nullptr, chunkIn.data(), chunkOut.data(),
-                                6);
-    EXPECT_EQ(chunkIn, (std::vector<double>{0, -10, 0, -20, 0, -30, 0, -40, 0, -50, 0, -60}));
-    EXPECT_EQ(out, (std::vector<Sample>{10, 20, 30, 40, 50, 60}));
+    for (bool avx2 : Avx2Forms())
+    {
+        SCOPED_TRACE(avx2 ? "AVX2 form" : "baseline form");
+        ExpectSharedBuffersAndMissingChannels<Sample>(avx2);
+    }
 }
 
 } // namespace
