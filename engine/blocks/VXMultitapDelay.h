@@ -14,6 +14,7 @@
 #include "engine/AlgoBase.h"
 #include "engine/blocks/CircularBuffer.h"
 #include "engine/blocks/DoublePair.h"
+#include "engine/blocks/DoubleQuad.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -455,6 +456,118 @@ private:
         }
     }
 
+    // One moving tap, four frames at a time from frame 0: the four samples are written, then the
+    // four taps read, which is Step's order for every offset within [-(capacity - 4) + below, 0]
+    // (no read of frame f lands on the slot of a later frame of its four). "Linear" reads the
+    // slot before each position and the position itself as one pair. Returns the first frame not
+    // done: the four frames from there on hold an offset outside the range, a read of the line's
+    // first slot ("Linear", whose slot before is the last one), or fewer than four remain. The
+    // write index is set to that frame.
+#if defined(__SSE2__)
+    template <Interpolation Method>
+    int32_t StepOneMovingQuads(const InputRun* runs, double* out, int32_t n) noexcept
+    {
+        constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
+        const int32_t capacity = m_Line.GetCapacity();
+        const uint32_t mask = static_cast<uint32_t>(capacity) - 1u;
+        double* const line = m_Line.GetData();
+        const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
+        const uint32_t start = w0 + static_cast<uint32_t>(m_Line.GetIndexBias());
+        const int32_t lowest = -(capacity - 4) + below;
+        int32_t f = 0;
+        if (lowest > 0)
+            return f;
+        // trunc(u) lies in [lowest, 0] exactly when trunc(u) - lowest - 2^31 is at most
+        // -lowest - 2^31 (a signed compare of the unsigned difference); a NaN, or a value beyond
+        // the 32-bit range, truncates to INT_MIN, outside the range. Offsets in the range come
+        // from tap values within +-2^24, which FoldTapValue leaves as they are; the truncations
+        // and the subtraction are the scalar ones, lane by lane.
+        const __m128i shift =
+            _mm_set1_epi32(static_cast<int32_t>(0x80000000u + static_cast<uint32_t>(-lowest)));
+        const __m128i span =
+            _mm_set1_epi32(static_cast<int32_t>(0x80000000u ^ static_cast<uint32_t>(-lowest)));
+        const __m128i lineMask = _mm_set1_epi32(static_cast<int32_t>(mask));
+        const __m128i four = _mm_set1_epi32(4);
+        const __m128d rate = _mm_set1_pd(m_dRateFactor);
+        const __m128d one = _mm_set1_pd(1.0);
+        const InputRun in = runs[0];
+        const InputRun tap = runs[1];
+        __m128i newest =
+            _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int32_t>(start)));
+        for (; f + 4 <= n; f += 4, newest = _mm_add_epi32(newest, four))
+        {
+            using vx::dsp::DoublePair;
+            const double* const p = tap.base + f * tap.stride;
+            const __m128d v01 = _mm_mul_pd(DoublePair::Load(p, tap.stride).v, rate);
+            const __m128d v23 = _mm_mul_pd(DoublePair::Load(p + 2 * tap.stride, tap.stride).v, rate);
+            __m128d u01 = v01;
+            __m128d u23 = v23;
+            if constexpr (Method == Interpolation::Nearest)
+            {
+                u01 = _mm_sub_pd(v01, _mm_set1_pd(0.5));
+                u23 = _mm_sub_pd(v23, _mm_set1_pd(0.5));
+            }
+            const __m128i i01 = _mm_cvttpd_epi32(u01);
+            const __m128i i23 = _mm_cvttpd_epi32(u23);
+            const __m128i i = _mm_unpacklo_epi64(i01, i23);
+            const __m128i k = _mm_and_si128(_mm_add_epi32(i, newest), lineMask);
+            __m128i refused = _mm_cmpgt_epi32(_mm_add_epi32(i, shift), span);
+            if constexpr (Method == Interpolation::Linear)
+                refused = _mm_or_si128(refused, _mm_cmpeq_epi32(k, _mm_setzero_si128()));
+            if (_mm_movemask_epi8(refused) != 0)
+                break;
+            const double* const x = in.base + f * in.stride;
+            const DoublePair x01 = DoublePair::Load(x, in.stride);
+            const DoublePair x23 = DoublePair::Load(x + 2 * in.stride, in.stride);
+            const uint32_t w = (w0 + static_cast<uint32_t>(f)) & mask;
+            if (w + 4u <= static_cast<uint32_t>(capacity))
+            {
+                x01.Store(line + w);
+                x23.Store(line + w + 2);
+            }
+            else
+            {
+                line[w] = x01.Lane0();
+                line[(w + 1u) & mask] = x01.Lane1();
+                line[(w + 2u) & mask] = x23.Lane0();
+                line[(w + 3u) & mask] = x23.Lane1();
+            }
+            const uint32_t k0 = static_cast<uint32_t>(_mm_cvtsi128_si32(k));
+            const uint32_t k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1)));
+            const uint32_t k2 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 2)));
+            const uint32_t k3 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 3)));
+            __m128d r01;
+            __m128d r23;
+            if constexpr (Method == Interpolation::Nearest)
+            {
+                r01 = _mm_loadh_pd(_mm_load_sd(line + k0), line + k1);
+                r23 = _mm_loadh_pd(_mm_load_sd(line + k2), line + k3);
+            }
+            else
+            {
+                // Each position with the slot before it, {before, at}, in one load.
+                const __m128d p0 = _mm_loadu_pd(line + k0 - 1);
+                const __m128d p1 = _mm_loadu_pd(line + k1 - 1);
+                const __m128d p2 = _mm_loadu_pd(line + k2 - 1);
+                const __m128d p3 = _mm_loadu_pd(line + k3 - 1);
+                const __m128d fr01 = _mm_sub_pd(_mm_cvtepi32_pd(i01), v01);
+                const __m128d fr23 = _mm_sub_pd(_mm_cvtepi32_pd(i23), v23);
+                r01 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr01), _mm_unpackhi_pd(p0, p1)),
+                                 _mm_mul_pd(fr01, _mm_unpacklo_pd(p0, p1)));
+                r23 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr23), _mm_unpackhi_pd(p2, p3)),
+                                 _mm_mul_pd(fr23, _mm_unpacklo_pd(p2, p3)));
+            }
+            double* const y = out + f * 2;
+            _mm_storeu_pd(y, _mm_unpacklo_pd(x01.v, r01));
+            _mm_storeu_pd(y + 2, _mm_unpackhi_pd(x01.v, r01));
+            _mm_storeu_pd(y + 4, _mm_unpacklo_pd(x23.v, r23));
+            _mm_storeu_pd(y + 6, _mm_unpackhi_pd(x23.v, r23));
+        }
+        m_Line.SetWriteIndex(static_cast<int32_t>((w0 + static_cast<uint32_t>(f)) & mask));
+        return f;
+    }
+#endif
+
     // At least one moving tap: positions of every tap masked frame by frame, moving taps worked
     // out two frames at a time. k and weights give the held taps.
     template <Interpolation Method, int32_t Taps>
@@ -474,7 +587,13 @@ private:
         bool allMoving = true;
         for (int32_t t = 0; t < Taps; ++t)
             allMoving &= Taps == 1 || !held[t];
-        if (allMoving)
+        if constexpr (Taps == 1)
+        {
+            f = StepOneMovingQuads<Method>(runs, out, n);
+            if (f == n)
+                return;
+        }
+        else if (allMoving)
         {
             constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
             const int32_t capacity = m_Line.GetCapacity();
