@@ -140,43 +140,37 @@ private:
     template <int32_t Taps>
     [[gnu::always_inline]] static void HeldTaps(const InputRun* runs, int32_t n, bool* held) noexcept
     {
-#if defined(__SSE2__)
-        // Two taps from neighbouring channels of one block (a parameter block's two outputs):
-        // both are compared at once, frame by frame.
+        // Two taps that are the only two channels of one block (a parameter block's two outputs):
+        // the run is one straight stretch of 2n samples, compared with frame 0 four samples at a
+        // time.
         if constexpr (Taps == 2)
-            if (runs[1].base == runs[0].base + 1 && runs[1].stride == runs[0].stride && n > 1 &&
-                SameBits(runs[0].base[runs[0].stride], runs[0].base[0]) &&
-                SameBits(runs[1].base[runs[1].stride], runs[1].base[0]))
+            if (runs[1].base == runs[0].base + 1 && runs[0].stride == 2 && runs[1].stride == 2)
             {
+                typedef uint64_t Words2 __attribute__((vector_size(16)));
+                typedef uint64_t Words4 __attribute__((vector_size(32)));
                 const double* const p = runs[0].base;
-                const std::ptrdiff_t stride = runs[0].stride;
-                const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                __m128i same = _mm_set1_epi32(-1);
-                const double* q = p + 2 * stride;
-                int32_t f = 2;
-                const auto same4 = [&](const double* r)
+                Words2 first;
+                std::memcpy(&first, p, sizeof first);
+                const Words4 first4 = {first[0], first[1], first[0], first[1]};
+                Words4 differ4 = {};
+                int32_t f = 0;
+                for (; f + 2 <= n; f += 2)
                 {
-                    const __m128i a =
-                        _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r)));
-                    const __m128i b =
-                        _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + stride)));
-                    const __m128i c = _mm_cmpeq_epi32(
-                        first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 2 * stride)));
-                    const __m128i d = _mm_cmpeq_epi32(
-                        first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 3 * stride)));
-                    return _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d));
-                };
-                for (; f + 4 <= n; f += 4, q += 4 * stride)
-                    same = _mm_and_si128(same, same4(q));
-                for (; f < n; ++f, q += stride)
-                    same = _mm_and_si128(
-                        same, _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q))));
-                const int bits = _mm_movemask_epi8(same);
-                held[0] = (bits & 0x00FF) == 0x00FF;
-                held[1] = (bits & 0xFF00) == 0xFF00;
+                    Words4 w;
+                    std::memcpy(&w, p + 2 * f, sizeof w);
+                    differ4 |= w ^ first4;
+                }
+                Words2 differ = {differ4[0] | differ4[2], differ4[1] | differ4[3]};
+                if (f < n)
+                {
+                    Words2 w;
+                    std::memcpy(&w, p + 2 * f, sizeof w);
+                    differ |= w ^ first;
+                }
+                held[0] = differ[0] == 0;
+                held[1] = differ[1] == 0;
                 return;
             }
-#endif
         for (int32_t t = 0; t < Taps; ++t)
         {
             held[t] = true;
