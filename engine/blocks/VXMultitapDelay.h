@@ -75,7 +75,11 @@ public:
     // the graphs' fixed chunk lengths: the kernels gain nothing from a constant length, and such
     // clones use up the growth the compiler allows the graph's unit, which then no longer inlines
     // other blocks' kernels. (GCC's attribute; clang, which builds the fuzz targets, has none.)
-    ZVB_NO_CLONE void StepChunk(int frames) noexcept
+    ZVB_NO_CLONE void StepChunk(int frames) noexcept { StepChunkWide<2>(frames); }
+
+    // As StepChunk, with the kernels of one moving tap running Lanes (2 or 4) frames in the lanes
+    // of one vector: 4 only in code built for AVX2 (the graphs' second build of their schedule).
+    template <int Lanes> ZVB_NO_CLONE void StepChunkWide(int frames) noexcept
     {
         const int32_t taps = m_nTaps;
         const bool oneChannelPerTap = GetNumInputs() == taps + 1 && GetNumOutputs() == taps + 1;
@@ -85,14 +89,14 @@ public:
         {
             if (taps == 1)
             {
-                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 1>(frames)
-                                                       : StepRuns<Interpolation::Linear, 1>(frames))
+                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 1, Lanes>(frames)
+                                                       : StepRuns<Interpolation::Linear, 1, Lanes>(frames))
                     return;
             }
             else if (taps == 2)
             {
-                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 2>(frames)
-                                                       : StepRuns<Interpolation::Linear, 2>(frames))
+                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 2, Lanes>(frames)
+                                                       : StepRuns<Interpolation::Linear, 2, Lanes>(frames))
                     return;
             }
         }
@@ -120,7 +124,7 @@ private:
     // False, with nothing done, when an input has no run or reads the block's own outputs (a run
     // of them starts in frame 0): the kernels read the inputs and write the outputs in another
     // order than Step.
-    template <Interpolation Method, int32_t Taps> bool StepRuns(int frames) noexcept
+    template <Interpolation Method, int32_t Taps, int Lanes> bool StepRuns(int frames) noexcept
     {
         double* const out = GetOutputData();
         InputRun runs[Taps + 1];
@@ -132,7 +136,7 @@ private:
                                   std::less<const double*>()(runs[c].base, out + Taps + 1)))
                 return false;
         }
-        StepPiece<Method, Taps>(runs, out, frames);
+        StepPiece<Method, Taps, Lanes>(runs, out, frames);
         return true;
     }
 
@@ -195,7 +199,7 @@ private:
     // f lands on frame f + 1's slot. Taps that hold one value over the chunk read straight runs
     // of the line; moving taps are positioned two frames at a time. From the first pair with an
     // offset outside the range on, the frames run one by one as in Step.
-    template <Interpolation Method, int32_t Taps>
+    template <Interpolation Method, int32_t Taps, int Lanes>
     void StepPiece(const InputRun* runs, double* out, int32_t n) noexcept
     {
         constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
@@ -228,7 +232,7 @@ private:
         else if (allHeld)
             StepHeld<Method, Taps>(runs[0], out, offsets, weights, n);
         else
-            StepMoving<Method, Taps>(runs, out, held, offsets, weights, lowest, n);
+            StepMoving<Method, Taps, Lanes>(runs, out, held, offsets, weights, lowest, n);
     }
 
     // Frames f0 .. n - 1 one by one, exactly as Step.
@@ -450,6 +454,22 @@ private:
         }
     }
 
+    // Frames 0 and 1 (0 .. 3) of a run; runs of one channel (stride 1) and of one of two
+    // (stride 2) are read in whole vectors.
+    static vx::dsp::DoublePair PairOf(const double* p, std::ptrdiff_t stride) noexcept
+    {
+        return stride == 1 ? vx::dsp::DoublePair::Load(p) : vx::dsp::DoublePair::Load(p, stride);
+    }
+    static vx::dsp::DoubleQuad QuadOf(const double* p, std::ptrdiff_t stride) noexcept
+    {
+        using vx::dsp::DoubleQuad;
+        if (stride == 1)
+            return DoubleQuad::Load(p);
+        if (stride == 2)
+            return {__builtin_shufflevector(DoubleQuad::Load(p).v, DoubleQuad::Load(p + 4).v, 0, 2, 4, 6)};
+        return DoubleQuad::Of(p[0], p[stride], p[2 * stride], p[3 * stride]);
+    }
+
     // One moving tap, four frames at a time from frame 0: the four samples are written, then the
     // four taps read, which is Step's order for every offset within [-(capacity - 4) + below, 0]
     // (no read of frame f lands on the slot of a later frame of its four). "Linear" reads the
@@ -458,7 +478,7 @@ private:
     // first slot ("Linear", whose slot before is the last one), or fewer than four remain. The
     // write index is set to that frame.
 #if defined(__SSE2__)
-    template <Interpolation Method>
+    template <Interpolation Method, int Lanes>
     int32_t StepOneMovingQuads(const InputRun* runs, double* out, int32_t n) noexcept
     {
         constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
@@ -484,6 +504,8 @@ private:
         const __m128i four = _mm_set1_epi32(4);
         const __m128d rate = _mm_set1_pd(m_dRateFactor);
         const __m128d one = _mm_set1_pd(1.0);
+        const vx::dsp::DoubleQuad rate4 = vx::dsp::DoubleQuad::Same(m_dRateFactor);
+        const vx::dsp::DoubleQuad one4 = vx::dsp::DoubleQuad::Same(1.0);
         const InputRun in = runs[0];
         const InputRun tap = runs[1];
         __m128i newest =
@@ -491,9 +513,25 @@ private:
         for (; f + 4 <= n; f += 4, newest = _mm_add_epi32(newest, four))
         {
             using vx::dsp::DoublePair;
+            using vx::dsp::DoubleQuad;
+            using Half = DoubleQuad::Half;
             const double* const p = tap.base + f * tap.stride;
-            const __m128d v01 = _mm_mul_pd(DoublePair::Load(p, tap.stride).v, rate);
-            const __m128d v23 = _mm_mul_pd(DoublePair::Load(p + 2 * tap.stride, tap.stride).v, rate);
+            const double* const x = in.base + f * in.stride;
+            // Lanes 4: the frames' tap values in one quad, its halves for the truncations.
+            DoubleQuad v4;
+            __m128d v01;
+            __m128d v23;
+            if constexpr (Lanes == 4)
+            {
+                v4 = QuadOf(p, tap.stride) * rate4;
+                v01 = reinterpret_cast<__m128d>(v4.Low());
+                v23 = reinterpret_cast<__m128d>(v4.High());
+            }
+            else
+            {
+                v01 = _mm_mul_pd(PairOf(p, tap.stride).v, rate);
+                v23 = _mm_mul_pd(PairOf(p + 2 * tap.stride, tap.stride).v, rate);
+            }
             __m128d u01 = v01;
             __m128d u23 = v23;
             if constexpr (Method == Interpolation::Nearest)
@@ -510,52 +548,98 @@ private:
                 refused = _mm_or_si128(refused, _mm_cmpeq_epi32(k, _mm_setzero_si128()));
             if (_mm_movemask_epi8(refused) != 0)
                 break;
-            const double* const x = in.base + f * in.stride;
-            const DoublePair x01 = DoublePair::Load(x, in.stride);
-            const DoublePair x23 = DoublePair::Load(x + 2 * in.stride, in.stride);
             const uint32_t w = (w0 + static_cast<uint32_t>(f)) & mask;
-            if (w + 4u <= static_cast<uint32_t>(capacity))
-            {
-                x01.Store(line + w);
-                x23.Store(line + w + 2);
-            }
-            else
-            {
-                line[w] = x01.Lane0();
-                line[(w + 1u) & mask] = x01.Lane1();
-                line[(w + 2u) & mask] = x23.Lane0();
-                line[(w + 3u) & mask] = x23.Lane1();
-            }
+            const bool straight = w + 4u <= static_cast<uint32_t>(capacity);
             const uint32_t k0 = static_cast<uint32_t>(_mm_cvtsi128_si32(k));
             const uint32_t k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1)));
             const uint32_t k2 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 2)));
             const uint32_t k3 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 3)));
-            __m128d r01;
-            __m128d r23;
-            if constexpr (Method == Interpolation::Nearest)
+            double* const y = out + f * 2;
+            if constexpr (Lanes == 4)
             {
-                r01 = _mm_loadh_pd(_mm_load_sd(line + k0), line + k1);
-                r23 = _mm_loadh_pd(_mm_load_sd(line + k2), line + k3);
+                const DoubleQuad x4 = QuadOf(x, in.stride);
+                if (straight)
+                    x4.Store(line + w);
+                else
+                    for (uint32_t j = 0; j < 4u; ++j)
+                        line[(w + j) & mask] = x4.Lane(static_cast<int>(j));
+                DoubleQuad r;
+                if constexpr (Method == Interpolation::Nearest)
+                    r = DoubleQuad::Of(line[k0], line[k1], line[k2], line[k3]);
+                else
+                {
+                    // {slot before, slot} of frames 0 and 2, and of frames 1 and 3.
+                    const auto pairAt = [line](uint32_t kj)
+                    {
+                        Half h;
+                        std::memcpy(&h, line + kj - 1, sizeof h);
+                        return h;
+                    };
+                    const DoubleQuad::Lanes even =
+                        __builtin_shufflevector(pairAt(k0), pairAt(k2), 0, 1, 2, 3);
+                    const DoubleQuad::Lanes odd = __builtin_shufflevector(pairAt(k1), pairAt(k3), 0, 1, 2, 3);
+                    const DoubleQuad before = {__builtin_shufflevector(even, odd, 0, 4, 2, 6)};
+                    const DoubleQuad at = {__builtin_shufflevector(even, odd, 1, 5, 3, 7)};
+                    typedef int32_t Int4 __attribute__((vector_size(16)));
+                    const DoubleQuad fr =
+                        DoubleQuad{__builtin_convertvector(reinterpret_cast<Int4>(i), DoubleQuad::Lanes)} -
+                        v4;
+                    r = (one4 - fr) * at + fr * before;
+                }
+                // {x0, r0, x2, r2} and {x1, r1, x3, r3}.
+                const DoubleQuad low = {__builtin_shufflevector(x4.v, r.v, 0, 4, 2, 6)};
+                const DoubleQuad high = {__builtin_shufflevector(x4.v, r.v, 1, 5, 3, 7)};
+                const Half y01 = low.Low();
+                const Half y23 = high.Low();
+                const Half y45 = low.High();
+                const Half y67 = high.High();
+                std::memcpy(y, &y01, sizeof y01);
+                std::memcpy(y + 2, &y23, sizeof y23);
+                std::memcpy(y + 4, &y45, sizeof y45);
+                std::memcpy(y + 6, &y67, sizeof y67);
             }
             else
             {
-                // Each position with the slot before it, {before, at}, in one load.
-                const __m128d p0 = _mm_loadu_pd(line + k0 - 1);
-                const __m128d p1 = _mm_loadu_pd(line + k1 - 1);
-                const __m128d p2 = _mm_loadu_pd(line + k2 - 1);
-                const __m128d p3 = _mm_loadu_pd(line + k3 - 1);
-                const __m128d fr01 = _mm_sub_pd(_mm_cvtepi32_pd(i01), v01);
-                const __m128d fr23 = _mm_sub_pd(_mm_cvtepi32_pd(i23), v23);
-                r01 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr01), _mm_unpackhi_pd(p0, p1)),
-                                 _mm_mul_pd(fr01, _mm_unpacklo_pd(p0, p1)));
-                r23 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr23), _mm_unpackhi_pd(p2, p3)),
-                                 _mm_mul_pd(fr23, _mm_unpacklo_pd(p2, p3)));
+                const DoublePair x01 = PairOf(x, in.stride);
+                const DoublePair x23 = PairOf(x + 2 * in.stride, in.stride);
+                if (straight)
+                {
+                    x01.Store(line + w);
+                    x23.Store(line + w + 2);
+                }
+                else
+                {
+                    line[w] = x01.Lane0();
+                    line[(w + 1u) & mask] = x01.Lane1();
+                    line[(w + 2u) & mask] = x23.Lane0();
+                    line[(w + 3u) & mask] = x23.Lane1();
+                }
+                __m128d r01;
+                __m128d r23;
+                if constexpr (Method == Interpolation::Nearest)
+                {
+                    r01 = _mm_loadh_pd(_mm_load_sd(line + k0), line + k1);
+                    r23 = _mm_loadh_pd(_mm_load_sd(line + k2), line + k3);
+                }
+                else
+                {
+                    // Each position with the slot before it, {before, at}, in one load.
+                    const __m128d p0 = _mm_loadu_pd(line + k0 - 1);
+                    const __m128d p1 = _mm_loadu_pd(line + k1 - 1);
+                    const __m128d p2 = _mm_loadu_pd(line + k2 - 1);
+                    const __m128d p3 = _mm_loadu_pd(line + k3 - 1);
+                    const __m128d fr01 = _mm_sub_pd(_mm_cvtepi32_pd(i01), v01);
+                    const __m128d fr23 = _mm_sub_pd(_mm_cvtepi32_pd(i23), v23);
+                    r01 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr01), _mm_unpackhi_pd(p0, p1)),
+                                     _mm_mul_pd(fr01, _mm_unpacklo_pd(p0, p1)));
+                    r23 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr23), _mm_unpackhi_pd(p2, p3)),
+                                     _mm_mul_pd(fr23, _mm_unpacklo_pd(p2, p3)));
+                }
+                _mm_storeu_pd(y, _mm_unpacklo_pd(x01.v, r01));
+                _mm_storeu_pd(y + 2, _mm_unpackhi_pd(x01.v, r01));
+                _mm_storeu_pd(y + 4, _mm_unpacklo_pd(x23.v, r23));
+                _mm_storeu_pd(y + 6, _mm_unpackhi_pd(x23.v, r23));
             }
-            double* const y = out + f * 2;
-            _mm_storeu_pd(y, _mm_unpacklo_pd(x01.v, r01));
-            _mm_storeu_pd(y + 2, _mm_unpackhi_pd(x01.v, r01));
-            _mm_storeu_pd(y + 4, _mm_unpacklo_pd(x23.v, r23));
-            _mm_storeu_pd(y + 6, _mm_unpackhi_pd(x23.v, r23));
         }
         m_Line.SetWriteIndex(static_cast<int32_t>((w0 + static_cast<uint32_t>(f)) & mask));
         return f;
@@ -564,7 +648,7 @@ private:
 
     // At least one moving tap: positions of every tap masked frame by frame, moving taps worked
     // out two frames at a time. k and weights give the held taps.
-    template <Interpolation Method, int32_t Taps>
+    template <Interpolation Method, int32_t Taps, int Lanes>
     void StepMoving(const InputRun* runs, double* out, const bool* held, const uint32_t* k,
                     const double* weights, int32_t lowest, int32_t n) noexcept
     {
@@ -583,7 +667,7 @@ private:
             allMoving &= Taps == 1 || !held[t];
         if constexpr (Taps == 1)
         {
-            f = StepOneMovingQuads<Method>(runs, out, n);
+            f = StepOneMovingQuads<Method, Lanes>(runs, out, n);
             if (f == n)
                 return;
         }

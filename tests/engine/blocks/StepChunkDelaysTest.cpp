@@ -120,11 +120,21 @@ std::vector<double> LineState(const vx::dsp::CircularBuffer& line)
     return s;
 }
 
+// The chunk step as the graphs' AVX2 schedule builds it: a block that offers four-lane kernels
+// runs them, compiled for AVX2.
+template <class T> __attribute__((target("avx2"), flatten)) void StepChunkFourLanes(T& block, int frames)
+{
+    if constexpr (requires { block.template StepChunkWide<4>(frames); })
+        block.template StepChunkWide<4>(frames);
+    else
+        block.StepChunk(frames);
+}
+
 // Runs the case once per frame and once per chunk, for chunks of `frames` frames (the block size
 // or fewer, as for a half-rate part of a graph), and compares after every chunk.
 template <class T>
 void ExpectChunksMatchSteps(int inputs, int outputs, const std::vector<Feed>& feeds, const Setup<T>& setup,
-                            const State<T>& state, uint32_t seed)
+                            const State<T>& state, uint32_t seed, bool fourLanes)
 {
     for (const int frames : {kBlockSize, 13, 1})
     {
@@ -157,6 +167,8 @@ void ExpectChunksMatchSteps(int inputs, int outputs, const std::vector<Feed>& fe
                         rig->block->SetCurrentFrame(f);
                         rig->block->Step();
                     }
+                else if (fourLanes)
+                    StepChunkFourLanes(*rig->block, frames);
                 else
                     rig->block->StepChunk(frames);
                 for (int f = 0; f < frames; ++f)
@@ -175,15 +187,15 @@ void ExpectChunksMatchSteps(int inputs, int outputs, const std::vector<Feed>& fe
 struct Case
 {
     std::string name;
-    std::function<void(uint32_t seed)> run;
+    std::function<void(uint32_t seed, bool fourLanes)> run;
 };
 
 template <class T>
 Case MakeCase(std::string name, int inputs, int outputs, std::vector<Feed> feeds, Setup<T> setup,
               State<T> state)
 {
-    return {std::move(name),
-            [=](uint32_t seed) { ExpectChunksMatchSteps<T>(inputs, outputs, feeds, setup, state, seed); }};
+    return {std::move(name), [=](uint32_t seed, bool fourLanes)
+            { ExpectChunksMatchSteps<T>(inputs, outputs, feeds, setup, state, seed, fourLanes); }};
 }
 
 State<VXDelay_1in_1out> DelayState()
@@ -373,6 +385,19 @@ TEST(StepChunkDelays, ChunkStepsMatchFrameSteps)
     for (const Case& c : Cases())
     {
         SCOPED_TRACE(c.name);
-        c.run(seed);
+        c.run(seed, false);
+    }
+}
+
+TEST(StepChunkDelays, FourLaneChunkStepsMatchFrameSteps)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const uint32_t seed = zvb::test::TestSeed(20261218u);
+    SCOPED_TRACE(seed);
+    for (const Case& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        c.run(seed, true);
     }
 }
