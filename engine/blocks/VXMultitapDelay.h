@@ -230,7 +230,7 @@ private:
         if (!inside)
             StepFrames<Method, Taps>(runs, out, 0, n);
         else if (allHeld)
-            StepHeld<Method, Taps>(runs[0], out, offsets, weights, n);
+            StepHeld<Method, Taps, Lanes>(runs[0], out, offsets, weights, n);
         else
             StepMoving<Method, Taps, Lanes>(runs, out, held, offsets, weights, lowest, n);
     }
@@ -277,7 +277,7 @@ private:
     // Every tap holds one value: frame f of tap t reads line[(k[t] + f) & mask] (and the slot
     // before it for "Linear"). Straight runs, split where the write or any read reaches the end
     // of the line.
-    template <Interpolation Method, int32_t Taps>
+    template <Interpolation Method, int32_t Taps, int Lanes>
     void StepHeld(InputRun in, double* out, const uint32_t* k, const double* weights, int32_t n) noexcept
     {
         using vx::dsp::DoublePair;
@@ -288,12 +288,16 @@ private:
         const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
         DoublePair nearPair[Taps];
         DoublePair farPair[Taps];
+        vx::dsp::DoubleQuad nearQuad[Taps];
+        vx::dsp::DoubleQuad farQuad[Taps];
         double nearWeight[Taps];
         for (int32_t t = 0; t < Taps; ++t)
         {
             nearWeight[t] = 1.0 - weights[t];
             nearPair[t] = DoublePair::Same(nearWeight[t]);
             farPair[t] = DoublePair::Same(weights[t]);
+            nearQuad[t] = vx::dsp::DoubleQuad::Same(nearWeight[t]);
+            farQuad[t] = vx::dsp::DoubleQuad::Same(weights[t]);
         }
         for (int32_t f = 0; f < n;)
         {
@@ -329,7 +333,52 @@ private:
                 continue;
             }
             f += m & ~1;
-            for (const double* const end = slot + (m & ~1); slot != end; slot += 2)
+            const double* const end = slot + (m & ~1);
+            if constexpr (Lanes == 4)
+                for (; end - slot >= 4; slot += 4)
+                {
+                    using vx::dsp::DoubleQuad;
+                    const DoubleQuad x4 = QuadOf(x, in.stride);
+                    x4.Store(slot);
+                    DoubleQuad r[Taps];
+                    for (int32_t t = 0; t < Taps; ++t)
+                    {
+                        if constexpr (Method == Interpolation::Nearest)
+                            r[t] = DoubleQuad::Load(a[t]);
+                        else
+                            r[t] = nearQuad[t] * DoubleQuad::Load(a[t]) +
+                                   farQuad[t] * DoubleQuad::Load(a[t] - 1);
+                        a[t] += 4;
+                    }
+                    // The frames' channels, interleaved, as pairs of neighbouring outputs.
+                    DoubleQuad::Half pairs[channels * 2];
+                    if constexpr (Taps == 1)
+                    {
+                        const DoubleQuad even = {__builtin_shufflevector(x4.v, r[0].v, 0, 4, 2, 6)};
+                        const DoubleQuad odd = {__builtin_shufflevector(x4.v, r[0].v, 1, 5, 3, 7)};
+                        pairs[0] = even.Low();
+                        pairs[1] = odd.Low();
+                        pairs[2] = even.High();
+                        pairs[3] = odd.High();
+                    }
+                    else
+                    {
+                        const DoubleQuad xr = {__builtin_shufflevector(x4.v, r[0].v, 0, 4, 2, 6)};
+                        const DoubleQuad sx = {__builtin_shufflevector(r[1].v, x4.v, 0, 5, 2, 7)};
+                        const DoubleQuad rs = {__builtin_shufflevector(r[0].v, r[1].v, 1, 5, 3, 7)};
+                        pairs[0] = xr.Low();
+                        pairs[1] = sx.Low();
+                        pairs[2] = rs.Low();
+                        pairs[3] = xr.High();
+                        pairs[4] = sx.High();
+                        pairs[5] = rs.High();
+                    }
+                    for (int32_t h = 0; h < channels * 2; ++h)
+                        std::memcpy(y + 2 * h, &pairs[h], sizeof pairs[h]);
+                    x += 4 * in.stride;
+                    y += 4 * channels;
+                }
+            for (; slot != end; slot += 2)
             {
                 const DoublePair x01 = DoublePair::Load(x, in.stride);
                 x01.Store(slot);
