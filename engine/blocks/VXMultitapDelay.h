@@ -380,7 +380,7 @@ private:
                 }
             for (; slot != end; slot += 2)
             {
-                const DoublePair x01 = DoublePair::Load(x, in.stride);
+                const DoublePair x01 = PairOf(x, in.stride);
                 x01.Store(slot);
                 x01.Store(y, channels);
                 for (int32_t t = 0; t < Taps; ++t)
