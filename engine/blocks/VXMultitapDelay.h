@@ -212,6 +212,8 @@ private:
         double weights[Taps] = {};
         bool allHeld = true;
         bool inside = true;
+        // Quads of frames: frame f's reads come after the writes of up to three later frames.
+        bool quadsInside = Lanes == 4;
         HeldTaps<Taps>(runs + 1, n, held);
         for (int32_t t = 0; t < Taps; ++t)
         {
@@ -226,11 +228,12 @@ private:
             offsets[t] = static_cast<uint32_t>(i) + start;
             weights[t] = static_cast<double>(i) - v;
             inside &= i >= lowest && i <= 0;
+            quadsInside &= i >= lowest + 2;
         }
         if (!inside)
             StepFrames<Method, Taps>(runs, out, 0, n);
         else if (allHeld)
-            StepHeld<Method, Taps, Lanes>(runs[0], out, offsets, weights, n);
+            StepHeld<Method, Taps, Lanes>(runs[0], out, offsets, weights, quadsInside, n);
         else
             StepMoving<Method, Taps, Lanes>(runs, out, held, offsets, weights, lowest, n);
     }
@@ -276,9 +279,11 @@ private:
 
     // Every tap holds one value: frame f of tap t reads line[(k[t] + f) & mask] (and the slot
     // before it for "Linear"). Straight runs, split where the write or any read reaches the end
-    // of the line.
+    // of the line. With quads (Lanes 4, every offset within [-(capacity - 4) + below, 0], where
+    // no read of frame f lands on the slots of frames f + 1 .. f + 3) four frames at a time.
     template <Interpolation Method, int32_t Taps, int Lanes>
-    void StepHeld(InputRun in, double* out, const uint32_t* k, const double* weights, int32_t n) noexcept
+    void StepHeld(InputRun in, double* out, const uint32_t* k, const double* weights, bool quads,
+                  int32_t n) noexcept
     {
         using vx::dsp::DoublePair;
         constexpr int32_t channels = Taps + 1;
@@ -335,7 +340,7 @@ private:
             f += m & ~1;
             const double* const end = slot + (m & ~1);
             if constexpr (Lanes == 4)
-                for (; end - slot >= 4; slot += 4)
+                for (; quads && end - slot >= 4; slot += 4)
                 {
                     using vx::dsp::DoubleQuad;
                     const DoubleQuad x4 = QuadOf(x, in.stride);

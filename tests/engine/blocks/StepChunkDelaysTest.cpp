@@ -31,15 +31,17 @@ constexpr double kRate = 1000.0;
 // What a channel of the random input holds.
 enum class Feed
 {
-    Audio,      // noise in [-1, 1]
-    Tap,        // tap delays in seconds: mostly within the line, some beyond it, negative or not finite
-    HeldTap,    // as Tap, one value held over each chunk (taps fed by parameters)
-    Sweep,      // tap delays gliding between 33 and 57 samples, as an oscillator drives them
-    SweepShort, // gliding between 18 and 46 samples: across the chunk length
-    SweepLong,  // gliding between 51 and 65 samples: across the end of the 64-sample line
-    NearZero,   // tap delays between -1.4 and -0.1 samples (negative), for lines of one or two samples
-    HeldShort,  // tap delays between 0 and 3.5 samples, one value held over each chunk
-    NearChunk,  // tap delays between 31.05 and 31.95 samples, moving every frame: just under a chunk
+    Audio,       // noise in [-1, 1]
+    Tap,         // tap delays in seconds: mostly within the line, some beyond it, negative or not finite
+    HeldTap,     // as Tap, one value held over each chunk (taps fed by parameters)
+    Sweep,       // tap delays gliding between 33 and 57 samples, as an oscillator drives them
+    SweepShort,  // gliding between 18 and 46 samples: across the chunk length
+    SweepLong,   // gliding between 51 and 65 samples: across the end of the 64-sample line
+    NearZero,    // tap delays between -1.4 and -0.1 samples (negative), for lines of one or two samples
+    HeldShort,   // tap delays between 0 and 3.5 samples, one value held over each chunk
+    NearChunk,   // tap delays between 31.05 and 31.95 samples, moving every frame: just under a chunk
+    HeldNearEnd, // tap delays between 59.5 and 63.5 samples, one value held over each chunk: the
+                 // oldest samples of the 64-sample line
 };
 
 Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
@@ -51,7 +53,8 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
     for (std::size_t f = 0; f < frames; ++f)
     {
         double& x = s[f];
-        if ((feed == Feed::HeldTap || feed == Feed::HeldShort) && f % kBlockSize != 0)
+        if ((feed == Feed::HeldTap || feed == Feed::HeldShort || feed == Feed::HeldNearEnd) &&
+            f % kBlockSize != 0)
         {
             x = s[f - 1];
             continue;
@@ -61,9 +64,10 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
             x = audio(random);
             continue;
         }
-        if (feed == Feed::HeldShort)
+        if (feed == Feed::HeldShort || feed == Feed::HeldNearEnd)
         {
-            x = std::uniform_real_distribution<double>(0.0, 0.0035)(random);
+            x = feed == Feed::HeldShort ? std::uniform_real_distribution<double>(0.0, 0.0035)(random)
+                                        : std::uniform_real_distribution<double>(0.0595, 0.0635)(random);
             continue;
         }
         if (feed == Feed::NearZero || feed == Feed::NearChunk)
@@ -319,6 +323,15 @@ std::vector<Case> Cases()
         MakeCase<VXMultitapDelay_3in_3out>(
             "multitap held taps linear", 3, 3, {F::Audio, F::HeldTap, F::HeldTap},
             Multitap<VXMultitapDelay_3in_3out>("Linear"), MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_3in_3out>(
+            "multitap held taps near the line end linear", 3, 3, {F::Audio, F::HeldNearEnd, F::HeldNearEnd},
+            Multitap<VXMultitapDelay_3in_3out>("Linear"), MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_2in_2out>(
+            "multitap held tap near the line end nearest", 2, 2, {F::Audio, F::HeldNearEnd},
+            Multitap<VXMultitapDelay_2in_2out>("Nearest"), MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_2in_2out>(
+            "multitap tap sweeping across the line end nearest", 2, 2, {F::Audio, F::SweepLong},
+            Multitap<VXMultitapDelay_2in_2out>("Nearest"), MultitapState<VXMultitapDelay_2in_2out>()),
         MakeCase<VXMultitapDelay_3in_3out>(
             "multitap held and moving taps", 3, 3, {F::Audio, F::HeldTap, F::Tap},
             Multitap<VXMultitapDelay_3in_3out>("Linear"), MultitapState<VXMultitapDelay_3in_3out>()),
