@@ -509,7 +509,7 @@ private:
     }
 
     // Frames 0 and 1 (0 .. 3) of a run; runs of one channel (stride 1) and of one of two
-    // (stride 2) are read in whole vectors.
+    // (stride 2) are read in whole vectors, which reach no sample after the last frame's.
     static vx::dsp::DoublePair PairOf(const double* p, std::ptrdiff_t stride) noexcept
     {
         return stride == 1 ? vx::dsp::DoublePair::Load(p) : vx::dsp::DoublePair::Load(p, stride);
@@ -520,7 +520,7 @@ private:
         if (stride == 1)
             return DoubleQuad::Load(p);
         if (stride == 2)
-            return {__builtin_shufflevector(DoubleQuad::Load(p).v, DoubleQuad::Load(p + 4).v, 0, 2, 4, 6)};
+            return {__builtin_shufflevector(DoubleQuad::Load(p).v, DoubleQuad::Load(p + 3).v, 0, 2, 5, 7)};
         return DoubleQuad::Of(p[0], p[stride], p[2 * stride], p[3 * stride]);
     }
 
