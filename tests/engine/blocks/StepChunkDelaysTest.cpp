@@ -414,3 +414,141 @@ TEST(StepChunkDelays, FourLaneChunkStepsMatchFrameSteps)
         c.run(seed, true);
     }
 }
+
+namespace
+{
+
+// A multitap fed as the graphs feed it: the audio from a block of one channel (a contiguous
+// run), the taps from one block each or, for two taps, from the two channels of one block. Lines
+// from four samples (the four-lane kernels' width) to twice the chunk; the taps alternate by chunk
+// between held values and sweeps, both anywhere from just beyond the newest sample to just beyond
+// the oldest, so that reads cross the line's end and the quads' range limits in every chunk form.
+template <class T>
+void ExpectContiguousFeedsMatchSteps(int taps, bool tapsFromOneBlock, const char* method, int capacity,
+                                     int frames, bool fourLanes, uint32_t seed)
+{
+    constexpr int kRuns = 24;
+    std::mt19937 random(seed);
+    const std::size_t length = static_cast<std::size_t>(kRuns * frames);
+    Signal audio(length);
+    Signals tapSignals(static_cast<std::size_t>(taps), Signal(length));
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    std::uniform_real_distribution<double> anywhere(-1.5, capacity + 1.5);
+    for (std::size_t f = 0; f < length; ++f)
+        audio[f] = noise(random);
+    for (int t = 0; t < taps; ++t)
+    {
+        Signal& s = tapSignals[static_cast<std::size_t>(t)];
+        for (std::size_t f = 0; f < length; ++f)
+        {
+            const std::size_t k = f / static_cast<std::size_t>(frames);
+            const bool held = (k + static_cast<std::size_t>(t)) % 2 == 0;
+            if (held && f % static_cast<std::size_t>(frames) != 0)
+                s[f] = s[f - 1];
+            else
+                s[f] = (held ? anywhere(random)
+                             : 0.5 * capacity +
+                                   (0.5 * capacity + 1.5) * std::sin(0.37 * static_cast<double>(f) + t)) /
+                       kRate;
+        }
+    }
+    struct Chain
+    {
+        std::unique_ptr<TestSource> audio;
+        std::vector<std::unique_ptr<TestSource>> taps;
+        std::unique_ptr<T> block;
+    };
+    Chain steps;
+    Chain chunks;
+    for (Chain* c : {&steps, &chunks})
+    {
+        AlgoBase::SetConstructionParameters(0, 1, kBlockSize);
+        c->audio = std::make_unique<TestSource>();
+        c->audio->signal = {audio};
+        c->block = Make<T>(taps + 1, taps + 1, kBlockSize);
+        c->block->Connect(c->audio.get(), {1}, {1});
+        const int sources = tapsFromOneBlock ? 1 : taps;
+        for (int s = 0; s < sources; ++s)
+        {
+            const int channels = tapsFromOneBlock ? taps : 1;
+            AlgoBase::SetConstructionParameters(0, channels, kBlockSize);
+            c->taps.push_back(std::make_unique<TestSource>());
+            std::vector<int> from;
+            std::vector<int> to;
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                c->taps.back()->signal.push_back(tapSignals[static_cast<std::size_t>(s + ch)]);
+                from.push_back(ch + 1);
+                to.push_back(s + ch + 2);
+            }
+            c->block->Connect(c->taps.back().get(), from, to);
+        }
+        c->block->SetSampleRate(kRate);
+        c->block->SetDataParmReal("MaxDelayTime", capacity / kRate);
+        c->block->SetDataParmText("InterpolationMethod", method);
+        c->block->Reset();
+        c->block->SetState(AlgoBase::kRunning);
+    }
+    ASSERT_EQ(capacity, steps.block->GetLine().GetCapacity());
+    const auto outputs = static_cast<std::size_t>((taps + 1) * frames);
+    for (int k = 0; k < kRuns; ++k)
+    {
+        for (Chain* c : {&steps, &chunks})
+            for (int f = 0; f < frames; ++f)
+            {
+                c->audio->SetCurrentFrame(f);
+                c->audio->Step();
+                for (auto& source : c->taps)
+                {
+                    source->SetCurrentFrame(f);
+                    source->Step();
+                }
+            }
+        for (int f = 0; f < frames; ++f)
+        {
+            steps.block->SetCurrentFrame(f);
+            steps.block->Step();
+        }
+        if (fourLanes)
+            StepChunkFourLanes(*chunks.block, frames);
+        else
+            chunks.block->StepChunk(frames);
+        ASSERT_TRUE(SameBits(steps.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(), outputs))
+            << "output buffers differ after chunk " << k;
+        const std::vector<double> a = LineState(steps.block->GetLine());
+        const std::vector<double> b = LineState(chunks.block->GetLine());
+        ASSERT_TRUE(SameBits(a.data(), b.data(), a.size())) << "lines differ after chunk " << k;
+    }
+}
+
+} // namespace
+
+TEST(StepChunkDelays, MultitapFedByContiguousRunsMatchesFrameSteps)
+{
+    const uint32_t seed = zvb::test::TestSeed(20261219u);
+    SCOPED_TRACE(seed);
+    for (const bool fourLanes : {false, true})
+    {
+        if (fourLanes && !__builtin_cpu_supports("avx2"))
+            continue;
+        for (const char* method : {"Linear", "Nearest"})
+            for (const int capacity : {4, 8, 16, 32, 64})
+                for (const int frames : {kBlockSize, 16, 13})
+                {
+                    SCOPED_TRACE(std::string(fourLanes ? "four lanes, " : "two lanes, ") + method +
+                                 ", line of " + std::to_string(capacity) + ", " + std::to_string(frames) +
+                                 " frames a chunk");
+                    {
+                        SCOPED_TRACE("one tap");
+                        ExpectContiguousFeedsMatchSteps<VXMultitapDelay_2in_2out>(1, false, method, capacity,
+                                                                                  frames, fourLanes, seed);
+                    }
+                    for (const bool oneBlock : {true, false})
+                    {
+                        SCOPED_TRACE(oneBlock ? "two taps from one block" : "two taps from two blocks");
+                        ExpectContiguousFeedsMatchSteps<VXMultitapDelay_3in_3out>(
+                            2, oneBlock, method, capacity, frames, fourLanes, seed);
+                    }
+                }
+    }
+}
