@@ -77,8 +77,9 @@ public:
     // other blocks' kernels. (GCC's attribute; clang, which builds the fuzz targets, has none.)
     ZVB_NO_CLONE void StepChunk(int frames) noexcept { StepChunkWide<2>(frames); }
 
-    // As StepChunk, with the kernels of one moving tap running Lanes (2 or 4) frames in the lanes
-    // of one vector: 4 only in code built for AVX2 (the graphs' second build of their schedule).
+    // As StepChunk, with the run kernels' vectors Lanes (2 or 4) doubles wide: 4 (held taps and
+    // one moving tap four frames to a vector) only in code built for AVX2 (the graphs' second
+    // build of their schedule).
     template <int Lanes> ZVB_NO_CLONE void StepChunkWide(int frames) noexcept
     {
         const int32_t taps = m_nTaps;
@@ -197,8 +198,9 @@ private:
     // that frame f's reads come after frame f + 1's write, so it holds every offset within
     // [-(capacity - 2) + below, 0] (below: the extra slot "Linear" reads), where no read of frame
     // f lands on frame f + 1's slot. Taps that hold one value over the chunk read straight runs
-    // of the line; moving taps are positioned two frames at a time. From the first pair with an
-    // offset outside the range on, the frames run one by one as in Step.
+    // of the line; one moving tap is positioned four frames at a time (StepOneMovingQuads), two
+    // taps two frames at a time. From the first pair with an offset outside the range on, the
+    // frames run one by one as in Step.
     template <Interpolation Method, int32_t Taps, int Lanes>
     void StepPiece(const InputRun* runs, double* out, int32_t n) noexcept
     {
@@ -700,8 +702,9 @@ private:
     }
 #endif
 
-    // At least one moving tap: positions of every tap masked frame by frame, moving taps worked
-    // out two frames at a time. k and weights give the held taps.
+    // At least one moving tap: one tap runs in quads of frames (StepOneMovingQuads) as far as
+    // they go; from there on, and for two taps, positions of every tap masked frame by frame,
+    // moving taps worked out two frames at a time. k and weights give the held taps.
     template <Interpolation Method, int32_t Taps, int Lanes>
     void StepMoving(const InputRun* runs, double* out, const bool* held, const uint32_t* k,
                     const double* weights, int32_t lowest, int32_t n) noexcept
@@ -713,12 +716,12 @@ private:
         double* const line = m_Line.GetData();
         const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
         const uint32_t start = w0 + static_cast<uint32_t>(m_Line.GetIndexBias());
-        // Every tap moving and reading at least n back (within the line): a read of frame f
+        // Both taps moving and reading at least n back (within the line): a read of frame f
         // lands on no slot of frames 0 .. f, so the taps can be read before the chunk is written,
         // with one range test for the whole chunk instead of one per pair of frames.
         bool allMoving = true;
         for (int32_t t = 0; t < Taps; ++t)
-            allMoving &= Taps == 1 || !held[t];
+            allMoving &= !held[t];
         if constexpr (Taps == 1)
         {
             f = StepOneMovingQuads<Method, Lanes>(runs, out, n);
