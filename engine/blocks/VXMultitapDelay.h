@@ -14,6 +14,7 @@
 #include "engine/AlgoBase.h"
 #include "engine/blocks/CircularBuffer.h"
 #include "engine/blocks/DoublePair.h"
+#include "engine/blocks/DoubleQuad.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -74,7 +75,12 @@ public:
     // the graphs' fixed chunk lengths: the kernels gain nothing from a constant length, and such
     // clones use up the growth the compiler allows the graph's unit, which then no longer inlines
     // other blocks' kernels. (GCC's attribute; clang, which builds the fuzz targets, has none.)
-    ZVB_NO_CLONE void StepChunk(int frames) noexcept
+    ZVB_NO_CLONE void StepChunk(int frames) noexcept { StepChunkWide<2>(frames); }
+
+    // As StepChunk, with the run kernels' vectors Lanes (2 or 4) doubles wide: 4 (held taps and
+    // one moving tap four frames to a vector) only in code built for AVX2 (the graphs' second
+    // build of their schedule).
+    template <int Lanes> ZVB_NO_CLONE void StepChunkWide(int frames) noexcept
     {
         const int32_t taps = m_nTaps;
         const bool oneChannelPerTap = GetNumInputs() == taps + 1 && GetNumOutputs() == taps + 1;
@@ -84,14 +90,14 @@ public:
         {
             if (taps == 1)
             {
-                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 1>(frames)
-                                                       : StepRuns<Interpolation::Linear, 1>(frames))
+                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 1, Lanes>(frames)
+                                                       : StepRuns<Interpolation::Linear, 1, Lanes>(frames))
                     return;
             }
             else if (taps == 2)
             {
-                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 2>(frames)
-                                                       : StepRuns<Interpolation::Linear, 2>(frames))
+                if (m_Method == Interpolation::Nearest ? StepRuns<Interpolation::Nearest, 2, Lanes>(frames)
+                                                       : StepRuns<Interpolation::Linear, 2, Lanes>(frames))
                     return;
             }
         }
@@ -119,7 +125,7 @@ private:
     // False, with nothing done, when an input has no run or reads the block's own outputs (a run
     // of them starts in frame 0): the kernels read the inputs and write the outputs in another
     // order than Step.
-    template <Interpolation Method, int32_t Taps> bool StepRuns(int frames) noexcept
+    template <Interpolation Method, int32_t Taps, int Lanes> bool StepRuns(int frames) noexcept
     {
         double* const out = GetOutputData();
         InputRun runs[Taps + 1];
@@ -131,7 +137,7 @@ private:
                                   std::less<const double*>()(runs[c].base, out + Taps + 1)))
                 return false;
         }
-        StepPiece<Method, Taps>(runs, out, frames);
+        StepPiece<Method, Taps, Lanes>(runs, out, frames);
         return true;
     }
 
@@ -139,43 +145,37 @@ private:
     template <int32_t Taps>
     [[gnu::always_inline]] static void HeldTaps(const InputRun* runs, int32_t n, bool* held) noexcept
     {
-#if defined(__SSE2__)
-        // Two taps from neighbouring channels of one block (a parameter block's two outputs):
-        // both are compared at once, frame by frame.
+        // Two taps that are the only two channels of one block (a parameter block's two outputs):
+        // the run is one straight stretch of 2n samples, compared with frame 0 four samples at a
+        // time.
         if constexpr (Taps == 2)
-            if (runs[1].base == runs[0].base + 1 && runs[1].stride == runs[0].stride && n > 1 &&
-                SameBits(runs[0].base[runs[0].stride], runs[0].base[0]) &&
-                SameBits(runs[1].base[runs[1].stride], runs[1].base[0]))
+            if (runs[1].base == runs[0].base + 1 && runs[0].stride == 2 && runs[1].stride == 2)
             {
+                typedef uint64_t Words2 __attribute__((vector_size(16)));
+                typedef uint64_t Words4 __attribute__((vector_size(32)));
                 const double* const p = runs[0].base;
-                const std::ptrdiff_t stride = runs[0].stride;
-                const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                __m128i same = _mm_set1_epi32(-1);
-                const double* q = p + 2 * stride;
-                int32_t f = 2;
-                const auto same4 = [&](const double* r)
+                Words2 first;
+                std::memcpy(&first, p, sizeof first);
+                const Words4 first4 = {first[0], first[1], first[0], first[1]};
+                Words4 differ4 = {};
+                int32_t f = 0;
+                for (; f + 2 <= n; f += 2)
                 {
-                    const __m128i a =
-                        _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r)));
-                    const __m128i b =
-                        _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + stride)));
-                    const __m128i c = _mm_cmpeq_epi32(
-                        first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 2 * stride)));
-                    const __m128i d = _mm_cmpeq_epi32(
-                        first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 3 * stride)));
-                    return _mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d));
-                };
-                for (; f + 4 <= n; f += 4, q += 4 * stride)
-                    same = _mm_and_si128(same, same4(q));
-                for (; f < n; ++f, q += stride)
-                    same = _mm_and_si128(
-                        same, _mm_cmpeq_epi32(first, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q))));
-                const int bits = _mm_movemask_epi8(same);
-                held[0] = (bits & 0x00FF) == 0x00FF;
-                held[1] = (bits & 0xFF00) == 0xFF00;
+                    Words4 w;
+                    std::memcpy(&w, p + 2 * f, sizeof w);
+                    differ4 |= w ^ first4;
+                }
+                Words2 differ = {differ4[0] | differ4[2], differ4[1] | differ4[3]};
+                if (f < n)
+                {
+                    Words2 w;
+                    std::memcpy(&w, p + 2 * f, sizeof w);
+                    differ |= w ^ first;
+                }
+                held[0] = differ[0] == 0;
+                held[1] = differ[1] == 0;
                 return;
             }
-#endif
         for (int32_t t = 0; t < Taps; ++t)
         {
             held[t] = true;
@@ -198,9 +198,10 @@ private:
     // that frame f's reads come after frame f + 1's write, so it holds every offset within
     // [-(capacity - 2) + below, 0] (below: the extra slot "Linear" reads), where no read of frame
     // f lands on frame f + 1's slot. Taps that hold one value over the chunk read straight runs
-    // of the line; moving taps are positioned two frames at a time. From the first pair with an
-    // offset outside the range on, the frames run one by one as in Step.
-    template <Interpolation Method, int32_t Taps>
+    // of the line; one moving tap is positioned four frames at a time (StepOneMovingQuads), two
+    // taps two frames at a time. From the first pair with an offset outside the range on, the
+    // frames run one by one as in Step.
+    template <Interpolation Method, int32_t Taps, int Lanes>
     void StepPiece(const InputRun* runs, double* out, int32_t n) noexcept
     {
         constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
@@ -213,6 +214,8 @@ private:
         double weights[Taps] = {};
         bool allHeld = true;
         bool inside = true;
+        // Quads of frames: frame f's reads come after the writes of up to three later frames.
+        bool quadsInside = Lanes == 4;
         HeldTaps<Taps>(runs + 1, n, held);
         for (int32_t t = 0; t < Taps; ++t)
         {
@@ -227,13 +230,14 @@ private:
             offsets[t] = static_cast<uint32_t>(i) + start;
             weights[t] = static_cast<double>(i) - v;
             inside &= i >= lowest && i <= 0;
+            quadsInside &= i >= lowest + 2;
         }
         if (!inside)
             StepFrames<Method, Taps>(runs, out, 0, n);
         else if (allHeld)
-            StepHeld<Method, Taps>(runs[0], out, offsets, weights, n);
+            StepHeld<Method, Taps, Lanes>(runs[0], out, offsets, weights, quadsInside, n);
         else
-            StepMoving<Method, Taps>(runs, out, held, offsets, weights, lowest, n);
+            StepMoving<Method, Taps, Lanes>(runs, out, held, offsets, weights, lowest, n);
     }
 
     // Frames f0 .. n - 1 one by one, exactly as Step.
@@ -277,9 +281,11 @@ private:
 
     // Every tap holds one value: frame f of tap t reads line[(k[t] + f) & mask] (and the slot
     // before it for "Linear"). Straight runs, split where the write or any read reaches the end
-    // of the line.
-    template <Interpolation Method, int32_t Taps>
-    void StepHeld(InputRun in, double* out, const uint32_t* k, const double* weights, int32_t n) noexcept
+    // of the line. With quads (Lanes 4, every offset within [-(capacity - 4) + below, 0], where
+    // no read of frame f lands on the slots of frames f + 1 .. f + 3) four frames at a time.
+    template <Interpolation Method, int32_t Taps, int Lanes>
+    void StepHeld(InputRun in, double* out, const uint32_t* k, const double* weights, bool quads,
+                  int32_t n) noexcept
     {
         using vx::dsp::DoublePair;
         constexpr int32_t channels = Taps + 1;
@@ -289,12 +295,16 @@ private:
         const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
         DoublePair nearPair[Taps];
         DoublePair farPair[Taps];
+        vx::dsp::DoubleQuad nearQuad[Taps];
+        vx::dsp::DoubleQuad farQuad[Taps];
         double nearWeight[Taps];
         for (int32_t t = 0; t < Taps; ++t)
         {
             nearWeight[t] = 1.0 - weights[t];
             nearPair[t] = DoublePair::Same(nearWeight[t]);
             farPair[t] = DoublePair::Same(weights[t]);
+            nearQuad[t] = vx::dsp::DoubleQuad::Same(nearWeight[t]);
+            farQuad[t] = vx::dsp::DoubleQuad::Same(weights[t]);
         }
         for (int32_t f = 0; f < n;)
         {
@@ -330,9 +340,54 @@ private:
                 continue;
             }
             f += m & ~1;
-            for (const double* const end = slot + (m & ~1); slot != end; slot += 2)
+            const double* const end = slot + (m & ~1);
+            if constexpr (Lanes == 4)
+                for (; quads && end - slot >= 4; slot += 4)
+                {
+                    using vx::dsp::DoubleQuad;
+                    const DoubleQuad x4 = QuadOf(x, in.stride);
+                    x4.Store(slot);
+                    DoubleQuad r[Taps];
+                    for (int32_t t = 0; t < Taps; ++t)
+                    {
+                        if constexpr (Method == Interpolation::Nearest)
+                            r[t] = DoubleQuad::Load(a[t]);
+                        else
+                            r[t] = nearQuad[t] * DoubleQuad::Load(a[t]) +
+                                   farQuad[t] * DoubleQuad::Load(a[t] - 1);
+                        a[t] += 4;
+                    }
+                    // The frames' channels, interleaved, as pairs of neighbouring outputs.
+                    DoubleQuad::Half pairs[channels * 2];
+                    if constexpr (Taps == 1)
+                    {
+                        const DoubleQuad even = {__builtin_shufflevector(x4.v, r[0].v, 0, 4, 2, 6)};
+                        const DoubleQuad odd = {__builtin_shufflevector(x4.v, r[0].v, 1, 5, 3, 7)};
+                        pairs[0] = even.Low();
+                        pairs[1] = odd.Low();
+                        pairs[2] = even.High();
+                        pairs[3] = odd.High();
+                    }
+                    else
+                    {
+                        const DoubleQuad xr = {__builtin_shufflevector(x4.v, r[0].v, 0, 4, 2, 6)};
+                        const DoubleQuad sx = {__builtin_shufflevector(r[1].v, x4.v, 0, 5, 2, 7)};
+                        const DoubleQuad rs = {__builtin_shufflevector(r[0].v, r[1].v, 1, 5, 3, 7)};
+                        pairs[0] = xr.Low();
+                        pairs[1] = sx.Low();
+                        pairs[2] = rs.Low();
+                        pairs[3] = xr.High();
+                        pairs[4] = sx.High();
+                        pairs[5] = rs.High();
+                    }
+                    for (int32_t h = 0; h < channels * 2; ++h)
+                        std::memcpy(y + 2 * h, &pairs[h], sizeof pairs[h]);
+                    x += 4 * in.stride;
+                    y += 4 * channels;
+                }
+            for (; slot != end; slot += 2)
             {
-                const DoublePair x01 = DoublePair::Load(x, in.stride);
+                const DoublePair x01 = PairOf(x, in.stride);
                 x01.Store(slot);
                 x01.Store(y, channels);
                 for (int32_t t = 0; t < Taps; ++t)
@@ -455,9 +510,202 @@ private:
         }
     }
 
-    // At least one moving tap: positions of every tap masked frame by frame, moving taps worked
-    // out two frames at a time. k and weights give the held taps.
-    template <Interpolation Method, int32_t Taps>
+    // Frames 0 and 1 (0 .. 3) of a run; runs of one channel (stride 1) and of one of two
+    // (stride 2) are read in whole vectors, which reach no sample after the last frame's.
+    static vx::dsp::DoublePair PairOf(const double* p, std::ptrdiff_t stride) noexcept
+    {
+        return stride == 1 ? vx::dsp::DoublePair::Load(p) : vx::dsp::DoublePair::Load(p, stride);
+    }
+    static vx::dsp::DoubleQuad QuadOf(const double* p, std::ptrdiff_t stride) noexcept
+    {
+        using vx::dsp::DoubleQuad;
+        if (stride == 1)
+            return DoubleQuad::Load(p);
+        if (stride == 2)
+            return {__builtin_shufflevector(DoubleQuad::Load(p).v, DoubleQuad::Load(p + 3).v, 0, 2, 5, 7)};
+        return DoubleQuad::Of(p[0], p[stride], p[2 * stride], p[3 * stride]);
+    }
+
+    // One moving tap, four frames at a time from frame 0: the four samples are written, then the
+    // four taps read, which is Step's order for every offset within [-(capacity - 4) + below, 0]
+    // (no read of frame f lands on the slot of a later frame of its four). "Linear" reads the
+    // slot before each position and the position itself as one pair. Returns the first frame not
+    // done: the four frames from there on hold an offset outside the range, a read of the line's
+    // first slot ("Linear", whose slot before is the last one), or fewer than four remain. The
+    // write index is set to that frame.
+#if defined(__SSE2__)
+    template <Interpolation Method, int Lanes>
+    int32_t StepOneMovingQuads(const InputRun* runs, double* out, int32_t n) noexcept
+    {
+        constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
+        const int32_t capacity = m_Line.GetCapacity();
+        const uint32_t mask = static_cast<uint32_t>(capacity) - 1u;
+        double* const line = m_Line.GetData();
+        const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
+        const uint32_t start = w0 + static_cast<uint32_t>(m_Line.GetIndexBias());
+        const int32_t lowest = -(capacity - 4) + below;
+        int32_t f = 0;
+        if (lowest > 0)
+            return f;
+        // trunc(u) lies in [lowest, 0] exactly when trunc(u) - lowest - 2^31 is at most
+        // -lowest - 2^31 (a signed compare of the unsigned difference); a NaN, or a value beyond
+        // the 32-bit range, truncates to INT_MIN, outside the range. Offsets in the range come
+        // from tap values within +-2^24, which FoldTapValue leaves as they are; the truncations
+        // and the subtraction are the scalar ones, lane by lane.
+        const __m128i shift =
+            _mm_set1_epi32(static_cast<int32_t>(0x80000000u + static_cast<uint32_t>(-lowest)));
+        const __m128i span =
+            _mm_set1_epi32(static_cast<int32_t>(0x80000000u ^ static_cast<uint32_t>(-lowest)));
+        const __m128i lineMask = _mm_set1_epi32(static_cast<int32_t>(mask));
+        const __m128i four = _mm_set1_epi32(4);
+        const __m128d rate = _mm_set1_pd(m_dRateFactor);
+        const __m128d one = _mm_set1_pd(1.0);
+        const vx::dsp::DoubleQuad rate4 = vx::dsp::DoubleQuad::Same(m_dRateFactor);
+        const vx::dsp::DoubleQuad one4 = vx::dsp::DoubleQuad::Same(1.0);
+        const InputRun in = runs[0];
+        const InputRun tap = runs[1];
+        __m128i newest =
+            _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int32_t>(start)));
+        for (; f + 4 <= n; f += 4, newest = _mm_add_epi32(newest, four))
+        {
+            using vx::dsp::DoublePair;
+            using vx::dsp::DoubleQuad;
+            using Half = DoubleQuad::Half;
+            const double* const p = tap.base + f * tap.stride;
+            const double* const x = in.base + f * in.stride;
+            // Lanes 4: the frames' tap values in one quad, its halves for the truncations.
+            DoubleQuad v4;
+            __m128d v01;
+            __m128d v23;
+            if constexpr (Lanes == 4)
+            {
+                v4 = QuadOf(p, tap.stride) * rate4;
+                v01 = reinterpret_cast<__m128d>(v4.Low());
+                v23 = reinterpret_cast<__m128d>(v4.High());
+            }
+            else
+            {
+                v01 = _mm_mul_pd(PairOf(p, tap.stride).v, rate);
+                v23 = _mm_mul_pd(PairOf(p + 2 * tap.stride, tap.stride).v, rate);
+            }
+            __m128d u01 = v01;
+            __m128d u23 = v23;
+            if constexpr (Method == Interpolation::Nearest)
+            {
+                u01 = _mm_sub_pd(v01, _mm_set1_pd(0.5));
+                u23 = _mm_sub_pd(v23, _mm_set1_pd(0.5));
+            }
+            const __m128i i01 = _mm_cvttpd_epi32(u01);
+            const __m128i i23 = _mm_cvttpd_epi32(u23);
+            const __m128i i = _mm_unpacklo_epi64(i01, i23);
+            const __m128i k = _mm_and_si128(_mm_add_epi32(i, newest), lineMask);
+            __m128i refused = _mm_cmpgt_epi32(_mm_add_epi32(i, shift), span);
+            if constexpr (Method == Interpolation::Linear)
+                refused = _mm_or_si128(refused, _mm_cmpeq_epi32(k, _mm_setzero_si128()));
+            if (_mm_movemask_epi8(refused) != 0)
+                break;
+            const uint32_t w = (w0 + static_cast<uint32_t>(f)) & mask;
+            const bool straight = w + 4u <= static_cast<uint32_t>(capacity);
+            const uint32_t k0 = static_cast<uint32_t>(_mm_cvtsi128_si32(k));
+            const uint32_t k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1)));
+            const uint32_t k2 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 2)));
+            const uint32_t k3 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 3)));
+            double* const y = out + f * 2;
+            if constexpr (Lanes == 4)
+            {
+                const DoubleQuad x4 = QuadOf(x, in.stride);
+                if (straight)
+                    x4.Store(line + w);
+                else
+                    for (uint32_t j = 0; j < 4u; ++j)
+                        line[(w + j) & mask] = x4.Lane(static_cast<int>(j));
+                DoubleQuad r;
+                if constexpr (Method == Interpolation::Nearest)
+                    r = DoubleQuad::Of(line[k0], line[k1], line[k2], line[k3]);
+                else
+                {
+                    // {slot before, slot} of frames 0 and 2, and of frames 1 and 3.
+                    const auto pairAt = [line](uint32_t kj)
+                    {
+                        Half h;
+                        std::memcpy(&h, line + kj - 1, sizeof h);
+                        return h;
+                    };
+                    const DoubleQuad::Lanes even =
+                        __builtin_shufflevector(pairAt(k0), pairAt(k2), 0, 1, 2, 3);
+                    const DoubleQuad::Lanes odd = __builtin_shufflevector(pairAt(k1), pairAt(k3), 0, 1, 2, 3);
+                    const DoubleQuad before = {__builtin_shufflevector(even, odd, 0, 4, 2, 6)};
+                    const DoubleQuad at = {__builtin_shufflevector(even, odd, 1, 5, 3, 7)};
+                    typedef int32_t Int4 __attribute__((vector_size(16)));
+                    const DoubleQuad fr =
+                        DoubleQuad{__builtin_convertvector(reinterpret_cast<Int4>(i), DoubleQuad::Lanes)} -
+                        v4;
+                    r = (one4 - fr) * at + fr * before;
+                }
+                // {x0, r0, x2, r2} and {x1, r1, x3, r3}.
+                const DoubleQuad low = {__builtin_shufflevector(x4.v, r.v, 0, 4, 2, 6)};
+                const DoubleQuad high = {__builtin_shufflevector(x4.v, r.v, 1, 5, 3, 7)};
+                const Half y01 = low.Low();
+                const Half y23 = high.Low();
+                const Half y45 = low.High();
+                const Half y67 = high.High();
+                std::memcpy(y, &y01, sizeof y01);
+                std::memcpy(y + 2, &y23, sizeof y23);
+                std::memcpy(y + 4, &y45, sizeof y45);
+                std::memcpy(y + 6, &y67, sizeof y67);
+            }
+            else
+            {
+                const DoublePair x01 = PairOf(x, in.stride);
+                const DoublePair x23 = PairOf(x + 2 * in.stride, in.stride);
+                if (straight)
+                {
+                    x01.Store(line + w);
+                    x23.Store(line + w + 2);
+                }
+                else
+                {
+                    line[w] = x01.Lane0();
+                    line[(w + 1u) & mask] = x01.Lane1();
+                    line[(w + 2u) & mask] = x23.Lane0();
+                    line[(w + 3u) & mask] = x23.Lane1();
+                }
+                __m128d r01;
+                __m128d r23;
+                if constexpr (Method == Interpolation::Nearest)
+                {
+                    r01 = _mm_loadh_pd(_mm_load_sd(line + k0), line + k1);
+                    r23 = _mm_loadh_pd(_mm_load_sd(line + k2), line + k3);
+                }
+                else
+                {
+                    // Each position with the slot before it, {before, at}, in one load.
+                    const __m128d p0 = _mm_loadu_pd(line + k0 - 1);
+                    const __m128d p1 = _mm_loadu_pd(line + k1 - 1);
+                    const __m128d p2 = _mm_loadu_pd(line + k2 - 1);
+                    const __m128d p3 = _mm_loadu_pd(line + k3 - 1);
+                    const __m128d fr01 = _mm_sub_pd(_mm_cvtepi32_pd(i01), v01);
+                    const __m128d fr23 = _mm_sub_pd(_mm_cvtepi32_pd(i23), v23);
+                    r01 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr01), _mm_unpackhi_pd(p0, p1)),
+                                     _mm_mul_pd(fr01, _mm_unpacklo_pd(p0, p1)));
+                    r23 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, fr23), _mm_unpackhi_pd(p2, p3)),
+                                     _mm_mul_pd(fr23, _mm_unpacklo_pd(p2, p3)));
+                }
+                _mm_storeu_pd(y, _mm_unpacklo_pd(x01.v, r01));
+                _mm_storeu_pd(y + 2, _mm_unpackhi_pd(x01.v, r01));
+                _mm_storeu_pd(y + 4, _mm_unpacklo_pd(x23.v, r23));
+                _mm_storeu_pd(y + 6, _mm_unpackhi_pd(x23.v, r23));
+            }
+        }
+        m_Line.SetWriteIndex(static_cast<int32_t>((w0 + static_cast<uint32_t>(f)) & mask));
+        return f;
+    }
+#endif
+
+    // At least one moving tap: one tap runs in quads of frames (StepOneMovingQuads) as far as
+    // they go; from there on, and for two taps, positions of every tap masked frame by frame,
+    // moving taps worked out two frames at a time. k and weights give the held taps.
+    template <Interpolation Method, int32_t Taps, int Lanes>
     void StepMoving(const InputRun* runs, double* out, const bool* held, const uint32_t* k,
                     const double* weights, int32_t lowest, int32_t n) noexcept
     {
@@ -468,13 +716,19 @@ private:
         double* const line = m_Line.GetData();
         const uint32_t w0 = static_cast<uint32_t>(m_Line.GetWriteIndex());
         const uint32_t start = w0 + static_cast<uint32_t>(m_Line.GetIndexBias());
-        // Every tap moving and reading at least n back (within the line): a read of frame f
+        // Both taps moving and reading at least n back (within the line): a read of frame f
         // lands on no slot of frames 0 .. f, so the taps can be read before the chunk is written,
         // with one range test for the whole chunk instead of one per pair of frames.
         bool allMoving = true;
         for (int32_t t = 0; t < Taps; ++t)
-            allMoving &= Taps == 1 || !held[t];
-        if (allMoving)
+            allMoving &= !held[t];
+        if constexpr (Taps == 1)
+        {
+            f = StepOneMovingQuads<Method, Lanes>(runs, out, n);
+            if (f == n)
+                return;
+        }
+        else if (allMoving)
         {
             constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
             const int32_t capacity = m_Line.GetCapacity();

@@ -31,15 +31,17 @@ constexpr double kRate = 1000.0;
 // What a channel of the random input holds.
 enum class Feed
 {
-    Audio,      // noise in [-1, 1]
-    Tap,        // tap delays in seconds: mostly within the line, some beyond it, negative or not finite
-    HeldTap,    // as Tap, one value held over each chunk (taps fed by parameters)
-    Sweep,      // tap delays gliding between 33 and 57 samples, as an oscillator drives them
-    SweepShort, // gliding between 18 and 46 samples: across the chunk length
-    SweepLong,  // gliding between 51 and 65 samples: across the end of the 64-sample line
-    NearZero,   // tap delays between -1.4 and -0.1 samples (negative), for lines of one or two samples
-    HeldShort,  // tap delays between 0 and 3.5 samples, one value held over each chunk
-    NearChunk,  // tap delays between 31.05 and 31.95 samples, moving every frame: just under a chunk
+    Audio,       // noise in [-1, 1]
+    Tap,         // tap delays in seconds: mostly within the line, some beyond it, negative or not finite
+    HeldTap,     // as Tap, one value held over each chunk (taps fed by parameters)
+    Sweep,       // tap delays gliding between 33 and 57 samples, as an oscillator drives them
+    SweepShort,  // gliding between 18 and 46 samples: across the chunk length
+    SweepLong,   // gliding between 51 and 65 samples: across the end of the 64-sample line
+    NearZero,    // tap delays between -1.4 and -0.1 samples (negative), for lines of one or two samples
+    HeldShort,   // tap delays between 0 and 3.5 samples, one value held over each chunk
+    NearChunk,   // tap delays between 31.05 and 31.95 samples, moving every frame: just under a chunk
+    HeldNearEnd, // tap delays between 59.5 and 63.5 samples, one value held over each chunk: the
+                 // oldest samples of the 64-sample line
 };
 
 Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
@@ -51,7 +53,8 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
     for (std::size_t f = 0; f < frames; ++f)
     {
         double& x = s[f];
-        if ((feed == Feed::HeldTap || feed == Feed::HeldShort) && f % kBlockSize != 0)
+        if ((feed == Feed::HeldTap || feed == Feed::HeldShort || feed == Feed::HeldNearEnd) &&
+            f % kBlockSize != 0)
         {
             x = s[f - 1];
             continue;
@@ -61,9 +64,10 @@ Signal MakeFeed(Feed feed, std::size_t frames, std::mt19937& random)
             x = audio(random);
             continue;
         }
-        if (feed == Feed::HeldShort)
+        if (feed == Feed::HeldShort || feed == Feed::HeldNearEnd)
         {
-            x = std::uniform_real_distribution<double>(0.0, 0.0035)(random);
+            x = feed == Feed::HeldShort ? std::uniform_real_distribution<double>(0.0, 0.0035)(random)
+                                        : std::uniform_real_distribution<double>(0.0595, 0.0635)(random);
             continue;
         }
         if (feed == Feed::NearZero || feed == Feed::NearChunk)
@@ -120,11 +124,21 @@ std::vector<double> LineState(const vx::dsp::CircularBuffer& line)
     return s;
 }
 
+// The chunk step as the graphs' AVX2 schedule builds it: a block that offers four-lane kernels
+// runs them, compiled for AVX2.
+template <class T> __attribute__((target("avx2"), flatten)) void StepChunkFourLanes(T& block, int frames)
+{
+    if constexpr (requires { block.template StepChunkWide<4>(frames); })
+        block.template StepChunkWide<4>(frames);
+    else
+        block.StepChunk(frames);
+}
+
 // Runs the case once per frame and once per chunk, for chunks of `frames` frames (the block size
 // or fewer, as for a half-rate part of a graph), and compares after every chunk.
 template <class T>
 void ExpectChunksMatchSteps(int inputs, int outputs, const std::vector<Feed>& feeds, const Setup<T>& setup,
-                            const State<T>& state, uint32_t seed)
+                            const State<T>& state, uint32_t seed, bool fourLanes)
 {
     for (const int frames : {kBlockSize, 13, 1})
     {
@@ -157,6 +171,8 @@ void ExpectChunksMatchSteps(int inputs, int outputs, const std::vector<Feed>& fe
                         rig->block->SetCurrentFrame(f);
                         rig->block->Step();
                     }
+                else if (fourLanes)
+                    StepChunkFourLanes(*rig->block, frames);
                 else
                     rig->block->StepChunk(frames);
                 for (int f = 0; f < frames; ++f)
@@ -175,15 +191,15 @@ void ExpectChunksMatchSteps(int inputs, int outputs, const std::vector<Feed>& fe
 struct Case
 {
     std::string name;
-    std::function<void(uint32_t seed)> run;
+    std::function<void(uint32_t seed, bool fourLanes)> run;
 };
 
 template <class T>
 Case MakeCase(std::string name, int inputs, int outputs, std::vector<Feed> feeds, Setup<T> setup,
               State<T> state)
 {
-    return {std::move(name),
-            [=](uint32_t seed) { ExpectChunksMatchSteps<T>(inputs, outputs, feeds, setup, state, seed); }};
+    return {std::move(name), [=](uint32_t seed, bool fourLanes)
+            { ExpectChunksMatchSteps<T>(inputs, outputs, feeds, setup, state, seed, fourLanes); }};
 }
 
 State<VXDelay_1in_1out> DelayState()
@@ -310,6 +326,15 @@ std::vector<Case> Cases()
             "multitap held taps linear", 3, 3, {F::Audio, F::HeldTap, F::HeldTap},
             Multitap<VXMultitapDelay_3in_3out>("Linear"), MultitapState<VXMultitapDelay_3in_3out>()),
         MakeCase<VXMultitapDelay_3in_3out>(
+            "multitap held taps near the line end linear", 3, 3, {F::Audio, F::HeldNearEnd, F::HeldNearEnd},
+            Multitap<VXMultitapDelay_3in_3out>("Linear"), MultitapState<VXMultitapDelay_3in_3out>()),
+        MakeCase<VXMultitapDelay_2in_2out>(
+            "multitap held tap near the line end nearest", 2, 2, {F::Audio, F::HeldNearEnd},
+            Multitap<VXMultitapDelay_2in_2out>("Nearest"), MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_2in_2out>(
+            "multitap tap sweeping across the line end nearest", 2, 2, {F::Audio, F::SweepLong},
+            Multitap<VXMultitapDelay_2in_2out>("Nearest"), MultitapState<VXMultitapDelay_2in_2out>()),
+        MakeCase<VXMultitapDelay_3in_3out>(
             "multitap held and moving taps", 3, 3, {F::Audio, F::HeldTap, F::Tap},
             Multitap<VXMultitapDelay_3in_3out>("Linear"), MultitapState<VXMultitapDelay_3in_3out>()),
         MakeCase<VXMultitapDelay_2in_2out>("multitap held tap nearest", 2, 2, {F::Audio, F::HeldTap},
@@ -375,6 +400,157 @@ TEST(StepChunkDelays, ChunkStepsMatchFrameSteps)
     for (const Case& c : Cases())
     {
         SCOPED_TRACE(c.name);
-        c.run(seed);
+        c.run(seed, false);
+    }
+}
+
+TEST(StepChunkDelays, FourLaneChunkStepsMatchFrameSteps)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const uint32_t seed = zvb::test::TestSeed(20261218u);
+    SCOPED_TRACE(seed);
+    for (const Case& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        c.run(seed, true);
+    }
+}
+
+namespace
+{
+
+// A multitap fed as the graphs feed it: the audio from a block of one channel (a contiguous
+// run), the taps from one block each or, for two taps, from the two channels of one block. Lines
+// from four samples (the four-lane kernels' width) to twice the chunk; the taps alternate by chunk
+// between held values and sweeps, both anywhere from just beyond the newest sample to just beyond
+// the oldest, so that reads cross the line's end and the quads' range limits in every chunk form.
+template <class T>
+void ExpectContiguousFeedsMatchSteps(int taps, bool tapsFromOneBlock, const char* method, int capacity,
+                                     int frames, bool fourLanes, uint32_t seed)
+{
+    constexpr int kRuns = 24;
+    std::mt19937 random(seed);
+    const std::size_t length = static_cast<std::size_t>(kRuns * frames);
+    Signal audio(length);
+    Signals tapSignals(static_cast<std::size_t>(taps), Signal(length));
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    std::uniform_real_distribution<double> anywhere(-1.5, capacity + 1.5);
+    for (std::size_t f = 0; f < length; ++f)
+        audio[f] = noise(random);
+    for (int t = 0; t < taps; ++t)
+    {
+        Signal& s = tapSignals[static_cast<std::size_t>(t)];
+        for (std::size_t f = 0; f < length; ++f)
+        {
+            const std::size_t k = f / static_cast<std::size_t>(frames);
+            const bool held = (k + static_cast<std::size_t>(t)) % 2 == 0;
+            if (held && f % static_cast<std::size_t>(frames) != 0)
+                s[f] = s[f - 1];
+            else
+                s[f] = (held ? anywhere(random)
+                             : 0.5 * capacity +
+                                   (0.5 * capacity + 1.5) * std::sin(0.37 * static_cast<double>(f) + t)) /
+                       kRate;
+        }
+    }
+    struct Chain
+    {
+        std::unique_ptr<TestSource> audio;
+        std::vector<std::unique_ptr<TestSource>> taps;
+        std::unique_ptr<T> block;
+    };
+    Chain steps;
+    Chain chunks;
+    for (Chain* c : {&steps, &chunks})
+    {
+        AlgoBase::SetConstructionParameters(0, 1, kBlockSize);
+        c->audio = std::make_unique<TestSource>();
+        c->audio->signal = {audio};
+        c->block = Make<T>(taps + 1, taps + 1, kBlockSize);
+        c->block->Connect(c->audio.get(), {1}, {1});
+        const int sources = tapsFromOneBlock ? 1 : taps;
+        for (int s = 0; s < sources; ++s)
+        {
+            const int channels = tapsFromOneBlock ? taps : 1;
+            AlgoBase::SetConstructionParameters(0, channels, kBlockSize);
+            c->taps.push_back(std::make_unique<TestSource>());
+            std::vector<int> from;
+            std::vector<int> to;
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                c->taps.back()->signal.push_back(tapSignals[static_cast<std::size_t>(s + ch)]);
+                from.push_back(ch + 1);
+                to.push_back(s + ch + 2);
+            }
+            c->block->Connect(c->taps.back().get(), from, to);
+        }
+        c->block->SetSampleRate(kRate);
+        c->block->SetDataParmReal("MaxDelayTime", capacity / kRate);
+        c->block->SetDataParmText("InterpolationMethod", method);
+        c->block->Reset();
+        c->block->SetState(AlgoBase::kRunning);
+    }
+    ASSERT_EQ(capacity, steps.block->GetLine().GetCapacity());
+    const auto outputs = static_cast<std::size_t>((taps + 1) * frames);
+    for (int k = 0; k < kRuns; ++k)
+    {
+        for (Chain* c : {&steps, &chunks})
+            for (int f = 0; f < frames; ++f)
+            {
+                c->audio->SetCurrentFrame(f);
+                c->audio->Step();
+                for (auto& source : c->taps)
+                {
+                    source->SetCurrentFrame(f);
+                    source->Step();
+                }
+            }
+        for (int f = 0; f < frames; ++f)
+        {
+            steps.block->SetCurrentFrame(f);
+            steps.block->Step();
+        }
+        if (fourLanes)
+            StepChunkFourLanes(*chunks.block, frames);
+        else
+            chunks.block->StepChunk(frames);
+        ASSERT_TRUE(SameBits(steps.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(), outputs))
+            << "output buffers differ after chunk " << k;
+        const std::vector<double> a = LineState(steps.block->GetLine());
+        const std::vector<double> b = LineState(chunks.block->GetLine());
+        ASSERT_TRUE(SameBits(a.data(), b.data(), a.size())) << "lines differ after chunk " << k;
+    }
+}
+
+} // namespace
+
+TEST(StepChunkDelays, MultitapFedByContiguousRunsMatchesFrameSteps)
+{
+    const uint32_t seed = zvb::test::TestSeed(20261219u);
+    SCOPED_TRACE(seed);
+    for (const bool fourLanes : {false, true})
+    {
+        if (fourLanes && !__builtin_cpu_supports("avx2"))
+            continue;
+        for (const char* method : {"Linear", "Nearest"})
+            for (const int capacity : {4, 8, 16, 32, 64})
+                for (const int frames : {kBlockSize, 16, 13})
+                {
+                    SCOPED_TRACE(std::string(fourLanes ? "four lanes, " : "two lanes, ") + method +
+                                 ", line of " + std::to_string(capacity) + ", " + std::to_string(frames) +
+                                 " frames a chunk");
+                    {
+                        SCOPED_TRACE("one tap");
+                        ExpectContiguousFeedsMatchSteps<VXMultitapDelay_2in_2out>(1, false, method, capacity,
+                                                                                  frames, fourLanes, seed);
+                    }
+                    for (const bool oneBlock : {true, false})
+                    {
+                        SCOPED_TRACE(oneBlock ? "two taps from one block" : "two taps from two blocks");
+                        ExpectContiguousFeedsMatchSteps<VXMultitapDelay_3in_3out>(
+                            2, oneBlock, method, capacity, frames, fourLanes, seed);
+                    }
+                }
     }
 }

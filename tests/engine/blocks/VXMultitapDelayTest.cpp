@@ -3,7 +3,9 @@
 #include "BlockTestKit.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 using namespace blocktest;
 
@@ -179,4 +181,78 @@ TEST(VXMultitapDelay, TapFedFromItsOwnOutputReadsTheFrameJustWritten)
                 << "chunk " << k;
         }
     }
+}
+
+// Both taps fed by the two outputs of one block, as a parameter block feeds them in the graphs:
+// the chunk step finds taps held over the chunk from that block's frames, so a change in any
+// frame of either tap, the last one included, must still be read as Step reads it.
+TEST(VXMultitapDelay, TapsFromOneTwoChannelBlockMatchStepWhereverTheyChange)
+{
+    for (const int frames : {32, 31})
+        for (const char* method : {"Linear", "Nearest"})
+        {
+            SCOPED_TRACE(std::string(method) + ", " + std::to_string(frames) + " frames a chunk");
+            constexpr int kChunks = 16;
+            const std::size_t length = static_cast<std::size_t>(kChunks * frames);
+            Signals taps(2, Signal(length));
+            Signal audio(length);
+            for (std::size_t f = 0; f < length; ++f)
+            {
+                const std::size_t k = f / static_cast<std::size_t>(frames);
+                const std::size_t inChunk = f % static_cast<std::size_t>(frames);
+                audio[f] = std::sin(0.3 * static_cast<double>(f)) + 0.001 * static_cast<double>(f);
+                // Chunk k % 4: both held; tap 1 changes in the last frame; tap 2 from frame 1 on;
+                // both in mid-chunk.
+                const bool last = inChunk + 1 == static_cast<std::size_t>(frames);
+                const bool changes1 = (k % 4 == 1 && last) || (k % 4 == 3 && inChunk >= 9);
+                const bool changes2 = (k % 4 == 2 && inChunk >= 1) || (k % 4 == 3 && inChunk >= 17);
+                taps[0][f] = 0.0203 + 0.0011 * static_cast<double>(k) + (changes1 ? 0.0037 : 0.0);
+                taps[1][f] = 0.0307 - 0.0009 * static_cast<double>(k) + (changes2 ? 0.0041 : 0.0);
+            }
+            struct Chain
+            {
+                std::unique_ptr<TestSource> audio;
+                std::unique_ptr<TestSource> taps;
+                std::unique_ptr<VXMultitapDelay_3in_3out> block;
+            };
+            Chain steps;
+            Chain chunks;
+            for (Chain* c : {&steps, &chunks})
+            {
+                AlgoBase::SetConstructionParameters(0, 1, frames);
+                c->audio = std::make_unique<TestSource>();
+                AlgoBase::SetConstructionParameters(0, 2, frames);
+                c->taps = std::make_unique<TestSource>();
+                c->block = Make<VXMultitapDelay_3in_3out>(3, 3, frames);
+                c->block->Connect(c->audio.get(), {1}, {1});
+                c->block->Connect(c->taps.get(), {1, 2}, {2, 3});
+                c->block->SetSampleRate(1000.0);
+                c->block->SetDataParmReal("MaxDelayTime", 0.063);
+                c->block->SetDataParmText("InterpolationMethod", method);
+                c->block->Reset();
+                c->block->SetState(AlgoBase::kRunning);
+                c->audio->signal = {audio};
+                c->taps->signal = taps;
+            }
+            for (int k = 0; k < kChunks; ++k)
+            {
+                for (Chain* c : {&steps, &chunks})
+                    for (int f = 0; f < frames; ++f)
+                    {
+                        c->audio->SetCurrentFrame(f);
+                        c->audio->Step();
+                        c->taps->SetCurrentFrame(f);
+                        c->taps->Step();
+                    }
+                for (int f = 0; f < frames; ++f)
+                {
+                    steps.block->SetCurrentFrame(f);
+                    steps.block->Step();
+                }
+                chunks.block->StepChunk(frames);
+                ASSERT_EQ(0, std::memcmp(steps.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(),
+                                         static_cast<std::size_t>(3 * frames) * sizeof(double)))
+                    << "chunk " << k;
+            }
+        }
 }
