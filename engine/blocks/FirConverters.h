@@ -150,7 +150,20 @@ template <int Spacing, int W>
     DoublePair acc[W];
     for (int w = 0; w < W; ++w)
         acc[w] = DoublePair::Same(0.0);
-    for (int32_t t = 0; t < n; ++t)
+    // Several taps a loop pass, each window's in order: the loop's own steps count for less.
+    constexpr int32_t kTapsPerPass = 4;
+    int32_t t = 0;
+    for (; t + kTapsPerPass <= n; t += kTapsPerPass)
+    {
+        DoublePair h[kTapsPerPass];
+        for (int u = 0; u < kTapsPerPass; ++u)
+            h[u] = DoublePair::Load(pairTaps + 2 * (t + u));
+        const double* at = UnfollowedAddress(x + 2 * t);
+        for (int u = 0; u < kTapsPerPass; ++u)
+            for (int w = 0; w < W; ++w)
+                acc[w] = acc[w] + h[u] * DoublePair::Load(at + 2 * Spacing * w + 2 * u);
+    }
+    for (; t < n; ++t)
     {
         const DoublePair h = DoublePair::Load(pairTaps + 2 * t);
         const double* at = UnfollowedAddress(x + 2 * t);
