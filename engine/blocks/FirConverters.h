@@ -127,6 +127,23 @@ inline void SharedTapWindows(const double* pairTaps, const double* x, const int3
     return p;
 }
 
+// tap(t, at) for t = 0 .. count-1 in order, with at the two-channel frame x + 2t. Several taps a
+// loop pass, so the loop's own steps count for less; at comes from one UnfollowedAddress a pass.
+template <class Tap>
+[[gnu::always_inline]] inline void ForEachTap(const double* x, int32_t count, Tap tap) noexcept
+{
+    constexpr int32_t kTapsPerPass = 4;
+    int32_t t = 0;
+    for (; t + kTapsPerPass <= count; t += kTapsPerPass)
+    {
+        const double* at = UnfollowedAddress(x + 2 * t);
+        for (int32_t u = 0; u < kTapsPerPass; ++u)
+            tap(t + u, at + 2 * u);
+    }
+    for (; t < count; ++t)
+        tap(t, UnfollowedAddress(x + 2 * t));
+}
+
 // The taps of a window kernel: h[t] (plain), every tap twice (pairs, h[t] at 2t and 2t + 1) and,
 // for windows two frames apart, the skewed quads {h[t + 1], h[t + 1], h[t], h[t]} at 4t for
 // t = 0 .. n-2.
@@ -150,26 +167,13 @@ template <int Spacing, int W>
     DoublePair acc[W];
     for (int w = 0; w < W; ++w)
         acc[w] = DoublePair::Same(0.0);
-    // Several taps a loop pass, each window's in order: the loop's own steps count for less.
-    constexpr int32_t kTapsPerPass = 4;
-    int32_t t = 0;
-    for (; t + kTapsPerPass <= n; t += kTapsPerPass)
-    {
-        DoublePair h[kTapsPerPass];
-        for (int u = 0; u < kTapsPerPass; ++u)
-            h[u] = DoublePair::Load(pairTaps + 2 * (t + u));
-        const double* at = UnfollowedAddress(x + 2 * t);
-        for (int u = 0; u < kTapsPerPass; ++u)
-            for (int w = 0; w < W; ++w)
-                acc[w] = acc[w] + h[u] * DoublePair::Load(at + 2 * Spacing * w + 2 * u);
-    }
-    for (; t < n; ++t)
-    {
-        const DoublePair h = DoublePair::Load(pairTaps + 2 * t);
-        const double* at = UnfollowedAddress(x + 2 * t);
-        for (int w = 0; w < W; ++w)
-            acc[w] = acc[w] + h * DoublePair::Load(at + 2 * Spacing * w);
-    }
+    ForEachTap(x, n,
+               [&](int32_t t, const double* at)
+               {
+                   const DoublePair h = DoublePair::Load(pairTaps + 2 * t);
+                   for (int w = 0; w < W; ++w)
+                       acc[w] = acc[w] + h * DoublePair::Load(at + 2 * Spacing * w);
+               });
     for (int w = 0; w < W; ++w)
         acc[w].Store(y + w * yStride);
 }
@@ -197,13 +201,13 @@ template <int Spacing, int W>
     {
         for (int q = 0; q < kQuads; ++q)
             acc[q] = DoubleQuad::Same(0.0);
-        for (int32_t t = 0; t < n; ++t)
-        {
-            const DoubleQuad h = DoubleQuad::Same(taps.plain[t]);
-            const double* at = UnfollowedAddress(x + 2 * t);
-            for (int q = 0; q < kQuads; ++q)
-                acc[q] = acc[q] + h * DoubleQuad::Load(at + kQuadStride * q);
-        }
+        ForEachTap(x, n,
+                   [&](int32_t t, const double* at)
+                   {
+                       const DoubleQuad h = DoubleQuad::Same(taps.plain[t]);
+                       for (int q = 0; q < kQuads; ++q)
+                           acc[q] = acc[q] + h * DoubleQuad::Load(at + kQuadStride * q);
+                   });
     }
     else
     {
@@ -211,13 +215,13 @@ template <int Spacing, int W>
         const DoubleQuad first = DoubleQuad::Same(taps.plain[0]);
         for (int q = 0; q < kQuads; ++q)
             acc[q] = LowAndHigh(zero + first * DoubleQuad::Load(x + kQuadStride * q), zero);
-        for (int32_t t = 0; t + 1 < n; ++t)
-        {
-            const DoubleQuad h = DoubleQuad::Load(taps.skewed + 4 * t);
-            const double* at = UnfollowedAddress(x + 2 * (t + 1));
-            for (int q = 0; q < kQuads; ++q)
-                acc[q] = acc[q] + h * DoubleQuad::Load(at + kQuadStride * q);
-        }
+        ForEachTap(x + 2, n - 1,
+                   [&](int32_t t, const double* at)
+                   {
+                       const DoubleQuad h = DoubleQuad::Load(taps.skewed + 4 * t);
+                       for (int q = 0; q < kQuads; ++q)
+                           acc[q] = acc[q] + h * DoubleQuad::Load(at + kQuadStride * q);
+                   });
         const DoubleQuad last = DoubleQuad::Same(taps.plain[n - 1]);
         const double* at = x + 2 * n;
         for (int q = 0; q < kQuads; ++q)
