@@ -290,13 +290,24 @@ struct PairInput
     const double* const* pointers = nullptr;
 
     bool IsRun() const noexcept { return base[0] != nullptr && base[1] != nullptr; }
-    // body(at), with at(f, c) the sample of channel c at frame f.
-    template <class Body> void Visit(Body body) const noexcept
+    // Both channels of every frame side by side: frame f at base[0][2f], base[0][2f + 1] (the
+    // outputs of a two-channel block).
+    bool IsInterleaved() const noexcept
     {
+        return IsRun() && base[1] == base[0] + 1 && stride[0] == 2 && stride[1] == 2;
+    }
+    // body(at), with at(f) frame f's two channels; returns what body returns.
+    template <class Body> auto Visit(Body body) const noexcept
+    {
+        if (IsInterleaved())
+        {
+            const double* p = base[0];
+            return body([p](int32_t f) { return DoublePair::Load(p + 2 * f); });
+        }
         if (IsRun())
-            body([this](int32_t f, int32_t c) { return base[c][f * stride[c]]; });
-        else
-            body([this](int32_t f, int32_t c) { return *pointers[2 * f + c]; });
+            return body([this](int32_t f)
+                        { return DoublePair::Of(base[0][f * stride[0]], base[1][f * stride[1]]); });
+        return body([this](int32_t f) { return DoublePair::Of(*pointers[2 * f], *pointers[2 * f + 1]); });
     }
     // The first two inputs of a block (AlgoBase's GetInputRun and GetInputPointers).
     template <class Block> static PairInput Of(const Block& block) noexcept
@@ -313,39 +324,39 @@ struct PairInput
     }
 };
 
-// Inputs k = 0 .. count-1 (count >= 1), in(first + step k, c), into a two-channel mirrored ring at
-// positions pos, pos - 1, ... (wrapping), in straight runs, each(k, x0, x1) called on each input
-// once it is stored; returns the position of the last.
-template <class At, class Each>
+// Inputs k = 0 .. count-1 (count >= 1), the frames first + step k of in, into a two-channel
+// mirrored ring at positions pos, pos - 1, ... (wrapping), in straight runs, each(k, x) called on
+// each input once it is stored; returns the position of the last.
+template <class Each>
 inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
-                              int32_t step, At in, Each each) noexcept
+                              int32_t step, const PairInput& in, Each each) noexcept
 {
-    int32_t k = 0;
-    for (;;)
-    {
-        const int32_t run = count - k < pos + 1 ? count - k : pos + 1;
-        double* at = history + 2 * pos;
-        for (int32_t i = 0; i < run; ++i, ++k, at -= 2)
+    return in.Visit(
+        [&](auto frame)
         {
-            const int32_t f = first + step * k;
-            const double x0 = in(f, 0), x1 = in(f, 1);
-            at[0] = x0;
-            at[1] = x1;
-            at[2 * ring] = x0;
-            at[2 * ring + 1] = x1;
-            each(k, x0, x1);
-        }
-        pos -= run;
-        if (k == count)
-            return pos + 1;
-        pos = ring - 1;
-    }
+            int32_t k = 0;
+            for (;;)
+            {
+                const int32_t run = count - k < pos + 1 ? count - k : pos + 1;
+                double* at = history + 2 * pos;
+                for (int32_t i = 0; i < run; ++i, ++k, at -= 2)
+                {
+                    const DoublePair x = frame(first + step * k);
+                    x.Store(at);
+                    x.Store(at + 2 * ring);
+                    each(k, x);
+                }
+                pos -= run;
+                if (k == count)
+                    return pos + 1;
+                pos = ring - 1;
+            }
+        });
 }
-template <class At>
 inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
-                              int32_t step, At in) noexcept
+                              int32_t step, const PairInput& in) noexcept
 {
-    return PutMirroredRun(history, ring, pos, count, first, step, in, [](int32_t, double, double) {});
+    return PutMirroredRun(history, ring, pos, count, first, step, in, [](int32_t, DoublePair) {});
 }
 
 // The outputs of a converter with one tap h and rate 1: frame f's inputs weighted, summed from 0.0
@@ -354,10 +365,9 @@ struct WeightedPass
 {
     double h;
     double* out;
-    void operator()(int32_t f, double x0, double x1) const noexcept
+    void operator()(int32_t f, DoublePair x) const noexcept
     {
-        out[2 * f] = 0.0 + h * x0;
-        out[2 * f + 1] = 0.0 + h * x1;
+        (DoublePair::Same(0.0) + DoublePair::Same(h) * x).Store(out + 2 * f);
     }
 };
 
@@ -433,9 +443,7 @@ public:
     {
         const int32_t first = FramesToNextOutput();
         double* const y = first < frames ? out + 2 * first : out;
-        int32_t count = 0;
-        in.Visit([&](auto at) { count = RunPairChunkWith<Lanes>(frames, y, 2 * m_nRate, at); });
-        return count;
+        return RunPairChunkWith<Lanes>(frames, y, 2 * m_nRate, in);
     }
     // Frames from the next one written to the next due frame (0: the next one is due).
     int32_t FramesToNextOutput() const noexcept { return m_nPhase <= 0 ? -m_nPhase : m_nRate - m_nPhase; }
@@ -444,7 +452,7 @@ public:
     bool PassesEveryFrame() const noexcept { return m_nTaps == 1 && m_nRate == 1; }
     void RunPassChunk(const PairInput& in, int32_t frames, double* out) noexcept
     {
-        in.Visit([&](auto at) { RunPassChunkWith(frames, out, at); });
+        RunPassChunkWith(frames, out, in);
     }
     // Compute(0) and Compute(1) of a two-channel decimator in "Normal" mode, in one pass.
     void ComputeNormalPair(double& y0, double& y1) const noexcept
@@ -459,7 +467,7 @@ public:
     }
 
 private:
-    template <class At> void RunPassChunkWith(int32_t frames, double* out, At in) noexcept
+    void RunPassChunkWith(int32_t frames, double* out, const PairInput& in) noexcept
     {
         if (frames <= 0)
             return;
@@ -471,8 +479,8 @@ private:
     // The due frames' windows start R frames apart, the newest at the last due frame's position;
     // the older ones are read from the mirror where the ring wrapped between them. Due frame i's
     // outputs go to y[i yStride], y[i yStride + 1].
-    template <int Lanes, class At>
-    int32_t RunPairChunkWith(int32_t frames, double* y, std::ptrdiff_t yStride, At in) noexcept
+    template <int Lanes>
+    int32_t RunPairChunkWith(int32_t frames, double* y, std::ptrdiff_t yStride, const PairInput& in) noexcept
     {
         const int32_t n = m_nTaps;
         const int32_t ring = m_nRing;
@@ -576,7 +584,7 @@ public:
     // Lanes: the width of the build's vectors (2, or 4 in code built for AVX2).
     template <int Lanes = 2> void RunPairChunk(const PairInput& in, int32_t frames, double* out) noexcept
     {
-        in.Visit([&](auto at) { RunPairChunkWith<Lanes>(frames, out, at); });
+        RunPairChunkWith<Lanes>(frames, out, in);
     }
     // Compute(0) and Compute(1) of a two-channel interpolator, in one pass.
     void ComputePair(double& y0, double& y1) const noexcept
@@ -591,7 +599,7 @@ public:
     }
 
 private:
-    template <int Lanes, class At> void RunPairChunkWith(int32_t frames, double* out, At in) noexcept
+    template <int Lanes> void RunPairChunkWith(int32_t frames, double* out, const PairInput& in) noexcept
     {
         const int32_t m = m_nTapsPerPhase;
         const int32_t ring = m_nRing;
