@@ -339,6 +339,8 @@ inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_
             {
                 const int32_t run = count - k < pos + 1 ? count - k : pos + 1;
                 double* at = history + 2 * pos;
+            // Two inputs a loop pass: the loop's own steps count for half as much.
+#pragma GCC unroll 2
                 for (int32_t i = 0; i < run; ++i, ++k, at -= 2)
                 {
                     const DoublePair x = frame(first + step * k);
@@ -443,7 +445,7 @@ public:
     {
         const int32_t first = FramesToNextOutput();
         double* const y = first < frames ? out + 2 * first : out;
-        return RunPairChunkWith<Lanes>(frames, y, 2 * m_nRate, in);
+        return RunPairChunkWith<Lanes>(frames, y, in);
     }
     // Frames from the next one written to the next due frame (0: the next one is due).
     int32_t FramesToNextOutput() const noexcept { return m_nPhase <= 0 ? -m_nPhase : m_nRate - m_nPhase; }
@@ -478,9 +480,8 @@ private:
     // The chunk's frames go into the history in straight runs; the phase follows by arithmetic.
     // The due frames' windows start R frames apart, the newest at the last due frame's position;
     // the older ones are read from the mirror where the ring wrapped between them. Due frame i's
-    // outputs go to y[i yStride], y[i yStride + 1].
-    template <int Lanes>
-    int32_t RunPairChunkWith(int32_t frames, double* y, std::ptrdiff_t yStride, const PairInput& in) noexcept
+    // outputs go to y[2Ri], y[2Ri + 1].
+    template <int Lanes> int32_t RunPairChunkWith(int32_t frames, double* y, const PairInput& in) noexcept
     {
         const int32_t n = m_nTaps;
         const int32_t ring = m_nRing;
@@ -499,18 +500,19 @@ private:
         const int32_t newestFrame = first + rate * (count - 1);
         const int32_t newest = start - newestFrame >= 0 ? start - newestFrame : start - newestFrame + ring;
         const WindowTaps taps{m_pCoef.get(), m_pPairTaps.get(), m_pSkewedTaps.get()};
-        double* const newestY = y + (count - 1) * yStride;
+        // At rates 1 and 2 the outputs' spacing is a constant of the kernel.
+        double* const newestY = y + (count - 1) * 2 * rate;
         if (rate == 1)
-            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, n, newestY, -yStride);
+            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, n, newestY, -2);
         else if (rate == 2)
-            SpacedWindows<Lanes, 2>(taps, history + 2 * newest, count, n, newestY, -yStride);
+            SpacedWindows<Lanes, 2>(taps, history + 2 * newest, count, n, newestY, -4);
         else
         {
             int32_t starts[kMaxChunkFrames], slots[kMaxChunkFrames];
             for (int32_t i = 0; i < count; ++i)
             {
                 starts[i] = newest + rate * (count - 1 - i);
-                slots[i] = i * static_cast<int32_t>(yStride / 2);
+                slots[i] = i * rate;
             }
             SharedTapWindows(m_pPairTaps.get(), history, starts, slots, count, n, y);
         }
@@ -634,7 +636,11 @@ private:
             const int32_t taken = firstInput <= lastFrame ? (lastFrame - firstInput) / rate + 1 : 0;
             const int32_t newest = start - taken >= 0 ? start - taken : start - taken + ring;
             const WindowTaps taps{m_pPhaseTaps.get() + p * m, m_pPairPhaseTaps.get() + 2 * p * m, nullptr};
-            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -2 * rate);
+            // At rate 2 the outputs' spacing is a constant of the kernel.
+            if (rate == 2)
+                SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -4);
+            else
+                SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -2 * rate);
         }
     }
 
