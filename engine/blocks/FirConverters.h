@@ -326,7 +326,8 @@ struct PairInput
 
 // Inputs k = 0 .. count-1 (count >= 1), the frames first + step k of in, into a two-channel
 // mirrored ring at positions pos, pos - 1, ... (wrapping), in straight runs, each(k, x) called on
-// each input once it is stored; returns the position of the last.
+// each input once it is stored; returns the position of the last. Two inputs a loop pass, so the
+// loop's own steps count for half as much.
 template <class Each>
 inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
                               int32_t step, const PairInput& in, Each each) noexcept
@@ -339,7 +340,6 @@ inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_
             {
                 const int32_t run = count - k < pos + 1 ? count - k : pos + 1;
                 double* at = history + 2 * pos;
-            // Two inputs a loop pass: the loop's own steps count for half as much.
 #pragma GCC unroll 2
                 for (int32_t i = 0; i < run; ++i, ++k, at -= 2)
                 {
