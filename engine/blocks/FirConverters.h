@@ -127,6 +127,23 @@ inline void SharedTapWindows(const double* pairTaps, const double* x, const int3
     return p;
 }
 
+// tap(t, at) for t = 0 .. count-1 in order, with at the two-channel frame x + 2t. Several taps a
+// loop pass, so the loop's own steps count for less; at comes from one UnfollowedAddress a pass.
+template <class Tap>
+[[gnu::always_inline]] inline void ForEachTap(const double* x, int32_t count, Tap tap) noexcept
+{
+    constexpr int32_t kTapsPerPass = 4;
+    int32_t t = 0;
+    for (; t + kTapsPerPass <= count; t += kTapsPerPass)
+    {
+        const double* at = UnfollowedAddress(x + 2 * t);
+        for (int32_t u = 0; u < kTapsPerPass; ++u)
+            tap(t + u, at + 2 * u);
+    }
+    for (; t < count; ++t)
+        tap(t, UnfollowedAddress(x + 2 * t));
+}
+
 // The taps of a window kernel: h[t] (plain), every tap twice (pairs, h[t] at 2t and 2t + 1) and,
 // for windows two frames apart, the skewed quads {h[t + 1], h[t + 1], h[t], h[t]} at 4t for
 // t = 0 .. n-2.
@@ -150,13 +167,13 @@ template <int Spacing, int W>
     DoublePair acc[W];
     for (int w = 0; w < W; ++w)
         acc[w] = DoublePair::Same(0.0);
-    for (int32_t t = 0; t < n; ++t)
-    {
-        const DoublePair h = DoublePair::Load(pairTaps + 2 * t);
-        const double* at = UnfollowedAddress(x + 2 * t);
-        for (int w = 0; w < W; ++w)
-            acc[w] = acc[w] + h * DoublePair::Load(at + 2 * Spacing * w);
-    }
+    ForEachTap(x, n,
+               [&](int32_t t, const double* at)
+               {
+                   const DoublePair h = DoublePair::Load(pairTaps + 2 * t);
+                   for (int w = 0; w < W; ++w)
+                       acc[w] = acc[w] + h * DoublePair::Load(at + 2 * Spacing * w);
+               });
     for (int w = 0; w < W; ++w)
         acc[w].Store(y + w * yStride);
 }
@@ -184,13 +201,13 @@ template <int Spacing, int W>
     {
         for (int q = 0; q < kQuads; ++q)
             acc[q] = DoubleQuad::Same(0.0);
-        for (int32_t t = 0; t < n; ++t)
-        {
-            const DoubleQuad h = DoubleQuad::Same(taps.plain[t]);
-            const double* at = UnfollowedAddress(x + 2 * t);
-            for (int q = 0; q < kQuads; ++q)
-                acc[q] = acc[q] + h * DoubleQuad::Load(at + kQuadStride * q);
-        }
+        ForEachTap(x, n,
+                   [&](int32_t t, const double* at)
+                   {
+                       const DoubleQuad h = DoubleQuad::Same(taps.plain[t]);
+                       for (int q = 0; q < kQuads; ++q)
+                           acc[q] = acc[q] + h * DoubleQuad::Load(at + kQuadStride * q);
+                   });
     }
     else
     {
@@ -198,13 +215,13 @@ template <int Spacing, int W>
         const DoubleQuad first = DoubleQuad::Same(taps.plain[0]);
         for (int q = 0; q < kQuads; ++q)
             acc[q] = LowAndHigh(zero + first * DoubleQuad::Load(x + kQuadStride * q), zero);
-        for (int32_t t = 0; t + 1 < n; ++t)
-        {
-            const DoubleQuad h = DoubleQuad::Load(taps.skewed + 4 * t);
-            const double* at = UnfollowedAddress(x + 2 * (t + 1));
-            for (int q = 0; q < kQuads; ++q)
-                acc[q] = acc[q] + h * DoubleQuad::Load(at + kQuadStride * q);
-        }
+        ForEachTap(x + 2, n - 1,
+                   [&](int32_t t, const double* at)
+                   {
+                       const DoubleQuad h = DoubleQuad::Load(taps.skewed + 4 * t);
+                       for (int q = 0; q < kQuads; ++q)
+                           acc[q] = acc[q] + h * DoubleQuad::Load(at + kQuadStride * q);
+                   });
         const DoubleQuad last = DoubleQuad::Same(taps.plain[n - 1]);
         const double* at = x + 2 * n;
         for (int q = 0; q < kQuads; ++q)
@@ -273,13 +290,24 @@ struct PairInput
     const double* const* pointers = nullptr;
 
     bool IsRun() const noexcept { return base[0] != nullptr && base[1] != nullptr; }
-    // body(at), with at(f, c) the sample of channel c at frame f.
-    template <class Body> void Visit(Body body) const noexcept
+    // Both channels of every frame side by side: frame f at base[0][2f], base[0][2f + 1] (the
+    // outputs of a two-channel block).
+    bool IsInterleaved() const noexcept
     {
+        return IsRun() && base[1] == base[0] + 1 && stride[0] == 2 && stride[1] == 2;
+    }
+    // body(at), with at(f) frame f's two channels; returns what body returns.
+    template <class Body> auto Visit(Body body) const noexcept
+    {
+        if (IsInterleaved())
+        {
+            const double* p = base[0];
+            return body([p](int32_t f) { return DoublePair::Load(p + 2 * f); });
+        }
         if (IsRun())
-            body([this](int32_t f, int32_t c) { return base[c][f * stride[c]]; });
-        else
-            body([this](int32_t f, int32_t c) { return *pointers[2 * f + c]; });
+            return body([this](int32_t f)
+                        { return DoublePair::Of(base[0][f * stride[0]], base[1][f * stride[1]]); });
+        return body([this](int32_t f) { return DoublePair::Of(*pointers[2 * f], *pointers[2 * f + 1]); });
     }
     // The first two inputs of a block (AlgoBase's GetInputRun and GetInputPointers).
     template <class Block> static PairInput Of(const Block& block) noexcept
@@ -296,39 +324,41 @@ struct PairInput
     }
 };
 
-// Inputs k = 0 .. count-1 (count >= 1), in(first + step k, c), into a two-channel mirrored ring at
-// positions pos, pos - 1, ... (wrapping), in straight runs, each(k, x0, x1) called on each input
-// once it is stored; returns the position of the last.
-template <class At, class Each>
+// Inputs k = 0 .. count-1 (count >= 1), the frames first + step k of in, into a two-channel
+// mirrored ring at positions pos, pos - 1, ... (wrapping), in straight runs, each(k, x) called on
+// each input once it is stored; returns the position of the last. Two inputs a loop pass, so the
+// loop's own steps count for half as much.
+template <class Each>
 inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
-                              int32_t step, At in, Each each) noexcept
+                              int32_t step, const PairInput& in, Each each) noexcept
 {
-    int32_t k = 0;
-    for (;;)
-    {
-        const int32_t run = count - k < pos + 1 ? count - k : pos + 1;
-        double* at = history + 2 * pos;
-        for (int32_t i = 0; i < run; ++i, ++k, at -= 2)
+    return in.Visit(
+        [&](auto frame)
         {
-            const int32_t f = first + step * k;
-            const double x0 = in(f, 0), x1 = in(f, 1);
-            at[0] = x0;
-            at[1] = x1;
-            at[2 * ring] = x0;
-            at[2 * ring + 1] = x1;
-            each(k, x0, x1);
-        }
-        pos -= run;
-        if (k == count)
-            return pos + 1;
-        pos = ring - 1;
-    }
+            int32_t k = 0;
+            for (;;)
+            {
+                const int32_t run = count - k < pos + 1 ? count - k : pos + 1;
+                double* at = history + 2 * pos;
+#pragma GCC unroll 2
+                for (int32_t i = 0; i < run; ++i, ++k, at -= 2)
+                {
+                    const DoublePair x = frame(first + step * k);
+                    x.Store(at);
+                    x.Store(at + 2 * ring);
+                    each(k, x);
+                }
+                pos -= run;
+                if (k == count)
+                    return pos + 1;
+                pos = ring - 1;
+            }
+        });
 }
-template <class At>
 inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
-                              int32_t step, At in) noexcept
+                              int32_t step, const PairInput& in) noexcept
 {
-    return PutMirroredRun(history, ring, pos, count, first, step, in, [](int32_t, double, double) {});
+    return PutMirroredRun(history, ring, pos, count, first, step, in, [](int32_t, DoublePair) {});
 }
 
 // The outputs of a converter with one tap h and rate 1: frame f's inputs weighted, summed from 0.0
@@ -337,10 +367,9 @@ struct WeightedPass
 {
     double h;
     double* out;
-    void operator()(int32_t f, double x0, double x1) const noexcept
+    void operator()(int32_t f, DoublePair x) const noexcept
     {
-        out[2 * f] = 0.0 + h * x0;
-        out[2 * f + 1] = 0.0 + h * x1;
+        (DoublePair::Same(0.0) + DoublePair::Same(h) * x).Store(out + 2 * f);
     }
 };
 
@@ -416,9 +445,7 @@ public:
     {
         const int32_t first = FramesToNextOutput();
         double* const y = first < frames ? out + 2 * first : out;
-        int32_t count = 0;
-        in.Visit([&](auto at) { count = RunPairChunkWith<Lanes>(frames, y, 2 * m_nRate, at); });
-        return count;
+        return RunPairChunkWith<Lanes>(frames, y, in);
     }
     // Frames from the next one written to the next due frame (0: the next one is due).
     int32_t FramesToNextOutput() const noexcept { return m_nPhase <= 0 ? -m_nPhase : m_nRate - m_nPhase; }
@@ -427,7 +454,7 @@ public:
     bool PassesEveryFrame() const noexcept { return m_nTaps == 1 && m_nRate == 1; }
     void RunPassChunk(const PairInput& in, int32_t frames, double* out) noexcept
     {
-        in.Visit([&](auto at) { RunPassChunkWith(frames, out, at); });
+        RunPassChunkWith(frames, out, in);
     }
     // Compute(0) and Compute(1) of a two-channel decimator in "Normal" mode, in one pass.
     void ComputeNormalPair(double& y0, double& y1) const noexcept
@@ -442,7 +469,7 @@ public:
     }
 
 private:
-    template <class At> void RunPassChunkWith(int32_t frames, double* out, At in) noexcept
+    void RunPassChunkWith(int32_t frames, double* out, const PairInput& in) noexcept
     {
         if (frames <= 0)
             return;
@@ -453,9 +480,8 @@ private:
     // The chunk's frames go into the history in straight runs; the phase follows by arithmetic.
     // The due frames' windows start R frames apart, the newest at the last due frame's position;
     // the older ones are read from the mirror where the ring wrapped between them. Due frame i's
-    // outputs go to y[i yStride], y[i yStride + 1].
-    template <int Lanes, class At>
-    int32_t RunPairChunkWith(int32_t frames, double* y, std::ptrdiff_t yStride, At in) noexcept
+    // outputs go to y[2Ri], y[2Ri + 1].
+    template <int Lanes> int32_t RunPairChunkWith(int32_t frames, double* y, const PairInput& in) noexcept
     {
         const int32_t n = m_nTaps;
         const int32_t ring = m_nRing;
@@ -474,18 +500,19 @@ private:
         const int32_t newestFrame = first + rate * (count - 1);
         const int32_t newest = start - newestFrame >= 0 ? start - newestFrame : start - newestFrame + ring;
         const WindowTaps taps{m_pCoef.get(), m_pPairTaps.get(), m_pSkewedTaps.get()};
-        double* const newestY = y + (count - 1) * yStride;
+        // At rates 1 and 2 the outputs' spacing is a constant of the kernel.
+        double* const newestY = y + (count - 1) * 2 * rate;
         if (rate == 1)
-            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, n, newestY, -yStride);
+            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, n, newestY, -2);
         else if (rate == 2)
-            SpacedWindows<Lanes, 2>(taps, history + 2 * newest, count, n, newestY, -yStride);
+            SpacedWindows<Lanes, 2>(taps, history + 2 * newest, count, n, newestY, -4);
         else
         {
             int32_t starts[kMaxChunkFrames], slots[kMaxChunkFrames];
             for (int32_t i = 0; i < count; ++i)
             {
                 starts[i] = newest + rate * (count - 1 - i);
-                slots[i] = i * static_cast<int32_t>(yStride / 2);
+                slots[i] = i * rate;
             }
             SharedTapWindows(m_pPairTaps.get(), history, starts, slots, count, n, y);
         }
@@ -559,7 +586,7 @@ public:
     // Lanes: the width of the build's vectors (2, or 4 in code built for AVX2).
     template <int Lanes = 2> void RunPairChunk(const PairInput& in, int32_t frames, double* out) noexcept
     {
-        in.Visit([&](auto at) { RunPairChunkWith<Lanes>(frames, out, at); });
+        RunPairChunkWith<Lanes>(frames, out, in);
     }
     // Compute(0) and Compute(1) of a two-channel interpolator, in one pass.
     void ComputePair(double& y0, double& y1) const noexcept
@@ -574,7 +601,7 @@ public:
     }
 
 private:
-    template <int Lanes, class At> void RunPairChunkWith(int32_t frames, double* out, At in) noexcept
+    template <int Lanes> void RunPairChunkWith(int32_t frames, double* out, const PairInput& in) noexcept
     {
         const int32_t m = m_nTapsPerPhase;
         const int32_t ring = m_nRing;
@@ -609,7 +636,11 @@ private:
             const int32_t taken = firstInput <= lastFrame ? (lastFrame - firstInput) / rate + 1 : 0;
             const int32_t newest = start - taken >= 0 ? start - taken : start - taken + ring;
             const WindowTaps taps{m_pPhaseTaps.get() + p * m, m_pPairPhaseTaps.get() + 2 * p * m, nullptr};
-            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -2 * rate);
+            // At rate 2 the outputs' spacing is a constant of the kernel.
+            if (rate == 2)
+                SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -4);
+            else
+                SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -2 * rate);
         }
     }
 

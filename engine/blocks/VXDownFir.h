@@ -111,11 +111,15 @@ private:
         const int rate = m_Fir.GetRate();
         const int32_t count = m_Fir.RunPairChunk<Lanes>(in, frames, out);
         const int lastDue = first + rate * (count - 1);
-        for (int f = first; f < lastDue; f += rate)
-            for (int h = f + 1; h < f + rate; ++h)
+        if (rate == 2)
+            for (int f = first; f < lastDue; f += 2)
+                vx::dsp::DoublePair::Load(out + 2 * f).Store(out + 2 * f + 2);
+        else
+            for (int f = first; f < lastDue; f += rate)
             {
-                out[2 * h] = out[2 * f];
-                out[2 * h + 1] = out[2 * f + 1];
+                const vx::dsp::DoublePair held = vx::dsp::DoublePair::Load(out + 2 * f);
+                for (int h = f + 1; h < f + rate; ++h)
+                    held.Store(out + 2 * h);
             }
         NoteOutputWritten(0, lastDue);
         NoteOutputWritten(1, lastDue);

@@ -280,6 +280,9 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                     return t;
                 }();
                 const std::vector<double> x = TwoChannelNoise(kFrames, 11u * n + rate);
+                std::vector<double> planar[2];
+                for (std::size_t k = 0; k < x.size(); ++k)
+                    planar[k % 2].push_back(x[k]);
                 // New taps of the same length in the middle of the stream, on the history so far.
                 const std::vector<double> retapped = [&]
                 {
@@ -338,10 +341,27 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                         std::vector<double> got;
                         if (fir.CanRunPairChunk(frames) && chunk > 1)
                         {
+                            // The chunks take their inputs in turn from a two-channel block's
+                            // outputs, from two one-channel blocks and through per-frame pointers.
                             vx::dsp::PairInput in;
-                            in.base[0] = x.data() + 2 * f0;
-                            in.base[1] = x.data() + 2 * f0 + 1;
-                            in.stride[0] = in.stride[1] = 2;
+                            std::vector<const double*> pointers;
+                            switch (f0 / chunk % 3)
+                            {
+                            case 0:
+                                in.base[0] = x.data() + 2 * f0;
+                                in.base[1] = x.data() + 2 * f0 + 1;
+                                in.stride[0] = in.stride[1] = 2;
+                                break;
+                            case 1:
+                                in.base[0] = planar[0].data() + f0;
+                                in.base[1] = planar[1].data() + f0;
+                                in.stride[0] = in.stride[1] = 1;
+                                break;
+                            default:
+                                for (int f = 0; f < 2 * frames; ++f)
+                                    pointers.push_back(x.data() + 2 * f0 + f);
+                                in.pointers = pointers.data();
+                            }
                             // Frames that are not due stay as they were.
                             std::vector<double> out(2 * static_cast<std::size_t>(frames), kUntouched);
                             const int32_t firstDue = fir.FramesToNextOutput();
