@@ -220,6 +220,52 @@ template <int Lanes, int I, unsigned Contiguous>
     }
 }
 
+// Two inputs mixed into two outputs that read them the other way round, each input loaded once:
+// output A is MixFrame of (in[0], in[1]) with gains ga, output B of (in[1], in[0]) with gains gb.
+// Lanes (2 or 4) frames side by side; bit i of Contiguous says stride[i] is 1.
+template <int Lanes, unsigned Contiguous>
+[[gnu::always_inline]] inline void MixSwappedRuns(const double* const* in, const std::ptrdiff_t* stride,
+                                                  const double* ga, const double* gb, double* outA,
+                                                  double* outB, int frames) noexcept
+{
+    static_assert(Lanes == 2 || Lanes == 4);
+    constexpr bool c0 = (Contiguous & 1u) != 0, c1 = (Contiguous & 2u) != 0;
+    const double* p0 = in[0];
+    const double* p1 = in[1];
+    const std::ptrdiff_t s0 = c0 ? 1 : stride[0], s1 = c1 ? 1 : stride[1];
+    const auto mix = [&](auto lanes, int f)
+    {
+        constexpr int n = decltype(lanes)::value;
+        using V = std::conditional_t<n == 4, DoubleQuad, DoublePair>;
+        const V x0 = LoadFrames<n, c0>(p0, s0), x1 = LoadFrames<n, c1>(p1, s1);
+        ((V::Same(0.0) + x0 * V::Same(ga[0])) + x1 * V::Same(ga[1])).Store(outA + f);
+        ((V::Same(0.0) + x1 * V::Same(gb[0])) + x0 * V::Same(gb[1])).Store(outB + f);
+        p0 += n * s0;
+        p1 += n * s1;
+    };
+    int f = 0;
+    for (; f + 4 <= frames; f += 4)
+    {
+        if constexpr (Lanes == 4)
+            mix(std::integral_constant<int, 4>{}, f);
+        else
+        {
+            mix(std::integral_constant<int, 2>{}, f);
+            mix(std::integral_constant<int, 2>{}, f + 2);
+        }
+    }
+    if (f + 2 <= frames)
+    {
+        mix(std::integral_constant<int, 2>{}, f);
+        f += 2;
+    }
+    if (f < frames)
+    {
+        outA[f] = (0.0 + *p0 * ga[0]) + *p1 * ga[1];
+        outB[f] = (0.0 + *p1 * gb[0]) + *p0 * gb[1];
+    }
+}
+
 // MixRunsToOne with Contiguous read from the strides, one input at a time.
 template <int Lanes, int I, unsigned Known = 0, int Input = 0>
 [[gnu::always_inline]] inline void MixRunsToOneOf(const double* const* in, const std::ptrdiff_t* stride,

@@ -35,6 +35,32 @@ void VXGainMatrixBase::StepFrames(int frames) noexcept
     }
 }
 
+void VXGainMatrixBase::MakePlan(int frames) noexcept
+{
+    MixPlan plan;
+    plan.frames = frames;
+    plan.inputVersion = GetInputLayoutVersion();
+    plan.kernel = kGeneral;
+    if (m_nOutputs == 1 && (m_nInputs == 2 || m_nInputs == 3))
+    {
+        // Inputs read as runs over the frames stepped: a block at half its source's rate steps
+        // half the frames its call holds, and those still lie evenly spaced.
+        unsigned contiguous = 0;
+        bool runs = true;
+        for (int i = 0; i < m_nInputs; ++i)
+        {
+            const InputRun run = GetInputRun(i, frames);
+            runs = runs && run.base != nullptr;
+            plan.base[i] = run.base;
+            plan.stride[i] = run.stride;
+            if (run.stride == 1)
+                contiguous |= 1u << i;
+        }
+        plan.kernel = runs ? RunsKernel(m_nInputs, contiguous) : m_nInputs == 2 ? kPointers2 : kPointers3;
+    }
+    m_Plan = plan;
+}
+
 template <int I, int O> void VXGainMatrixBase::StepFramesOf(int frames) noexcept
 {
     double gains[I * O];

@@ -173,3 +173,63 @@ TEST(VXGainMatrix, HalfRateBlockReadsItsFramesAsARun)
     ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 2}, 0.5, {0.7, 0.7, -0.2});
     ExpectChunkStepsMatchFrameSteps<VXGainMatrix_2in_1out>({1, 3}, 0.5, {-0.4, 0.9});
 }
+
+TEST(VXGainMatrix, PairReadingTheSameInputsSwappedIsTheTwoFrameSteps)
+{
+    // Left reads sources A and B, right reads B and A; right's second input is connected only
+    // after the first chunk, and both matrices change between chunks. Per side, one block stepped
+    // frame by frame and two by pair steps of pairs and of quads must agree to the bit.
+    for (const std::vector<int>& spacing : {std::vector<int>{2, 2}, {1, 3}, {1, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "spaced " << spacing[0] << ", " << spacing[1]);
+        std::unique_ptr<TestSource> sources[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            AlgoBase::SetConstructionParameters(0, spacing[static_cast<std::size_t>(i)], 32);
+            sources[i] = std::make_unique<TestSource>();
+            sources[i]->SetBlockId(10 + i);
+            Signal s;
+            for (int n = 0; n < 4 * 32; ++n)
+                s.push_back(n % 13 == 0 ? -0.0 : std::sin(0.29 * n + 2 * i));
+            sources[i]->signal = {s};
+        }
+        std::unique_ptr<VXGainMatrix_2in_1out> blocks[2][3]; // [side][frame steps, pairs, quads]
+        for (int side = 0; side < 2; ++side)
+            for (auto& b : blocks[side])
+            {
+                b = Make<VXGainMatrix_2in_1out>(2, 1);
+                b->Connect(sources[side].get(), {1}, {1});
+                if (side == 0)
+                    b->Connect(sources[1].get(), {1}, {2});
+            }
+        for (int chunk = 0; chunk < 4; ++chunk)
+        {
+            if (chunk == 1)
+                for (auto& b : blocks[1])
+                    b->Connect(sources[0].get(), {1}, {2});
+            for (int side = 0; side < 2; ++side)
+                for (auto& b : blocks[side])
+                    b->SetDataParm("Matrix",
+                                   side == 0 ? Real({0.5 * chunk, -0.75}) : Real({-1.0, 0.3 + chunk}));
+            for (auto& source : sources)
+                for (int f = 0; f < 32; ++f)
+                {
+                    source->SetCurrentFrame(f);
+                    source->Step();
+                }
+            for (int side = 0; side < 2; ++side)
+                for (int f = 0; f < 32; ++f)
+                {
+                    blocks[side][0]->SetCurrentFrame(f);
+                    blocks[side][0]->Step();
+                }
+            VXGainMatrixBase::StepChunkPair<2>(*blocks[0][1], *blocks[1][1], 32);
+            VXGainMatrixBase::StepChunkPair<4>(*blocks[0][2], *blocks[1][2], 32);
+            for (int side = 0; side < 2; ++side)
+                for (int k = 1; k < 3; ++k)
+                    ASSERT_EQ(0, std::memcmp(blocks[side][0]->GetOutputBuffer(),
+                                             blocks[side][k]->GetOutputBuffer(), 32 * sizeof(double)))
+                        << "chunk " << chunk << ", side " << side << (k == 1 ? ", pairs" : ", quads");
+        }
+    }
+}
