@@ -3,6 +3,8 @@
 #include "engine/blocks/BlockTexts.h"
 #include "engine/blocks/DspSupport.h"
 
+#include <iterator>
+
 using namespace vx::blocks;
 
 VXGainMatrixBase::VXGainMatrixBase() : AlgoBase(1, 256, 1, 256, kVersion)
@@ -57,6 +59,14 @@ void VXGainMatrixBase::MakePlan(int frames) noexcept
                 contiguous |= 1u << i;
         }
         plan.kernel = runs ? RunsKernel(m_nInputs, contiguous) : m_nInputs == 2 ? kPointers2 : kPointers3;
+        for (int k = 0; runs && k < static_cast<int>(std::size(kFixedSpacings)); ++k)
+        {
+            bool fits = kFixedSpacings[k].inputs == m_nInputs;
+            for (int i = 0; fits && i < m_nInputs; ++i)
+                fits = plan.stride[i] == vx::dsp::SpacingOf(kFixedSpacings[k].spacing, i);
+            if (fits)
+                plan.kernel = kFixed + k;
+        }
     }
     m_Plan = plan;
 }

@@ -48,40 +48,55 @@ public:
         switch (PlanFor(frames).kernel)
         {
         case RunsKernel(2, 0):
-            MixPlanned<Lanes, 2, 0>(frames);
+            MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(0)>(frames);
             break;
         case RunsKernel(2, 1):
-            MixPlanned<Lanes, 2, 1>(frames);
+            MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(1)>(frames);
             break;
         case RunsKernel(2, 2):
-            MixPlanned<Lanes, 2, 2>(frames);
+            MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(2)>(frames);
             break;
         case RunsKernel(2, 3):
-            MixPlanned<Lanes, 2, 3>(frames);
+            MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(3)>(frames);
             break;
         case RunsKernel(3, 0):
-            MixPlanned<Lanes, 3, 0>(frames);
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(0)>(frames);
             break;
         case RunsKernel(3, 1):
-            MixPlanned<Lanes, 3, 1>(frames);
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(1)>(frames);
             break;
         case RunsKernel(3, 2):
-            MixPlanned<Lanes, 3, 2>(frames);
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(2)>(frames);
             break;
         case RunsKernel(3, 3):
-            MixPlanned<Lanes, 3, 3>(frames);
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(3)>(frames);
             break;
         case RunsKernel(3, 4):
-            MixPlanned<Lanes, 3, 4>(frames);
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(4)>(frames);
             break;
         case RunsKernel(3, 5):
-            MixPlanned<Lanes, 3, 5>(frames);
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(5)>(frames);
             break;
         case RunsKernel(3, 6):
-            MixPlanned<Lanes, 3, 6>(frames);
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(6)>(frames);
             break;
         case RunsKernel(3, 7):
-            MixPlanned<Lanes, 3, 7>(frames);
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(7)>(frames);
+            break;
+        case kFixed + 0:
+            MixPlanned<Lanes, kFixedSpacings[0].inputs, kFixedSpacings[0].spacing>(frames);
+            break;
+        case kFixed + 1:
+            MixPlanned<Lanes, kFixedSpacings[1].inputs, kFixedSpacings[1].spacing>(frames);
+            break;
+        case kFixed + 2:
+            MixPlanned<Lanes, kFixedSpacings[2].inputs, kFixedSpacings[2].spacing>(frames);
+            break;
+        case kFixed + 3:
+            MixPlanned<Lanes, kFixedSpacings[3].inputs, kFixedSpacings[3].spacing>(frames);
+            break;
+        case kFixed + 4:
+            MixPlanned<Lanes, kFixedSpacings[4].inputs, kFixedSpacings[4].spacing>(frames);
             break;
         case kPointers2:
             StepFramesOf<2, 1>(frames);
@@ -105,23 +120,28 @@ public:
     {
         const MixPlan& a = left.PlanFor(frames);
         const MixPlan& b = right.PlanFor(frames);
-        if (a.base[0] == b.base[1] && a.base[1] == b.base[0] && a.kernel >= RunsKernel(2, 0) &&
-            a.kernel <= RunsKernel(2, 3) && b.kernel >= RunsKernel(2, 0) && b.kernel <= RunsKernel(2, 3) &&
-            a.stride[0] == b.stride[1] && a.stride[1] == b.stride[0])
+        if (a.base[0] == b.base[1] && a.base[1] == b.base[0] && TakesTwoRuns(a.kernel) &&
+            TakesTwoRuns(b.kernel) && a.stride[0] == b.stride[1] && a.stride[1] == b.stride[0])
         {
             switch (a.kernel)
             {
             case RunsKernel(2, 0):
-                MixSwappedPlanned<Lanes, 0>(left, right, frames);
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(0)>(left, right, frames);
                 break;
             case RunsKernel(2, 1):
-                MixSwappedPlanned<Lanes, 1>(left, right, frames);
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(1)>(left, right, frames);
                 break;
             case RunsKernel(2, 2):
-                MixSwappedPlanned<Lanes, 2>(left, right, frames);
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(2)>(left, right, frames);
+                break;
+            case RunsKernel(2, 3):
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(3)>(left, right, frames);
+                break;
+            case kFixed + 0:
+                MixSwappedPlanned<Lanes, kFixedSpacings[0].spacing>(left, right, frames);
                 break;
             default:
-                MixSwappedPlanned<Lanes, 3>(left, right, frames);
+                MixSwappedPlanned<Lanes, kFixedSpacings[1].spacing>(left, right, frames);
                 break;
             }
             left.SetCurrentFrame(frames - 1);
@@ -161,6 +181,22 @@ private:
     {
         return (1 << inputs) | static_cast<int>(contiguous);
     }
+    // The spacings the reverb graphs give their matrices' inputs (samples of sources with two,
+    // three or four outputs) have kernels of their own, kFixed + k, with the strides built in: the
+    // loads then take fixed offsets instead of moving a pointer per input.
+    struct FixedSpacing
+    {
+        int inputs;
+        unsigned spacing; // as vx::dsp::SpacingOf reads it
+    };
+    static constexpr int kFixed = 16;
+    static constexpr FixedSpacing kFixedSpacings[] = {
+        {2, 0x13}, {2, 0x22}, {3, 0x113}, {3, 0x244}, {3, 0x444}};
+    static constexpr bool TakesTwoRuns(int kernel) noexcept
+    {
+        return (kernel >= RunsKernel(2, 0) && kernel <= RunsKernel(2, 3)) || kernel == kFixed + 0 ||
+               kernel == kFixed + 1;
+    }
 
     [[gnu::always_inline]] inline const MixPlan& PlanFor(int frames) noexcept
     {
@@ -170,27 +206,27 @@ private:
     }
     void MakePlan(int frames) noexcept;
 
-    // The AVX2 build's four frames a quad gather spaced inputs in halves; where no input is
-    // contiguous two pairs cost less.
-    template <int Lanes, unsigned Contiguous> static constexpr int kRunLanes = Contiguous == 0 ? 2 : Lanes;
+    // The AVX2 build's four frames a quad gather spaced inputs in halves; where every input is
+    // spaced by a stride taken at run time, two pairs cost less.
+    template <int Lanes, unsigned Spacing> static constexpr int kRunLanes = Spacing == 0 ? 2 : Lanes;
 
-    template <int Lanes, int I, unsigned Contiguous>
+    template <int Lanes, int I, unsigned Spacing>
     [[gnu::always_inline]] inline void MixPlanned(int frames) noexcept
     {
         double gains[I];
         for (int k = 0; k < I; ++k)
             gains[k] = m_pGliders[k].GetValue();
-        vx::dsp::detail::MixRunsToOne<kRunLanes<Lanes, Contiguous>, I, Contiguous>(
-            m_Plan.base, m_Plan.stride, gains, GetOutputData(), frames);
+        vx::dsp::detail::MixRunsToOne<kRunLanes<Lanes, Spacing>, I, Spacing>(m_Plan.base, m_Plan.stride,
+                                                                             gains, GetOutputData(), frames);
     }
 
-    template <int Lanes, unsigned Contiguous>
+    template <int Lanes, unsigned Spacing>
     [[gnu::always_inline]] static inline void MixSwappedPlanned(VXGainMatrixBase& left,
                                                                 VXGainMatrixBase& right, int frames) noexcept
     {
         const double ga[2] = {left.m_pGliders[0].GetValue(), left.m_pGliders[1].GetValue()};
         const double gb[2] = {right.m_pGliders[0].GetValue(), right.m_pGliders[1].GetValue()};
-        vx::dsp::detail::MixSwappedRuns<kRunLanes<Lanes, Contiguous>, Contiguous>(
+        vx::dsp::detail::MixSwappedRuns<kRunLanes<Lanes, Spacing>, Spacing>(
             left.m_Plan.base, left.m_Plan.stride, ga, gb, left.GetOutputData(), right.GetOutputData(),
             frames);
     }

@@ -164,6 +164,8 @@ TEST(VXGainMatrix, ChunkStepsReadSpacedAndContiguousInputsAlike)
     ExpectChunkStepsMatchFrameSteps<VXGainMatrix_2in_1out>({1, 1}, 1.0, {0.0, 1.0});
     ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({3, 1, 1}, 1.0, {0.25, -0.5, 0.125});
     ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 2}, 1.0, {0.7, 0.7, -0.2});
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 4}, 1.0, {0.7, -0.7, 0.2});
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({2, 3, 4}, 1.0, {-0.3, 0.6, 0.9});
 }
 
 TEST(VXGainMatrix, HalfRateBlockReadsItsFramesAsARun)
