@@ -42,7 +42,7 @@ void VXGainMatrixBase::MakePlan(int frames) noexcept
     MixPlan plan;
     plan.frames = frames;
     plan.inputVersion = GetInputLayoutVersion();
-    plan.kernel = kGeneral;
+    plan.kernel = Kernels::kGeneral;
     if (m_nOutputs == 1 && (m_nInputs == 2 || m_nInputs == 3))
     {
         // Inputs read as runs over the frames stepped: a block at half its source's rate steps
@@ -58,14 +58,16 @@ void VXGainMatrixBase::MakePlan(int frames) noexcept
             if (run.stride == 1)
                 contiguous |= 1u << i;
         }
-        plan.kernel = runs ? RunsKernel(m_nInputs, contiguous) : m_nInputs == 2 ? kPointers2 : kPointers3;
-        for (int k = 0; runs && k < static_cast<int>(std::size(kFixedSpacings)); ++k)
+        plan.kernel = runs             ? Kernels::RunsKernel(m_nInputs, contiguous)
+                      : m_nInputs == 2 ? Kernels::kPointers2
+                                       : Kernels::kPointers3;
+        for (int k = 0; runs && k < static_cast<int>(std::size(Kernels::kFixedSpacings)); ++k)
         {
-            bool fits = kFixedSpacings[k].inputs == m_nInputs;
+            bool fits = Kernels::kFixedSpacings[k].inputs == m_nInputs;
             for (int i = 0; fits && i < m_nInputs; ++i)
-                fits = plan.stride[i] == vx::dsp::SpacingOf(kFixedSpacings[k].spacing, i);
+                fits = plan.stride[i] == vx::dsp::SpacingOf(Kernels::kFixedSpacings[k].spacing, i);
             if (fits)
-                plan.kernel = kFixed + k;
+                plan.kernel = Kernels::kFixed + k;
         }
     }
     m_Plan = plan;

@@ -17,6 +17,37 @@
 #include <cstdint>
 #include <memory>
 
+// The kernels a gain matrix's mixing plan chooses from (VXGainMatrixBase below).
+namespace vx::dsp
+{
+struct MixKernels
+{
+    // Kernels: other shapes frame by frame; one output from two or three inputs through their
+    // frame pointers; or from their runs, bit i of `contiguous` telling that input i's stride is 1.
+    static constexpr int kGeneral = 0, kPointers2 = 2, kPointers3 = 3;
+    static constexpr int RunsKernel(int inputs, unsigned contiguous) noexcept
+    {
+        return (1 << inputs) | static_cast<int>(contiguous);
+    }
+    // The spacings the reverb graphs give their matrices' inputs (samples of sources with two,
+    // three or four outputs) have kernels of their own, kFixed + k, with the strides built in: the
+    // loads then take fixed offsets instead of moving a pointer per input.
+    struct FixedSpacing
+    {
+        int inputs;
+        unsigned spacing; // as SpacingOf reads it
+    };
+    static constexpr int kFixed = 16;
+    static constexpr FixedSpacing kFixedSpacings[] = {
+        {2, 0x13}, {2, 0x22}, {3, 0x113}, {3, 0x244}, {3, 0x444}};
+    static constexpr bool TakesTwoRuns(int kernel) noexcept
+    {
+        return (kernel >= RunsKernel(2, 0) && kernel <= RunsKernel(2, 3)) || kernel == kFixed + 0 ||
+               kernel == kFixed + 1;
+    }
+};
+} // namespace vx::dsp
+
 class VXGainMatrixBase : public AlgoBase
 {
 public:
@@ -47,61 +78,61 @@ public:
     {
         switch (PlanFor(frames).kernel)
         {
-        case RunsKernel(2, 0):
+        case Kernels::RunsKernel(2, 0):
             MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(0)>(frames);
             break;
-        case RunsKernel(2, 1):
+        case Kernels::RunsKernel(2, 1):
             MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(1)>(frames);
             break;
-        case RunsKernel(2, 2):
+        case Kernels::RunsKernel(2, 2):
             MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(2)>(frames);
             break;
-        case RunsKernel(2, 3):
+        case Kernels::RunsKernel(2, 3):
             MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(3)>(frames);
             break;
-        case RunsKernel(3, 0):
+        case Kernels::RunsKernel(3, 0):
             MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(0)>(frames);
             break;
-        case RunsKernel(3, 1):
+        case Kernels::RunsKernel(3, 1):
             MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(1)>(frames);
             break;
-        case RunsKernel(3, 2):
+        case Kernels::RunsKernel(3, 2):
             MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(2)>(frames);
             break;
-        case RunsKernel(3, 3):
+        case Kernels::RunsKernel(3, 3):
             MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(3)>(frames);
             break;
-        case RunsKernel(3, 4):
+        case Kernels::RunsKernel(3, 4):
             MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(4)>(frames);
             break;
-        case RunsKernel(3, 5):
+        case Kernels::RunsKernel(3, 5):
             MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(5)>(frames);
             break;
-        case RunsKernel(3, 6):
+        case Kernels::RunsKernel(3, 6):
             MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(6)>(frames);
             break;
-        case RunsKernel(3, 7):
+        case Kernels::RunsKernel(3, 7):
             MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(7)>(frames);
             break;
-        case kFixed + 0:
-            MixPlanned<Lanes, kFixedSpacings[0].inputs, kFixedSpacings[0].spacing>(frames);
+        case Kernels::kFixed + 0:
+            MixPlanned<Lanes, Kernels::kFixedSpacings[0].inputs, Kernels::kFixedSpacings[0].spacing>(frames);
             break;
-        case kFixed + 1:
-            MixPlanned<Lanes, kFixedSpacings[1].inputs, kFixedSpacings[1].spacing>(frames);
+        case Kernels::kFixed + 1:
+            MixPlanned<Lanes, Kernels::kFixedSpacings[1].inputs, Kernels::kFixedSpacings[1].spacing>(frames);
             break;
-        case kFixed + 2:
-            MixPlanned<Lanes, kFixedSpacings[2].inputs, kFixedSpacings[2].spacing>(frames);
+        case Kernels::kFixed + 2:
+            MixPlanned<Lanes, Kernels::kFixedSpacings[2].inputs, Kernels::kFixedSpacings[2].spacing>(frames);
             break;
-        case kFixed + 3:
-            MixPlanned<Lanes, kFixedSpacings[3].inputs, kFixedSpacings[3].spacing>(frames);
+        case Kernels::kFixed + 3:
+            MixPlanned<Lanes, Kernels::kFixedSpacings[3].inputs, Kernels::kFixedSpacings[3].spacing>(frames);
             break;
-        case kFixed + 4:
-            MixPlanned<Lanes, kFixedSpacings[4].inputs, kFixedSpacings[4].spacing>(frames);
+        case Kernels::kFixed + 4:
+            MixPlanned<Lanes, Kernels::kFixedSpacings[4].inputs, Kernels::kFixedSpacings[4].spacing>(frames);
             break;
-        case kPointers2:
+        case Kernels::kPointers2:
             StepFramesOf<2, 1>(frames);
             break;
-        case kPointers3:
+        case Kernels::kPointers3:
             StepFramesOf<3, 1>(frames);
             break;
         default:
@@ -120,28 +151,28 @@ public:
     {
         const MixPlan& a = left.PlanFor(frames);
         const MixPlan& b = right.PlanFor(frames);
-        if (a.base[0] == b.base[1] && a.base[1] == b.base[0] && TakesTwoRuns(a.kernel) &&
-            TakesTwoRuns(b.kernel) && a.stride[0] == b.stride[1] && a.stride[1] == b.stride[0])
+        if (a.base[0] == b.base[1] && a.base[1] == b.base[0] && Kernels::TakesTwoRuns(a.kernel) &&
+            Kernels::TakesTwoRuns(b.kernel) && a.stride[0] == b.stride[1] && a.stride[1] == b.stride[0])
         {
             switch (a.kernel)
             {
-            case RunsKernel(2, 0):
+            case Kernels::RunsKernel(2, 0):
                 MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(0)>(left, right, frames);
                 break;
-            case RunsKernel(2, 1):
+            case Kernels::RunsKernel(2, 1):
                 MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(1)>(left, right, frames);
                 break;
-            case RunsKernel(2, 2):
+            case Kernels::RunsKernel(2, 2):
                 MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(2)>(left, right, frames);
                 break;
-            case RunsKernel(2, 3):
+            case Kernels::RunsKernel(2, 3):
                 MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(3)>(left, right, frames);
                 break;
-            case kFixed + 0:
-                MixSwappedPlanned<Lanes, kFixedSpacings[0].spacing>(left, right, frames);
+            case Kernels::kFixed + 0:
+                MixSwappedPlanned<Lanes, Kernels::kFixedSpacings[0].spacing>(left, right, frames);
                 break;
             default:
-                MixSwappedPlanned<Lanes, kFixedSpacings[1].spacing>(left, right, frames);
+                MixSwappedPlanned<Lanes, Kernels::kFixedSpacings[1].spacing>(left, right, frames);
                 break;
             }
             left.SetCurrentFrame(frames - 1);
@@ -162,6 +193,8 @@ protected:
     ~VXGainMatrixBase() override;
 
 private:
+    using Kernels = vx::dsp::MixKernels;
+
     // How a chunk is mixed: the kernel, and for the run kernels the runs of the inputs (input i
     // of frame f at base[i][f x stride[i]]), taken for `frames` frames at input layout version
     // `inputVersion`.
@@ -174,30 +207,6 @@ private:
         int frames = -1;
         unsigned inputVersion = 0;
     };
-    // Kernels: other shapes frame by frame; one output from two or three inputs through their
-    // frame pointers; or from their runs, bit i of `contiguous` telling that input i's stride is 1.
-    static constexpr int kGeneral = 0, kPointers2 = 2, kPointers3 = 3;
-    static constexpr int RunsKernel(int inputs, unsigned contiguous) noexcept
-    {
-        return (1 << inputs) | static_cast<int>(contiguous);
-    }
-    // The spacings the reverb graphs give their matrices' inputs (samples of sources with two,
-    // three or four outputs) have kernels of their own, kFixed + k, with the strides built in: the
-    // loads then take fixed offsets instead of moving a pointer per input.
-    struct FixedSpacing
-    {
-        int inputs;
-        unsigned spacing; // as vx::dsp::SpacingOf reads it
-    };
-    static constexpr int kFixed = 16;
-    static constexpr FixedSpacing kFixedSpacings[] = {
-        {2, 0x13}, {2, 0x22}, {3, 0x113}, {3, 0x244}, {3, 0x444}};
-    static constexpr bool TakesTwoRuns(int kernel) noexcept
-    {
-        return (kernel >= RunsKernel(2, 0) && kernel <= RunsKernel(2, 3)) || kernel == kFixed + 0 ||
-               kernel == kFixed + 1;
-    }
-
     [[gnu::always_inline]] inline const MixPlan& PlanFor(int frames) noexcept
     {
         if (m_Plan.frames != frames || m_Plan.inputVersion != GetInputLayoutVersion()) [[unlikely]]
