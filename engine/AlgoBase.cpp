@@ -77,6 +77,7 @@ void AlgoBase::AllocateBuffers()
     m_LastWrittenFrame.assign(static_cast<size_t>(m_nOutputs), -1);
     m_bHoldPending = false;
     m_bBuffersMade = true;
+    ++m_nInputLayoutVersion;
 }
 
 void AlgoBase::UpdateInputRun(int c)
@@ -88,6 +89,7 @@ void AlgoBase::UpdateInputRun(int c)
         ++frames;
     m_LeadingRuns[static_cast<size_t>(c)] = LeadingRun{run, frames};
     m_InputRuns[static_cast<size_t>(c)] = frames == m_nFramesPerCall ? run : InputRun{nullptr, run.stride};
+    ++m_nInputLayoutVersion;
 }
 
 void AlgoBase::SetExecutionRate(double rate)

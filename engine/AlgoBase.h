@@ -139,6 +139,9 @@ public:
         const LeadingRun& lead = m_LeadingRuns[static_cast<std::size_t>(c)];
         return frames <= lead.frames ? lead.run : InputRun{};
     }
+    // Changes whenever an input's per-frame pointers or runs may have changed (a connection made,
+    // the buffers made again): a block that keeps what it read of them compares this.
+    unsigned GetInputLayoutVersion() const { return m_nInputLayoutVersion; }
 
     // Called on the destination; channels count from 1. All pairs are checked before any
     // is made.
@@ -358,6 +361,7 @@ private:
     bool m_bBuffersMade = false;
     int m_nCurrentFrame = 0;
     int m_nOutputConnections = 0; // connections made from this block's outputs
+    unsigned m_nInputLayoutVersion = 0;
     std::vector<const double*> m_InputPointers;
     std::vector<InputRun> m_InputRuns; // from m_InputPointers, per input
     // The longest run from frame 0 on, per input: frames 0 .. frames-1 at run.base[f x run.stride].

@@ -67,6 +67,23 @@ inline void MixChunk(const double* const* in, const double* gains, double* out, 
     }
 }
 
+// Input spacings packed four bits an input, input i's at bits 4i: the stride built into a kernel,
+// or 0 where the kernel takes it at run time.
+constexpr unsigned SpacingOf(unsigned spacing, int input) noexcept
+{
+    return (spacing >> (4 * input)) & 15u;
+}
+
+// Spacing 1 (contiguous) for each input whose bit is set in `mask`, the rest taken at run time.
+constexpr unsigned ContiguousSpacing(unsigned mask) noexcept
+{
+    unsigned spacing = 0;
+    for (int i = 0; i < 8; ++i)
+        if (((mask >> i) & 1u) != 0)
+            spacing |= 1u << (4 * i);
+    return spacing;
+}
+
 namespace detail
 {
 // Two frames of MixFrame side by side: frame f's input i at p[i][0], frame f + 1's at p[i][s[i]]
@@ -154,18 +171,18 @@ template <int Lanes, bool Contiguous>
 }
 
 // Lanes frames of MixFrame into one output: input by input in order, from 0.0.
-template <int Lanes, unsigned Contiguous, class V, int... I>
+template <int Lanes, unsigned Spacing, class V, int... I>
 [[gnu::always_inline]] inline V MixLanes(const double* const* p, const std::ptrdiff_t* s, const V* g,
                                          std::integer_sequence<int, I...>) noexcept
 {
     V acc = V::Same(0.0);
-    ((acc = acc + LoadFrames<Lanes, ((Contiguous >> I) & 1u) != 0>(p[I], s[I]) * g[I]), ...);
+    ((acc = acc + LoadFrames<Lanes, SpacingOf(Spacing, I) == 1>(p[I], s[I]) * g[I]), ...);
     return acc;
 }
 
 // Frames of MixFrame into one output, Lanes (2 or 4) side by side: input i of frame f at
-// in[i][f x stride[i]], where bit i of Contiguous says stride[i] is 1.
-template <int Lanes, int I, unsigned Contiguous>
+// in[i][f x s], s being SpacingOf(Spacing, i), or stride[i] where that is 0.
+template <int Lanes, int I, unsigned Spacing>
 [[gnu::always_inline]] inline void MixRunsToOne(const double* const* in, const std::ptrdiff_t* stride,
                                                 const double* gains, double* out, int frames) noexcept
 {
@@ -180,7 +197,7 @@ template <int Lanes, int I, unsigned Contiguous>
         g4[i] = DoubleQuad::Same(gains[i]);
         g2[i] = DoublePair::Same(gains[i]);
         p[i] = in[i];
-        s[i] = ((Contiguous >> i) & 1u) != 0 ? 1 : stride[i];
+        s[i] = SpacingOf(Spacing, i) != 0 ? SpacingOf(Spacing, i) : stride[i];
     }
     // The input pointers move on instead of being computed from the frame, so that the loop has
     // no index arithmetic per input.
@@ -194,20 +211,20 @@ template <int Lanes, int I, unsigned Contiguous>
     {
         if constexpr (Lanes == 4)
         {
-            MixLanes<4, Contiguous>(p, s, g4, inputs).Store(out + f);
+            MixLanes<4, Spacing>(p, s, g4, inputs).Store(out + f);
             advance(4);
         }
         else
         {
-            MixLanes<2, Contiguous>(p, s, g2, inputs).Store(out + f);
+            MixLanes<2, Spacing>(p, s, g2, inputs).Store(out + f);
             advance(2);
-            MixLanes<2, Contiguous>(p, s, g2, inputs).Store(out + f + 2);
+            MixLanes<2, Spacing>(p, s, g2, inputs).Store(out + f + 2);
             advance(2);
         }
     }
     if (f + 2 <= frames)
     {
-        MixLanes<2, Contiguous>(p, s, g2, inputs).Store(out + f);
+        MixLanes<2, Spacing>(p, s, g2, inputs).Store(out + f);
         advance(2);
         f += 2;
     }
@@ -220,13 +237,60 @@ template <int Lanes, int I, unsigned Contiguous>
     }
 }
 
+// Two inputs mixed into two outputs that read them the other way round, each input loaded once:
+// output A is MixFrame of (in[0], in[1]) with gains ga, output B of (in[1], in[0]) with gains gb.
+// Lanes (2 or 4) frames side by side; the inputs spaced as in MixRunsToOne.
+template <int Lanes, unsigned Spacing>
+[[gnu::always_inline]] inline void MixSwappedRuns(const double* const* in, const std::ptrdiff_t* stride,
+                                                  const double* ga, const double* gb, double* outA,
+                                                  double* outB, int frames) noexcept
+{
+    static_assert(Lanes == 2 || Lanes == 4);
+    constexpr unsigned k0 = SpacingOf(Spacing, 0), k1 = SpacingOf(Spacing, 1);
+    constexpr bool c0 = k0 == 1, c1 = k1 == 1;
+    const double* p0 = in[0];
+    const double* p1 = in[1];
+    const std::ptrdiff_t s0 = k0 != 0 ? k0 : stride[0], s1 = k1 != 0 ? k1 : stride[1];
+    const auto mix = [&](auto lanes, int f)
+    {
+        constexpr int n = decltype(lanes)::value;
+        using V = std::conditional_t<n == 4, DoubleQuad, DoublePair>;
+        const V x0 = LoadFrames<n, c0>(p0, s0), x1 = LoadFrames<n, c1>(p1, s1);
+        ((V::Same(0.0) + x0 * V::Same(ga[0])) + x1 * V::Same(ga[1])).Store(outA + f);
+        ((V::Same(0.0) + x1 * V::Same(gb[0])) + x0 * V::Same(gb[1])).Store(outB + f);
+        p0 += n * s0;
+        p1 += n * s1;
+    };
+    int f = 0;
+    for (; f + 4 <= frames; f += 4)
+    {
+        if constexpr (Lanes == 4)
+            mix(std::integral_constant<int, 4>{}, f);
+        else
+        {
+            mix(std::integral_constant<int, 2>{}, f);
+            mix(std::integral_constant<int, 2>{}, f + 2);
+        }
+    }
+    if (f + 2 <= frames)
+    {
+        mix(std::integral_constant<int, 2>{}, f);
+        f += 2;
+    }
+    if (f < frames)
+    {
+        outA[f] = (0.0 + *p0 * ga[0]) + *p1 * ga[1];
+        outB[f] = (0.0 + *p1 * gb[0]) + *p0 * gb[1];
+    }
+}
+
 // MixRunsToOne with Contiguous read from the strides, one input at a time.
 template <int Lanes, int I, unsigned Known = 0, int Input = 0>
 [[gnu::always_inline]] inline void MixRunsToOneOf(const double* const* in, const std::ptrdiff_t* stride,
                                                   const double* gains, double* out, int frames) noexcept
 {
     if constexpr (Input == I)
-        MixRunsToOne<Lanes, I, Known>(in, stride, gains, out, frames);
+        MixRunsToOne<Lanes, I, ContiguousSpacing(Known)>(in, stride, gains, out, frames);
     else if (stride[Input] == 1)
         MixRunsToOneOf<Lanes, I, Known | (1u << Input), Input + 1>(in, stride, gains, out, frames);
     else

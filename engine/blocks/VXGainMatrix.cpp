@@ -3,6 +3,8 @@
 #include "engine/blocks/BlockTexts.h"
 #include "engine/blocks/DspSupport.h"
 
+#include <iterator>
+
 using namespace vx::blocks;
 
 VXGainMatrixBase::VXGainMatrixBase() : AlgoBase(1, 256, 1, 256, kVersion)
@@ -33,6 +35,42 @@ void VXGainMatrixBase::StepFrames(int frames) noexcept
         SetCurrentFrame(f);
         Step();
     }
+}
+
+void VXGainMatrixBase::MakePlan(int frames) noexcept
+{
+    MixPlan plan;
+    plan.frames = frames;
+    plan.inputVersion = GetInputLayoutVersion();
+    plan.kernel = Kernels::kGeneral;
+    if (m_nOutputs == 1 && (m_nInputs == 2 || m_nInputs == 3))
+    {
+        // Inputs read as runs over the frames stepped: a block at half its source's rate steps
+        // half the frames its call holds, and those still lie evenly spaced.
+        unsigned contiguous = 0;
+        bool runs = true;
+        for (int i = 0; i < m_nInputs; ++i)
+        {
+            const InputRun run = GetInputRun(i, frames);
+            runs = runs && run.base != nullptr;
+            plan.base[i] = run.base;
+            plan.stride[i] = run.stride;
+            if (run.stride == 1)
+                contiguous |= 1u << i;
+        }
+        plan.kernel = runs             ? Kernels::RunsKernel(m_nInputs, contiguous)
+                      : m_nInputs == 2 ? Kernels::kPointers2
+                                       : Kernels::kPointers3;
+        for (int k = 0; runs && k < static_cast<int>(std::size(Kernels::kFixedSpacings)); ++k)
+        {
+            bool fits = Kernels::kFixedSpacings[k].inputs == m_nInputs;
+            for (int i = 0; fits && i < m_nInputs; ++i)
+                fits = plan.stride[i] == vx::dsp::SpacingOf(Kernels::kFixedSpacings[k].spacing, i);
+            if (fits)
+                plan.kernel = Kernels::kFixed + k;
+        }
+    }
+    m_Plan = plan;
 }
 
 template <int I, int O> void VXGainMatrixBase::StepFramesOf(int frames) noexcept

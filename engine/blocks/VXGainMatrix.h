@@ -17,6 +17,37 @@
 #include <cstdint>
 #include <memory>
 
+// The kernels a gain matrix's mixing plan chooses from (VXGainMatrixBase below).
+namespace vx::dsp
+{
+struct MixKernels
+{
+    // Kernels: other shapes frame by frame; one output from two or three inputs through their
+    // frame pointers; or from their runs, bit i of `contiguous` telling that input i's stride is 1.
+    static constexpr int kGeneral = 0, kPointers2 = 2, kPointers3 = 3;
+    static constexpr int RunsKernel(int inputs, unsigned contiguous) noexcept
+    {
+        return (1 << inputs) | static_cast<int>(contiguous);
+    }
+    // The spacings the reverb graphs give their matrices' inputs (samples of sources with two,
+    // three or four outputs) have kernels of their own, kFixed + k, with the strides built in: the
+    // loads then take fixed offsets instead of moving a pointer per input.
+    struct FixedSpacing
+    {
+        int inputs;
+        unsigned spacing; // as SpacingOf reads it
+    };
+    static constexpr int kFixed = 16;
+    static constexpr FixedSpacing kFixedSpacings[] = {
+        {2, 0x13}, {2, 0x22}, {3, 0x113}, {3, 0x244}, {3, 0x444}};
+    static constexpr bool TakesTwoRuns(int kernel) noexcept
+    {
+        return (kernel >= RunsKernel(2, 0) && kernel <= RunsKernel(2, 3)) || kernel == kFixed + 0 ||
+               kernel == kFixed + 1;
+    }
+};
+} // namespace vx::dsp
+
 class VXGainMatrixBase : public AlgoBase
 {
 public:
@@ -37,28 +68,117 @@ public:
     }
 
     // The gains only move between chunks (the gliders are stepped by the process entry), so a
-    // chunk mixes with them read once. Inline into the graph's schedule, so that the chunk
-    // length is known to the mixing loops there; Lanes frames side by side (4 in code built for
-    // AVX2).
+    // chunk mixes with them read once. How the inputs are read (their runs and the kernel that
+    // fits them) is kept in a plan, made again only when the frame count or the inputs change.
+    // Inline into the graph's schedule, so that the chunk length is known to the mixing loops
+    // there; Lanes frames side by side (4 in code built for AVX2).
     [[gnu::always_inline]] inline void StepChunk(int frames) noexcept { StepChunkWide<2>(frames); }
 
     template <int Lanes> [[gnu::always_inline]] inline void StepChunkWide(int frames) noexcept
     {
-        if (m_nInputs == 2 && m_nOutputs == 1)
-            StepChunkOf<2, 1, Lanes>(frames);
-        else if (m_nInputs == 3 && m_nOutputs == 1)
-            StepChunkOf<3, 1, Lanes>(frames);
-        else
+        switch (PlanFor(frames).kernel)
+        {
+        case Kernels::RunsKernel(2, 0):
+            MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(0)>(frames);
+            break;
+        case Kernels::RunsKernel(2, 1):
+            MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(1)>(frames);
+            break;
+        case Kernels::RunsKernel(2, 2):
+            MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(2)>(frames);
+            break;
+        case Kernels::RunsKernel(2, 3):
+            MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(3)>(frames);
+            break;
+        case Kernels::RunsKernel(3, 0):
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(0)>(frames);
+            break;
+        case Kernels::RunsKernel(3, 1):
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(1)>(frames);
+            break;
+        case Kernels::RunsKernel(3, 2):
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(2)>(frames);
+            break;
+        case Kernels::RunsKernel(3, 3):
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(3)>(frames);
+            break;
+        case Kernels::RunsKernel(3, 4):
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(4)>(frames);
+            break;
+        case Kernels::RunsKernel(3, 5):
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(5)>(frames);
+            break;
+        case Kernels::RunsKernel(3, 6):
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(6)>(frames);
+            break;
+        case Kernels::RunsKernel(3, 7):
+            MixPlanned<Lanes, 3, vx::dsp::ContiguousSpacing(7)>(frames);
+            break;
+        case Kernels::kFixed + 0:
+            MixPlanned<Lanes, Kernels::kFixedSpacings[0].inputs, Kernels::kFixedSpacings[0].spacing>(frames);
+            break;
+        case Kernels::kFixed + 1:
+            MixPlanned<Lanes, Kernels::kFixedSpacings[1].inputs, Kernels::kFixedSpacings[1].spacing>(frames);
+            break;
+        case Kernels::kFixed + 2:
+            MixPlanned<Lanes, Kernels::kFixedSpacings[2].inputs, Kernels::kFixedSpacings[2].spacing>(frames);
+            break;
+        case Kernels::kFixed + 3:
+            MixPlanned<Lanes, Kernels::kFixedSpacings[3].inputs, Kernels::kFixedSpacings[3].spacing>(frames);
+            break;
+        case Kernels::kFixed + 4:
+            MixPlanned<Lanes, Kernels::kFixedSpacings[4].inputs, Kernels::kFixedSpacings[4].spacing>(frames);
+            break;
+        case Kernels::kPointers2:
+            StepFramesOf<2, 1>(frames);
+            break;
+        case Kernels::kPointers3:
+            StepFramesOf<3, 1>(frames);
+            break;
+        default:
             StepFrames(frames);
+            break;
+        }
         SetCurrentFrame(frames - 1);
     }
 
-    // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call: each mix already
-    // runs its frames side by side, so the two share no kernel.
+    // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call. Two blocks of two
+    // inputs that read the same runs the other way round (the graph's Inverter and SumDly) load
+    // them once for both; any other two mix one after the other.
     template <int Lanes = 2>
     [[gnu::always_inline]] static inline void StepChunkPair(VXGainMatrixBase& left, VXGainMatrixBase& right,
                                                             int frames) noexcept
     {
+        const MixPlan& a = left.PlanFor(frames);
+        const MixPlan& b = right.PlanFor(frames);
+        if (a.base[0] == b.base[1] && a.base[1] == b.base[0] && Kernels::TakesTwoRuns(a.kernel) &&
+            Kernels::TakesTwoRuns(b.kernel) && a.stride[0] == b.stride[1] && a.stride[1] == b.stride[0])
+        {
+            switch (a.kernel)
+            {
+            case Kernels::RunsKernel(2, 0):
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(0)>(left, right, frames);
+                break;
+            case Kernels::RunsKernel(2, 1):
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(1)>(left, right, frames);
+                break;
+            case Kernels::RunsKernel(2, 2):
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(2)>(left, right, frames);
+                break;
+            case Kernels::RunsKernel(2, 3):
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(3)>(left, right, frames);
+                break;
+            case Kernels::kFixed + 0:
+                MixSwappedPlanned<Lanes, Kernels::kFixedSpacings[0].spacing>(left, right, frames);
+                break;
+            default:
+                MixSwappedPlanned<Lanes, Kernels::kFixedSpacings[1].spacing>(left, right, frames);
+                break;
+            }
+            left.SetCurrentFrame(frames - 1);
+            right.SetCurrentFrame(frames - 1);
+            return;
+        }
         left.StepChunkWide<Lanes>(frames);
         right.StepChunkWide<Lanes>(frames);
     }
@@ -73,36 +193,61 @@ protected:
     ~VXGainMatrixBase() override;
 
 private:
+    using Kernels = vx::dsp::MixKernels;
+
+    // How a chunk is mixed: the kernel, and for the run kernels the runs of the inputs (input i
+    // of frame f at base[i][f x stride[i]]), taken for `frames` frames at input layout version
+    // `inputVersion`.
+    struct MixPlan
+    {
+        static constexpr int kMaxInputs = 3;
+        const double* base[kMaxInputs] = {};
+        std::ptrdiff_t stride[kMaxInputs] = {};
+        int kernel = 0;
+        int frames = -1;
+        unsigned inputVersion = 0;
+    };
+    [[gnu::always_inline]] inline const MixPlan& PlanFor(int frames) noexcept
+    {
+        if (m_Plan.frames != frames || m_Plan.inputVersion != GetInputLayoutVersion()) [[unlikely]]
+            MakePlan(frames);
+        return m_Plan;
+    }
+    void MakePlan(int frames) noexcept;
+
+    // The AVX2 build's four frames a quad gather spaced inputs in halves; where every input is
+    // spaced by a stride taken at run time, two pairs cost less.
+    template <int Lanes, unsigned Spacing> static constexpr int kRunLanes = Spacing == 0 ? 2 : Lanes;
+
+    template <int Lanes, int I, unsigned Spacing>
+    [[gnu::always_inline]] inline void MixPlanned(int frames) noexcept
+    {
+        double gains[I];
+        for (int k = 0; k < I; ++k)
+            gains[k] = m_pGliders[k].GetValue();
+        vx::dsp::detail::MixRunsToOne<kRunLanes<Lanes, Spacing>, I, Spacing>(m_Plan.base, m_Plan.stride,
+                                                                             gains, GetOutputData(), frames);
+    }
+
+    template <int Lanes, unsigned Spacing>
+    [[gnu::always_inline]] static inline void MixSwappedPlanned(VXGainMatrixBase& left,
+                                                                VXGainMatrixBase& right, int frames) noexcept
+    {
+        const double ga[2] = {left.m_pGliders[0].GetValue(), left.m_pGliders[1].GetValue()};
+        const double gb[2] = {right.m_pGliders[0].GetValue(), right.m_pGliders[1].GetValue()};
+        vx::dsp::detail::MixSwappedRuns<kRunLanes<Lanes, Spacing>, Spacing>(
+            left.m_Plan.base, left.m_Plan.stride, ga, gb, left.GetOutputData(), right.GetOutputData(),
+            frames);
+    }
+
     // Other shapes frame by frame, and inputs that are not evenly spaced through their pointers.
     void StepFrames(int frames) noexcept;
     template <int I, int O> void StepFramesOf(int frames) noexcept;
 
-    // Inputs read as runs over the frames stepped: a block at half its source's rate steps half
-    // the frames its call holds, and those still lie evenly spaced.
-    template <int I, int O, int Lanes> [[gnu::always_inline]] inline void StepChunkOf(int frames) noexcept
-    {
-        double gains[I * O];
-        for (int k = 0; k < I * O; ++k)
-            gains[k] = m_pGliders[k].GetValue();
-        const double* base[I];
-        std::ptrdiff_t stride[I];
-        bool strided = true;
-        for (int i = 0; i < I; ++i)
-        {
-            const InputRun run = GetInputRun(i, frames);
-            base[i] = run.base;
-            stride[i] = run.stride;
-            strided = strided && run.base != nullptr;
-        }
-        if (strided)
-            vx::dsp::MixChunkStrided<I, O, Lanes>(base, stride, gains, GetOutputData(), frames);
-        else
-            StepFramesOf<I, O>(frames);
-    }
-
     std::unique_ptr<Glider[]> m_pGliders;
     int32_t m_nInputs;
     int32_t m_nOutputs;
+    MixPlan m_Plan;
 };
 
 class VXGainMatrix_3in_1out : public VXGainMatrixBase

@@ -99,9 +99,11 @@ namespace
 // Each input fed from channel 1 of a source of its own with `spacing` outputs, so that its samples
 // lie that far apart; the blocks run at `rate` times the sources' rate. Three blocks alike: one
 // stepped frame by frame, one by chunks of pairs, one by chunks of quads; their outputs must agree
-// to the bit.
+// to the bit. The gains change between chunks; each chunk steps the frames of its entry in
+// `chunkFrames` (by default four chunks of the frames a schedule run steps).
 template <class T>
-void ExpectChunkStepsMatchFrameSteps(std::vector<int> spacing, double rate, std::vector<double> gains)
+void ExpectChunkStepsMatchFrameSteps(std::vector<int> spacing, double rate, std::vector<double> gains,
+                                     std::vector<int> chunkFrames = {})
 {
     SCOPED_TRACE(testing::Message() << spacing.size() << " inputs, first spaced " << spacing[0] << ", rate "
                                     << rate);
@@ -124,17 +126,26 @@ void ExpectChunkStepsMatchFrameSteps(std::vector<int> spacing, double rate, std:
         b->SetExecutionRate(rate);
         for (int i = 0; i < inputs; ++i)
             b->Connect(sources[static_cast<std::size_t>(i)].get(), {1}, {i + 1});
-        auto* matrix = new VXData(std::vector<uint32_t>{static_cast<uint32_t>(inputs)}, VXData::REAL);
-        for (uint32_t k = 0; k < gains.size(); ++k)
-            matrix->SetRealAt(&gains[k], k);
-        b->SetDataParm("Matrix", matrix);
     }
     // The frames a schedule run steps: those of the sources' chunk at the block's rate.
-    const int frames = static_cast<int>(32 * rate);
+    const int runFrames = static_cast<int>(32 * rate);
     for (int i = 0; i < inputs; ++i)
-        ASSERT_NE(blocks[1]->GetInputRun(i, frames).base, nullptr) << "input " << i << " forms no run";
-    for (int chunk = 0; chunk < 4; ++chunk)
+        ASSERT_NE(blocks[1]->GetInputRun(i, runFrames).base, nullptr) << "input " << i << " forms no run";
+    if (chunkFrames.empty())
+        chunkFrames.assign(4, runFrames);
+    for (int chunk = 0; chunk < static_cast<int>(chunkFrames.size()); ++chunk)
     {
+        const int frames = chunkFrames[static_cast<std::size_t>(chunk)];
+        for (auto& b : blocks)
+        {
+            auto* matrix = new VXData(std::vector<uint32_t>{static_cast<uint32_t>(inputs)}, VXData::REAL);
+            for (uint32_t k = 0; k < gains.size(); ++k)
+            {
+                const double g = gains[k] - 0.375 * chunk;
+                matrix->SetRealAt(&g, k);
+            }
+            b->SetDataParm("Matrix", matrix);
+        }
         for (auto& source : sources)
             for (int f = 0; f < 32; ++f)
             {
@@ -151,7 +162,7 @@ void ExpectChunkStepsMatchFrameSteps(std::vector<int> spacing, double rate, std:
         for (int k = 1; k < 3; ++k)
             ASSERT_EQ(0, std::memcmp(blocks[0]->GetOutputBuffer(), blocks[k]->GetOutputBuffer(),
                                      static_cast<std::size_t>(frames) * sizeof(double)))
-                << "chunk " << chunk << (k == 1 ? ", pairs" : ", quads");
+                << "chunk " << chunk << " of " << frames << " frames" << (k == 1 ? ", pairs" : ", quads");
     }
 }
 
@@ -164,6 +175,8 @@ TEST(VXGainMatrix, ChunkStepsReadSpacedAndContiguousInputsAlike)
     ExpectChunkStepsMatchFrameSteps<VXGainMatrix_2in_1out>({1, 1}, 1.0, {0.0, 1.0});
     ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({3, 1, 1}, 1.0, {0.25, -0.5, 0.125});
     ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 2}, 1.0, {0.7, 0.7, -0.2});
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 4}, 1.0, {0.7, -0.7, 0.2});
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({2, 3, 4}, 1.0, {-0.3, 0.6, 0.9});
 }
 
 TEST(VXGainMatrix, HalfRateBlockReadsItsFramesAsARun)
@@ -172,4 +185,83 @@ TEST(VXGainMatrix, HalfRateBlockReadsItsFramesAsARun)
     // those lie evenly spaced, and the chunk step reads them so.
     ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 2}, 0.5, {0.7, 0.7, -0.2});
     ExpectChunkStepsMatchFrameSteps<VXGainMatrix_2in_1out>({1, 3}, 0.5, {-0.4, 0.9});
+}
+
+TEST(VXGainMatrix, ChunkStepsFollowTheFrameCountFromChunkToChunk)
+{
+    // Chunks shorter than the call, ending in one, two or three frames past a quad, and (at half
+    // rate) longer than the run the inputs form: the blocks' frames 16 on read no source frame.
+    const std::vector<int> lengths = {32, 31, 30, 29, 3, 2, 1, 32};
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_2in_1out>({3, 1}, 1.0, {0.3, -0.6}, lengths);
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_2in_1out>({2, 2}, 1.0, {0.3, -0.6}, lengths);
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({3, 1, 1}, 1.0, {0.25, -0.5, 0.125}, lengths);
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 2}, 1.0, {0.7, 0.7, -0.2}, lengths);
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 4}, 1.0, {0.7, -0.7, 0.2}, lengths);
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({2, 3, 4}, 1.0, {-0.3, 0.6, 0.9}, lengths);
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({1, 2, 1}, 1.0, {-0.3, 0.6, 0.9}, lengths);
+    ExpectChunkStepsMatchFrameSteps<VXGainMatrix_3in_1out>({4, 4, 2}, 0.5, {0.7, 0.7, -0.2},
+                                                           {16, 32, 15, 16, 32, 13});
+}
+
+TEST(VXGainMatrix, PairReadingTheSameInputsSwappedIsTheTwoFrameSteps)
+{
+    // Left reads sources A and B, right reads B and A; right's second input is connected only
+    // after the first chunk, and both matrices change between chunks. Per side, one block stepped
+    // frame by frame and two by pair steps of pairs and of quads must agree to the bit, over chunks
+    // of 32 frames and ending one, two or three frames past a quad.
+    for (const std::vector<int>& spacing : {std::vector<int>{2, 2}, {1, 3}, {3, 1}, {2, 3}, {1, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "spaced " << spacing[0] << ", " << spacing[1]);
+        std::unique_ptr<TestSource> sources[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            AlgoBase::SetConstructionParameters(0, spacing[static_cast<std::size_t>(i)], 32);
+            sources[i] = std::make_unique<TestSource>();
+            sources[i]->SetBlockId(10 + i);
+            Signal s;
+            for (int n = 0; n < 4 * 32; ++n)
+                s.push_back(n % 13 == 0 ? -0.0 : std::sin(0.29 * n + 2 * i));
+            sources[i]->signal = {s};
+        }
+        std::unique_ptr<VXGainMatrix_2in_1out> blocks[2][3]; // [side][frame steps, pairs, quads]
+        for (int side = 0; side < 2; ++side)
+            for (auto& b : blocks[side])
+            {
+                b = Make<VXGainMatrix_2in_1out>(2, 1);
+                b->Connect(sources[side].get(), {1}, {1});
+                if (side == 0)
+                    b->Connect(sources[1].get(), {1}, {2});
+            }
+        for (int chunk = 0; chunk < 5; ++chunk)
+        {
+            const int frames = 32 - (chunk == 0 ? 0 : 4 - chunk); // 32, 29, 30, 31, 32
+            if (chunk == 1)
+                for (auto& b : blocks[1])
+                    b->Connect(sources[0].get(), {1}, {2});
+            for (int side = 0; side < 2; ++side)
+                for (auto& b : blocks[side])
+                    b->SetDataParm("Matrix",
+                                   side == 0 ? Real({0.5 * chunk, -0.75}) : Real({-1.0, 0.3 + chunk}));
+            for (auto& source : sources)
+                for (int f = 0; f < 32; ++f)
+                {
+                    source->SetCurrentFrame(f);
+                    source->Step();
+                }
+            for (int side = 0; side < 2; ++side)
+                for (int f = 0; f < frames; ++f)
+                {
+                    blocks[side][0]->SetCurrentFrame(f);
+                    blocks[side][0]->Step();
+                }
+            VXGainMatrixBase::StepChunkPair<2>(*blocks[0][1], *blocks[1][1], frames);
+            VXGainMatrixBase::StepChunkPair<4>(*blocks[0][2], *blocks[1][2], frames);
+            for (int side = 0; side < 2; ++side)
+                for (int k = 1; k < 3; ++k)
+                    ASSERT_EQ(0, std::memcmp(blocks[side][0]->GetOutputBuffer(),
+                                             blocks[side][k]->GetOutputBuffer(),
+                                             static_cast<std::size_t>(frames) * sizeof(double)))
+                        << "chunk " << chunk << ", side " << side << (k == 1 ? ", pairs" : ", quads");
+        }
+    }
 }
