@@ -97,9 +97,11 @@ public:
         // Pairs read the input aligned (a source's output buffer starts on a 16-byte boundary),
         // so that the load folds into the add.
         const bool aligned = Lanes == 4 || (reinterpret_cast<std::uintptr_t>(in) & 15u) == 0;
-        if (inStride == 1 && aligned && m_nDelay >= 1 && frames < m_Line.GetCapacity() - w)
+        // The line is exactly the delay long and has no slot before the first SetDelay, so a
+        // chunk that fits before the wrap also has a delay: no separate test of it.
+        if (inStride == 1 && aligned && frames < m_Line.GetCapacity() - w)
         {
-            assert(m_Line.GetCapacity() == m_nDelay);
+            assert(m_Line.GetCapacity() == m_nDelay && m_nDelay >= 1);
             double* slot = m_Line.GetData() + w;
 #if defined(__GNUC__)
             // The start slot as one opaque register: otherwise GCC keeps line and w apart and
@@ -145,7 +147,16 @@ private:
         }
         // The kernel reads each frame's slot as the one it writes: the line is exactly the delay.
         assert(m_Line.GetCapacity() == m_nDelay);
-        if (inStride == 1)
+        const bool aligned = Lanes == 4 || (reinterpret_cast<std::uintptr_t>(in) & 15u) == 0;
+        if (inStride == 1 && aligned && frames <= m_Line.GetCapacity())
+        {
+            // What the steady graph brings here: a chunk that wraps the line once.
+            if (m_Form == AllpassForm::Ordinary)
+                StepWrappedOnce<Lanes, AllpassForm::Ordinary>(in, out, frames);
+            else
+                StepWrappedOnce<Lanes, AllpassForm::Alternative>(in, out, frames);
+        }
+        else if (inStride == 1)
             StepChunkOf<Lanes>(ContiguousInput{in}, out, frames);
         else
             StepChunkOf<Lanes>(StridedInput{in, inStride}, out, frames);
@@ -259,6 +270,27 @@ private:
             slot[i] = v;
             y[i] = yi;
         }
+    }
+
+    // Inputs one after the other (from a 16-byte boundary for pairs), frames up to the line's
+    // length and at least up to its end: the frames to the end of the line, then the rest from
+    // its start, which ends at or before the write index it started from.
+    template <int Lanes, AllpassForm Form>
+    [[gnu::always_inline]] inline void StepWrappedOnce(const double* in, double* out, int32_t frames) noexcept
+    {
+        using Input = std::conditional_t<Lanes == 4, ContiguousInput, AlignedInput>;
+        double* const line = m_Line.GetData();
+        const int32_t w = m_Line.GetWriteIndex();
+        const int32_t first = m_Line.GetCapacity() - w;
+        const int32_t rest = frames - first;
+        assert(first >= 1 && rest >= 0 && rest <= w);
+        StepRun<Lanes, Form>(Input{in}, out, line + w, first);
+        // The rest's input stays on a 16-byte boundary after an even number of frames.
+        if (Lanes == 4 || (first & 1) == 0)
+            StepRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
+        else
+            StepRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
+        m_Line.SetWriteIndex(rest);
     }
 
     // The line is exactly the delay long (SetDelay resizes it to d), so a frame reads the slot
