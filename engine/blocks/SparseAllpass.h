@@ -284,13 +284,125 @@ private:
         const int32_t first = m_Line.GetCapacity() - w;
         const int32_t rest = frames - first;
         assert(first >= 1 && rest >= 0 && rest <= w);
-        StepRun<Lanes, Form>(Input{in}, out, line + w, first);
-        // The rest's input stays on a 16-byte boundary after an even number of frames.
-        if (Lanes == 4 || (first & 1) == 0)
-            StepRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
+        if (frames <= kShortRunFrames)
+        {
+            StepShortRun<Lanes, Form>(Input{in}, out, line + w, first);
+            // The rest's input stays on a 16-byte boundary after an even number of frames.
+            if (Lanes == 4 || (first & 1) == 0)
+                StepShortRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
+            else
+                StepShortRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
+        }
         else
-            StepRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
+        {
+            StepRun<Lanes, Form>(Input{in}, out, line + w, first);
+            if (Lanes == 4 || (first & 1) == 0)
+                StepRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
+            else
+                StepRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
+        }
         m_Line.SetWriteIndex(rest);
+    }
+
+    // The longest run StepShortRun takes: a chunk of the graph.
+    static constexpr int32_t kShortRunFrames = 32;
+
+    // As StepRun for n <= kShortRunFrames frames, without a loop: one jump into a straight
+    // sequence of steps, each at a fixed distance from the end of the whole steps, then the frames
+    // left over.
+    template <int Lanes, AllpassForm Form, class Input>
+    [[gnu::always_inline]] inline void StepShortRun(Input x, double* y, double* slot, int32_t n) noexcept
+    {
+        static_assert(Lanes == 2 || Lanes == 4);
+        assert(n >= 0 && n <= kShortRunFrames);
+        const double g = m_dG;
+        const double oneMinusG2 = m_dOneMinusG2;
+        const DoublePair gg = DoublePair::Same(g);
+        const DoublePair gg2 = DoublePair::Same(oneMinusG2);
+        const int32_t steps = n / Lanes;
+        const int32_t end = steps * Lanes;
+        // The step k places before the end of the whole steps, at a fixed offset from pointers to
+        // that end.
+        const Input xEnd{x.in + end};
+        double* const yEnd = y + end;
+        double* const slotEnd = slot + end;
+        using V = std::conditional_t<Lanes == 4, DoubleQuad, DoublePair>;
+        const V vg = V::Same(g);
+        const V vg2 = V::Same(oneMinusG2);
+        const auto step = [&](int32_t k) noexcept
+        {
+            const int32_t i = -k * Lanes;
+            if constexpr (Lanes == 4)
+                StepLanes<Form>(xEnd.QuadAt(i), yEnd + i, slotEnd + i, vg, vg2);
+            else
+                StepLanes<Form>(xEnd.PairAt(i), yEnd + i, slotEnd + i, vg, vg2);
+        };
+        switch (steps)
+        {
+        case 16:
+            step(16);
+            [[fallthrough]];
+        case 15:
+            step(15);
+            [[fallthrough]];
+        case 14:
+            step(14);
+            [[fallthrough]];
+        case 13:
+            step(13);
+            [[fallthrough]];
+        case 12:
+            step(12);
+            [[fallthrough]];
+        case 11:
+            step(11);
+            [[fallthrough]];
+        case 10:
+            step(10);
+            [[fallthrough]];
+        case 9:
+            step(9);
+            [[fallthrough]];
+        case 8:
+            step(8);
+            [[fallthrough]];
+        case 7:
+            step(7);
+            [[fallthrough]];
+        case 6:
+            step(6);
+            [[fallthrough]];
+        case 5:
+            step(5);
+            [[fallthrough]];
+        case 4:
+            step(4);
+            [[fallthrough]];
+        case 3:
+            step(3);
+            [[fallthrough]];
+        case 2:
+            step(2);
+            [[fallthrough]];
+        case 1:
+            step(1);
+            [[fallthrough]];
+        default:
+            break;
+        }
+        int32_t i = end;
+        if (Lanes == 4 && i + 2 <= n)
+        {
+            StepLanes<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
+            i += 2;
+        }
+        if (i < n)
+        {
+            double v;
+            const double yi = Section<Form>(slot[i], x.At(i), g, oneMinusG2, v);
+            slot[i] = v;
+            y[i] = yi;
+        }
     }
 
     // The line is exactly the delay long (SetDelay resizes it to d), so a frame reads the slot
