@@ -258,7 +258,16 @@ private:
                 StepLanes<Form>(x.PairAt(i + 2), y + i + 2, slot + i + 2, gg, gg2);
             }
         }
-        if (i + 2 <= n)
+        StepRest<Form, true>(x, y, slot, i, n, gg, gg2);
+    }
+
+    // The frames i .. n - 1 left after the whole steps of a run, fewer than four: a pair where
+    // two are left (only where MayHavePair), then a single frame.
+    template <AllpassForm Form, bool MayHavePair, class Input>
+    [[gnu::always_inline]] inline void StepRest(Input x, double* y, double* slot, int32_t i, int32_t n,
+                                                DoublePair gg, DoublePair gg2) noexcept
+    {
+        if (MayHavePair && i + 2 <= n)
         {
             StepLanes<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
             i += 2;
@@ -266,7 +275,7 @@ private:
         if (i < n)
         {
             double v;
-            const double yi = Section<Form>(slot[i], x.At(i), g, oneMinusG2, v);
+            const double yi = Section<Form>(slot[i], x.At(i), m_dG, m_dOneMinusG2, v);
             slot[i] = v;
             y[i] = yi;
         }
@@ -390,19 +399,7 @@ private:
         default:
             break;
         }
-        int32_t i = end;
-        if (Lanes == 4 && i + 2 <= n)
-        {
-            StepLanes<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
-            i += 2;
-        }
-        if (i < n)
-        {
-            double v;
-            const double yi = Section<Form>(slot[i], x.At(i), g, oneMinusG2, v);
-            slot[i] = v;
-            y[i] = yi;
-        }
+        StepRest<Form, Lanes == 4>(x, y, slot, end, n, gg, gg2);
     }
 
     // The line is exactly the delay long (SetDelay resizes it to d), so a frame reads the slot
