@@ -97,9 +97,11 @@ public:
         // Pairs read the input aligned (a source's output buffer starts on a 16-byte boundary),
         // so that the load folds into the add.
         const bool aligned = Lanes == 4 || (reinterpret_cast<std::uintptr_t>(in) & 15u) == 0;
-        if (inStride == 1 && aligned && m_nDelay >= 1 && frames < m_Line.GetCapacity() - w)
+        // The line is exactly the delay long and has no slot before the first SetDelay, so a
+        // chunk that fits before the wrap also has a delay: no separate test of it.
+        if (inStride == 1 && aligned && frames < m_Line.GetCapacity() - w)
         {
-            assert(m_Line.GetCapacity() == m_nDelay);
+            assert(m_Line.GetCapacity() == m_nDelay && m_nDelay >= 1);
             double* slot = m_Line.GetData() + w;
 #if defined(__GNUC__)
             // The start slot as one opaque register: otherwise GCC keeps line and w apart and
@@ -145,7 +147,16 @@ private:
         }
         // The kernel reads each frame's slot as the one it writes: the line is exactly the delay.
         assert(m_Line.GetCapacity() == m_nDelay);
-        if (inStride == 1)
+        const bool aligned = Lanes == 4 || (reinterpret_cast<std::uintptr_t>(in) & 15u) == 0;
+        if (inStride == 1 && aligned && frames <= m_Line.GetCapacity())
+        {
+            // What the steady graph brings here: a chunk that wraps the line once.
+            if (m_Form == AllpassForm::Ordinary)
+                StepWrappedOnce<Lanes, AllpassForm::Ordinary>(in, out, frames);
+            else
+                StepWrappedOnce<Lanes, AllpassForm::Alternative>(in, out, frames);
+        }
+        else if (inStride == 1)
             StepChunkOf<Lanes>(ContiguousInput{in}, out, frames);
         else
             StepChunkOf<Lanes>(StridedInput{in, inStride}, out, frames);
@@ -247,7 +258,16 @@ private:
                 StepLanes<Form>(x.PairAt(i + 2), y + i + 2, slot + i + 2, gg, gg2);
             }
         }
-        if (i + 2 <= n)
+        StepRest<Form, true>(x, y, slot, i, n, gg, gg2);
+    }
+
+    // The frames i .. n - 1 left after the whole steps of a run, fewer than four: a pair where
+    // two are left (only where MayHavePair), then a single frame.
+    template <AllpassForm Form, bool MayHavePair, class Input>
+    [[gnu::always_inline]] inline void StepRest(Input x, double* y, double* slot, int32_t i, int32_t n,
+                                                DoublePair gg, DoublePair gg2) noexcept
+    {
+        if (MayHavePair && i + 2 <= n)
         {
             StepLanes<Form>(x.PairAt(i), y + i, slot + i, gg, gg2);
             i += 2;
@@ -255,10 +275,131 @@ private:
         if (i < n)
         {
             double v;
-            const double yi = Section<Form>(slot[i], x.At(i), g, oneMinusG2, v);
+            const double yi = Section<Form>(slot[i], x.At(i), m_dG, m_dOneMinusG2, v);
             slot[i] = v;
             y[i] = yi;
         }
+    }
+
+    // Inputs one after the other (from a 16-byte boundary for pairs), frames up to the line's
+    // length and at least up to its end: the frames to the end of the line, then the rest from
+    // its start, which ends at or before the write index it started from.
+    template <int Lanes, AllpassForm Form>
+    [[gnu::always_inline]] inline void StepWrappedOnce(const double* in, double* out, int32_t frames) noexcept
+    {
+        using Input = std::conditional_t<Lanes == 4, ContiguousInput, AlignedInput>;
+        double* const line = m_Line.GetData();
+        const int32_t w = m_Line.GetWriteIndex();
+        const int32_t first = m_Line.GetCapacity() - w;
+        const int32_t rest = frames - first;
+        assert(first >= 1 && rest >= 0 && rest <= w);
+        if (frames <= kShortRunFrames)
+        {
+            StepShortRun<Lanes, Form>(Input{in}, out, line + w, first);
+            // The rest's input stays on a 16-byte boundary after an even number of frames.
+            if (Lanes == 4 || (first & 1) == 0)
+                StepShortRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
+            else
+                StepShortRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
+        }
+        else
+        {
+            StepRun<Lanes, Form>(Input{in}, out, line + w, first);
+            if (Lanes == 4 || (first & 1) == 0)
+                StepRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
+            else
+                StepRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
+        }
+        m_Line.SetWriteIndex(rest);
+    }
+
+    // The longest run StepShortRun takes: a chunk of the graph.
+    static constexpr int32_t kShortRunFrames = 32;
+
+    // As StepRun for n <= kShortRunFrames frames, without a loop: one jump into a straight
+    // sequence of steps, each at a fixed distance from the end of the whole steps, then the frames
+    // left over.
+    template <int Lanes, AllpassForm Form, class Input>
+    [[gnu::always_inline]] inline void StepShortRun(Input x, double* y, double* slot, int32_t n) noexcept
+    {
+        static_assert(Lanes == 2 || Lanes == 4);
+        assert(n >= 0 && n <= kShortRunFrames);
+        const double g = m_dG;
+        const double oneMinusG2 = m_dOneMinusG2;
+        const DoublePair gg = DoublePair::Same(g);
+        const DoublePair gg2 = DoublePair::Same(oneMinusG2);
+        const int32_t steps = n / Lanes;
+        const int32_t end = steps * Lanes;
+        // The step k places before the end of the whole steps, at a fixed offset from pointers to
+        // that end.
+        const Input xEnd{x.in + end};
+        double* const yEnd = y + end;
+        double* const slotEnd = slot + end;
+        using V = std::conditional_t<Lanes == 4, DoubleQuad, DoublePair>;
+        const V vg = V::Same(g);
+        const V vg2 = V::Same(oneMinusG2);
+        const auto step = [&](int32_t k) noexcept
+        {
+            const int32_t i = -k * Lanes;
+            if constexpr (Lanes == 4)
+                StepLanes<Form>(xEnd.QuadAt(i), yEnd + i, slotEnd + i, vg, vg2);
+            else
+                StepLanes<Form>(xEnd.PairAt(i), yEnd + i, slotEnd + i, vg, vg2);
+        };
+        switch (steps)
+        {
+        case 16:
+            step(16);
+            [[fallthrough]];
+        case 15:
+            step(15);
+            [[fallthrough]];
+        case 14:
+            step(14);
+            [[fallthrough]];
+        case 13:
+            step(13);
+            [[fallthrough]];
+        case 12:
+            step(12);
+            [[fallthrough]];
+        case 11:
+            step(11);
+            [[fallthrough]];
+        case 10:
+            step(10);
+            [[fallthrough]];
+        case 9:
+            step(9);
+            [[fallthrough]];
+        case 8:
+            step(8);
+            [[fallthrough]];
+        case 7:
+            step(7);
+            [[fallthrough]];
+        case 6:
+            step(6);
+            [[fallthrough]];
+        case 5:
+            step(5);
+            [[fallthrough]];
+        case 4:
+            step(4);
+            [[fallthrough]];
+        case 3:
+            step(3);
+            [[fallthrough]];
+        case 2:
+            step(2);
+            [[fallthrough]];
+        case 1:
+            step(1);
+            [[fallthrough]];
+        default:
+            break;
+        }
+        StepRest<Form, Lanes == 4>(x, y, slot, end, n, gg, gg2);
     }
 
     // The line is exactly the delay long (SetDelay resizes it to d), so a frame reads the slot

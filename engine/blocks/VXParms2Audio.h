@@ -36,6 +36,10 @@ public:
         }
     }
 
+    // True when StepChunk would only move to the chunk's last frame (no value arrived since the
+    // last step): the schedule then does that itself, without calling the step.
+    bool ChunkIsIdle() const noexcept { return !m_bAnyChanged; }
+
     // Only the first frame of a chunk can see a change.
     void StepChunk(int frames) noexcept
     {

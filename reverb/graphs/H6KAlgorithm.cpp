@@ -335,7 +335,15 @@ void H6KGraph<Kind>::RunMember(T& block) noexcept
     if constexpr (Step != ChunkStep::None)
     {
         constexpr int frames = kRunFrames<Kind, R>;
-        if constexpr (requires { block.StepChunk(frames); })
+        // A block that says its chunk has nothing to do only moves to the chunk's last frame.
+        if constexpr (requires { block.ChunkIsIdle(); })
+        {
+            if (block.ChunkIsIdle())
+                block.SetCurrentFrame(frames - 1);
+            else
+                Kernels::template Chunk<frames>(block);
+        }
+        else if constexpr (requires { block.StepChunk(frames); })
             Kernels::template Chunk<frames>(block);
         else
             for (int f = 0; f < frames; ++f)

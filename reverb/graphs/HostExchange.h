@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -81,18 +82,29 @@ inline __m128 NormalOrZero(__m128 x) noexcept
     return _mm_and_ps(_mm_castsi128_ps(normal), x);
 }
 
+// A chunk pair; on a 16-byte boundary (Aligned) the load folds into the operation that takes it.
+template <bool Aligned> inline __m128d LoadChunk(const double* p) noexcept
+{
+    if constexpr (Aligned)
+        return _mm_load_pd(p);
+    else
+        return _mm_loadu_pd(p);
+}
+
 // Four frames each way, from host frame 0 and chunk frame 0 on, every input read before any output
 // is written. Float channels are checked, interleaved and rounded as floats: four samples an
-// operation, and the chunk's stereo pairs widen or narrow in place.
+// operation, and the chunk's stereo pairs widen or narrow in place. Aligned: chunkOut starts on a
+// 16-byte boundary.
+template <bool Aligned>
 inline void ExchangeFour(const float* inL, const float* inR, float* outL, float* outR, double* chunkIn,
                          const double* chunkOut) noexcept
 {
     const __m128 l = FiniteOrZero(_mm_loadu_ps(inL));
     const __m128 r = FiniteOrZero(_mm_loadu_ps(inR));
-    const __m128 f01 =
-        _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(chunkOut)), _mm_cvtpd_ps(_mm_loadu_pd(chunkOut + 2)));
-    const __m128 f23 =
-        _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(chunkOut + 4)), _mm_cvtpd_ps(_mm_loadu_pd(chunkOut + 6)));
+    const __m128 f01 = _mm_movelh_ps(_mm_cvtpd_ps(LoadChunk<Aligned>(chunkOut)),
+                                     _mm_cvtpd_ps(LoadChunk<Aligned>(chunkOut + 2)));
+    const __m128 f23 = _mm_movelh_ps(_mm_cvtpd_ps(LoadChunk<Aligned>(chunkOut + 4)),
+                                     _mm_cvtpd_ps(LoadChunk<Aligned>(chunkOut + 6)));
     const __m128 lr01 = _mm_unpacklo_ps(l, r);
     const __m128 lr23 = _mm_unpackhi_ps(l, r);
     _mm_storeu_pd(chunkIn, _mm_cvtps_pd(lr01));
@@ -103,6 +115,7 @@ inline void ExchangeFour(const float* inL, const float* inR, float* outL, float*
     _mm_storeu_ps(outR, NormalOrZero(_mm_shuffle_ps(f01, f23, _MM_SHUFFLE(3, 1, 3, 1))));
 }
 // Double channels: two frames a pair.
+template <bool Aligned>
 inline void ExchangeFour(const double* inL, const double* inR, double* outL, double* outR, double* chunkIn,
                          const double* chunkOut) noexcept
 {
@@ -110,10 +123,10 @@ inline void ExchangeFour(const double* inL, const double* inR, double* outL, dou
     const __m128d l23 = FiniteOrZero(_mm_loadu_pd(inL + 2));
     const __m128d r01 = FiniteOrZero(_mm_loadu_pd(inR));
     const __m128d r23 = FiniteOrZero(_mm_loadu_pd(inR + 2));
-    const __m128d f0 = _mm_loadu_pd(chunkOut);
-    const __m128d f1 = _mm_loadu_pd(chunkOut + 2);
-    const __m128d f2 = _mm_loadu_pd(chunkOut + 4);
-    const __m128d f3 = _mm_loadu_pd(chunkOut + 6);
+    const __m128d f0 = LoadChunk<Aligned>(chunkOut);
+    const __m128d f1 = LoadChunk<Aligned>(chunkOut + 2);
+    const __m128d f2 = LoadChunk<Aligned>(chunkOut + 4);
+    const __m128d f3 = LoadChunk<Aligned>(chunkOut + 6);
     _mm_storeu_pd(chunkIn, _mm_unpacklo_pd(l01, r01));
     _mm_storeu_pd(chunkIn + 2, _mm_unpackhi_pd(l01, r01));
     _mm_storeu_pd(chunkIn + 4, _mm_unpacklo_pd(l23, r23));
@@ -137,8 +150,17 @@ inline void ExchangeFrames(const Sample* inL, const Sample* inR, Sample* outL, S
     int j = 0;
 #if defined(__SSE2__)
     if (inL != nullptr && inR != nullptr && outL != nullptr && outR != nullptr)
-        for (; j + 4 <= frames; j += 4)
-            exchange::ExchangeFour(inL + j, inR + j, outL + j, outR + j, chunkIn + 2 * j, chunkOut + 2 * j);
+    {
+        // The graph's chunks start on a 16-byte boundary, and so does every frame of them.
+        if ((reinterpret_cast<std::uintptr_t>(chunkOut) & 15u) == 0)
+            for (; j + 4 <= frames; j += 4)
+                exchange::ExchangeFour<true>(inL + j, inR + j, outL + j, outR + j, chunkIn + 2 * j,
+                                             chunkOut + 2 * j);
+        else
+            for (; j + 4 <= frames; j += 4)
+                exchange::ExchangeFour<false>(inL + j, inR + j, outL + j, outR + j, chunkIn + 2 * j,
+                                              chunkOut + 2 * j);
+    }
 #endif
     for (; j < frames; ++j)
     {

@@ -67,37 +67,40 @@ TYPED_TEST(HostExchange, EverySampleAsItsOneSampleForm)
     const std::vector<Sample> ins = InputValues<Sample>();
     const std::vector<double> outs = OutputValues();
     const int n = static_cast<int>(ins.size());
-    // Every value in every lane position of the four- and eight-frame steps, and runs that leave a
-    // remainder.
+    // Every value in every lane position of the four- and eight-frame steps, runs that leave a
+    // remainder, and chunks on and off a 16-byte boundary (the one-sample offset).
     for (bool avx2 : Avx2Forms())
         for (int rotate = 0; rotate < n; ++rotate)
             for (int frames : {1, 3, 4, 5, 8, 9, 12, 13, n})
-            {
-                std::vector<Sample> inL(n), inR(n), outL(n, Sample(7)), outR(n, Sample(7));
-                std::vector<double> chunkOut(2 * n), chunkIn(2 * n, 7.0);
-                for (int j = 0; j < n; ++j)
+                for (int offset : {0, 1})
                 {
-                    inL[j] = ins[(j + rotate) % n];
-                    inR[j] = ins[(j + 2 * rotate + 1) % n];
-                    chunkOut[2 * j] = outs[(j + rotate) % n];
-                    chunkOut[2 * j + 1] = outs[(j + 3 * rotate + 2) % n];
+                    std::vector<Sample> inL(n), inR(n), outL(n, Sample(7)), outR(n, Sample(7));
+                    std::vector<double> chunkOutStorage(2 * n + 1), chunkIn(2 * n, 7.0);
+                    double* const chunkOut = chunkOutStorage.data() + offset;
+                    for (int j = 0; j < n; ++j)
+                    {
+                        inL[j] = ins[(j + rotate) % n];
+                        inR[j] = ins[(j + 2 * rotate + 1) % n];
+                        chunkOut[2 * j] = outs[(j + rotate) % n];
+                        chunkOut[2 * j + 1] = outs[(j + 3 * rotate + 2) % n];
+                    }
+                    h6k::ExchangeFramesOn(avx2, inL.data(), inR.data(), outL.data(), outR.data(),
+                                          chunkIn.data(), chunkOut, frames);
+                    for (int j = 0; j < n; ++j)
+                    {
+                        const bool done = j < frames;
+                        ASSERT_TRUE(SameBits(chunkIn[2 * j], done ? h6k::FromHost(inL[j]) : 7.0))
+                            << avx2 << " " << rotate << " " << offset << " " << j;
+                        ASSERT_TRUE(SameBits(chunkIn[2 * j + 1], done ? h6k::FromHost(inR[j]) : 7.0))
+                            << avx2 << " " << rotate << " " << offset << " " << j;
+                        ASSERT_TRUE(
+                            SameBits(outL[j], done ? h6k::ToHost<Sample>(chunkOut[2 * j]) : Sample(7)))
+                            << avx2 << " " << rotate << " " << offset << " " << j;
+                        ASSERT_TRUE(
+                            SameBits(outR[j], done ? h6k::ToHost<Sample>(chunkOut[2 * j + 1]) : Sample(7)))
+                            << avx2 << " " << rotate << " " << offset << " " << j;
+                    }
                 }
-                h6k::ExchangeFramesOn(avx2, inL.data(), inR.data(), outL.data(), outR.data(), chunkIn.data(),
-                                      chunkOut.data(), frames);
-                for (int j = 0; j < n; ++j)
-                {
-                    const bool done = j < frames;
-                    ASSERT_TRUE(SameBits(chunkIn[2 * j], done ? h6k::FromHost(inL[j]) : 7.0))
-                        << avx2 << " " << rotate << " " << j;
-                    ASSERT_TRUE(SameBits(chunkIn[2 * j + 1], done ? h6k::FromHost(inR[j]) : 7.0))
-                        << avx2 << " " << rotate << " " << j;
-                    ASSERT_TRUE(SameBits(outL[j], done ? h6k::ToHost<Sample>(chunkOut[2 * j]) : Sample(7)))
-                        << avx2 << " " << rotate << " " << j;
-                    ASSERT_TRUE(
-                        SameBits(outR[j], done ? h6k::ToHost<Sample>(chunkOut[2 * j + 1]) : Sample(7)))
-                        << avx2 << " " << rotate << " " << j;
-                }
-            }
 }
 
 TYPED_TEST(HostExchange, OneSampleForms)
