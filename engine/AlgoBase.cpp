@@ -75,6 +75,7 @@ void AlgoBase::AllocateBuffers()
                          LeadingRun{InputRun{&g_ZeroSample, 0}, m_nFramesPerCall});
     m_OutputBuffer.assign(frames * static_cast<size_t>(m_nOutputs), 0.0);
     m_LastWrittenFrame.assign(static_cast<size_t>(m_nOutputs), -1);
+    m_StaleFrames.assign(static_cast<size_t>(m_nOutputs), 0);
     m_bHoldPending = false;
     m_bBuffersMade = true;
     ++m_nInputLayoutVersion;

@@ -174,32 +174,47 @@ public:
             }
         }
         m_LastWrittenFrame[static_cast<std::size_t>(c)] = now;
+        m_StaleFrames[static_cast<std::size_t>(c)] = kWrittenThisChunk;
         m_bHoldPending = true;
         column[now * m_nOutputs] = value;
     }
     // Fills every written channel's frames after its last write to the chunk end with its last
-    // value; the last frame then counts as written.
+    // value; the last frame then counts as written. The frames before that write still hold
+    // this chunk's earlier values: a channel not written in the next chunk has them filled with
+    // its last value at that chunk's hold, so a chunk without writes holds one value throughout.
     void HoldOutputsToChunkEnd() noexcept
     {
         if (!m_bHoldPending)
             return;
         const int end = m_nFramesPerCall - 1;
+        bool stale = false;
         for (int c = 0; c < m_nOutputs; ++c)
         {
-            const int last = m_LastWrittenFrame[static_cast<std::size_t>(c)];
-            if (last < 0 || last == end)
-                continue;
+            int& staleFrames = m_StaleFrames[static_cast<std::size_t>(c)];
             double* const column = m_OutputBuffer.data() + c;
-            Fill(column, last + 1, end + 1, column[last * m_nOutputs]);
+            if (staleFrames != kWrittenThisChunk)
+            {
+                // Not written since the last hold.
+                if (staleFrames > 0)
+                    Fill(column, 0, staleFrames, column[end * m_nOutputs]);
+                staleFrames = 0;
+                continue;
+            }
+            const int last = m_LastWrittenFrame[static_cast<std::size_t>(c)];
+            if (last < end)
+                Fill(column, last + 1, end + 1, column[last * m_nOutputs]);
             m_LastWrittenFrame[static_cast<std::size_t>(c)] = end;
+            staleFrames = last;
+            stale = stale || last > 0;
         }
-        m_bHoldPending = false;
+        m_bHoldPending = stale;
     }
     // For a sparse writer that wrote channel c at `frame` and filled the frames since its previous
     // write itself: records the write as PutOutputSample at that frame does.
     void NoteOutputWritten(int c, int frame) noexcept
     {
         m_LastWrittenFrame[static_cast<std::size_t>(c)] = frame;
+        m_StaleFrames[static_cast<std::size_t>(c)] = kWrittenThisChunk;
         m_bHoldPending = true;
     }
 
@@ -357,7 +372,11 @@ private:
     int m_nBlockSize = -1;
     int m_nFramesPerCall = 0;
     std::vector<int> m_LastWrittenFrame;
-    bool m_bHoldPending = false; // a write since the last hold to the chunk end
+    // Per channel: kWrittenThisChunk after a write since the last hold; otherwise the count of
+    // frames from frame 0 that still hold values from before the channel's last write.
+    static constexpr int kWrittenThisChunk = -1;
+    std::vector<int> m_StaleFrames;
+    bool m_bHoldPending = false; // a write, or frames left stale, since the last hold
     bool m_bBuffersMade = false;
     int m_nCurrentFrame = 0;
     int m_nOutputConnections = 0; // connections made from this block's outputs

@@ -271,6 +271,55 @@ TEST(AlgoBaseTest, SparseOutputsAreHeldToTheChunkEnd)
     EXPECT_EQ(out[31], 4.0);
 }
 
+TEST(AlgoBaseTest, AChunkWithoutWritesHoldsTheLastValueInEveryFrame)
+{
+    // Frames before a chunk's last write hold earlier values; in the next chunk, if it brings no
+    // write, the whole chunk reads as the held value, channel by channel.
+    std::unique_ptr<PlainBlock> b(Make<PlainBlock>(0, 3, 32));
+    const double* out = b->GetOutputBuffer();
+    const auto expectChannel = [&](int c, double value, const char* when)
+    {
+        for (int f = 0; f < 32; ++f)
+            ASSERT_EQ(out[3 * f + c], value) << when << ", channel " << c << ", frame " << f;
+    };
+    b->SetCurrentFrame(0);
+    b->PutOutputSample(0, 1.0);
+    b->PutOutputSample(1, 1.0);
+    b->PutOutputSample(2, 1.0);
+    b->HoldOutputsToChunkEnd();
+    // Chunk 2: channel 0 changes at frame 10, channel 1 at the last frame, channel 2 stays.
+    b->SetCurrentFrame(10);
+    b->PutOutputSample(0, 2.0);
+    b->SetCurrentFrame(31);
+    b->PutOutputSample(1, 3.0);
+    b->HoldOutputsToChunkEnd();
+    EXPECT_EQ(out[3 * 9], 1.0);
+    EXPECT_EQ(out[3 * 30 + 1], 1.0);
+    // Chunk 3: no write to channels 0 and 1; channel 2 changes at frame 5.
+    b->SetCurrentFrame(5);
+    b->PutOutputSample(2, 4.0);
+    b->HoldOutputsToChunkEnd();
+    expectChannel(0, 2.0, "chunk 3");
+    expectChannel(1, 3.0, "chunk 3");
+    EXPECT_EQ(out[3 * 4 + 2], 1.0);
+    // Chunk 4: no write at all.
+    b->HoldOutputsToChunkEnd();
+    expectChannel(0, 2.0, "chunk 4");
+    expectChannel(1, 3.0, "chunk 4");
+    expectChannel(2, 4.0, "chunk 4");
+    // Chunk 5: a write early in the chunk, after frames were left stale, fills what lies before it.
+    b->SetCurrentFrame(20);
+    b->PutOutputSample(0, 5.0);
+    b->HoldOutputsToChunkEnd();
+    b->SetCurrentFrame(3);
+    b->PutOutputSample(0, 6.0);
+    b->HoldOutputsToChunkEnd();
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ(out[3 * f], 5.0) << f;
+    for (int f = 3; f < 32; ++f)
+        EXPECT_EQ(out[3 * f], 6.0) << f;
+}
+
 TEST(AlgoBaseTest, NotedWritesAreHeldAndChunksWithoutWritesKeepTheirValues)
 {
     // Two channels: a writer fills channel 0 itself and notes its last write; channel 1 is
