@@ -13,21 +13,14 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$top/build/release}
 seconds=${2:-2}
 functions=${3:-0}
-tool=$build/tools/callgrind/frame-cost
-[ -x "$tool" ] || { echo "no $tool: build the release tree first" >&2; exit 1; }
-command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$top/tools/callgrind/callgrind-common.sh"
+callgrind_setup "$build"
 
 printf '%-8s %-9s %14s %10s\n' rate build instructions per-frame
 for rate in 44100 48000 88200 96000; do
   for build_kind in baseline avx2; do
-    ran=$(valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
-      --toggle-collect='VXAlgorithmManager::Process(*' \
-      "$tool" "$rate" "$seconds" "$build_kind" 2>"$work/log" | sed -n 's/.*frames, \(.*\) build/\1/p')
-    total=$(sed -n 's/^summary: *//p; s/^totals: *//p' "$work/cg.out" | head -n1 | awk '{print $1}')
-    frames=$(awk -v s="$seconds" -v r="$rate" 'BEGIN { printf "%d", s * r }')
-    printf '%-8s %-9s %14s %10.1f\n' "$rate" "$ran" "$total" "$(awk -v t="$total" -v f="$frames" 'BEGIN { print t / f }')"
+    read -r total per_frame frames ran < <(callgrind_count "$rate" "$seconds" "$build_kind")
+    printf '%-8s %-9s %14s %10s\n' "$rate" "$ran" "$total" "$per_frame"
     if [ "$functions" -gt 0 ]; then
       callgrind_annotate --inclusive=no "$work/cg.out" 2>/dev/null |
         # A row is "count (percent) file:function"; a percentage under 10 is padded, "( 9.72%)".
