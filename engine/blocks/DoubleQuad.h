@@ -35,8 +35,7 @@ struct DoubleQuad
     void Store(double* p) const noexcept { __builtin_memcpy(p, &v, sizeof(Lanes)); }
     double Lane(int i) const noexcept { return v[i]; }
 
-    // {h0, h1, h0, h1}; lanes 0 and 1; lanes 2 and 3.
-    static DoubleQuad Twice(Half h) noexcept { return {__builtin_shufflevector(h, h, 0, 1, 0, 1)}; }
+    // Lanes 0 and 1; lanes 2 and 3.
     Half Low() const noexcept { return __builtin_shufflevector(v, v, 0, 1); }
     Half High() const noexcept { return __builtin_shufflevector(v, v, 2, 3); }
     // {lo0, lo1, hi0, hi1}.

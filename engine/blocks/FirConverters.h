@@ -21,10 +21,6 @@
 #include <cstdint>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace vx::dsp
 {
 
@@ -54,16 +50,11 @@ inline double StraightDot(const double* h, const double* x, int32_t n, int32_t c
 // side by side in the two lanes of a vector, each with exactly its own scalar operations.
 inline void StraightDotPair(const double* h, const double* x, int32_t n, double& y0, double& y1) noexcept
 {
-#if defined(__SSE2__)
-    __m128d acc = _mm_setzero_pd();
+    DoublePair acc = DoublePair::Same(0.0);
     for (int32_t j = 0; j < n; ++j)
-        acc = _mm_add_pd(acc, _mm_mul_pd(_mm_set1_pd(h[j]), _mm_loadu_pd(x + 2 * j)));
-    y0 = _mm_cvtsd_f64(acc);
-    y1 = _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc));
-#else
-    y0 = StraightDot(h, x, n, 2);
-    y1 = StraightDot(h, x + 1, n, 2);
-#endif
+        acc = acc + DoublePair::Same(h[j]) * DoublePair::Load(x + 2 * j);
+    y0 = acc.Lane0();
+    y1 = acc.Lane1();
 }
 
 // Windows of a two-channel history with one set of taps: for window i, y[2 slot[i] + c] := sum
@@ -75,32 +66,21 @@ template <int W>
 inline void SharedTapWindows(const double* pairTaps, const double* x, const int32_t* start,
                              const int32_t* slot, int32_t n, double* y) noexcept
 {
-#if defined(__SSE2__)
-    __m128d acc[W];
+    DoublePair acc[W];
     const double* base[W];
     for (int w = 0; w < W; ++w)
     {
-        acc[w] = _mm_setzero_pd();
+        acc[w] = DoublePair::Same(0.0);
         base[w] = x + 2 * start[w];
     }
     for (int32_t t = 0; t < n; ++t)
     {
-        const __m128d h = _mm_loadu_pd(pairTaps + 2 * t);
+        const DoublePair h = DoublePair::Load(pairTaps + 2 * t);
         for (int w = 0; w < W; ++w)
-            acc[w] = _mm_add_pd(acc[w], _mm_mul_pd(h, _mm_loadu_pd(base[w] + 2 * t)));
+            acc[w] = acc[w] + h * DoublePair::Load(base[w] + 2 * t);
     }
     for (int w = 0; w < W; ++w)
-        _mm_storeu_pd(y + 2 * slot[w], acc[w]);
-#else
-    for (int w = 0; w < W; ++w)
-        for (int c = 0; c < 2; ++c)
-        {
-            double sum = 0.0;
-            for (int32_t t = 0; t < n; ++t)
-                sum = sum + pairTaps[2 * t] * x[2 * (start[w] + t) + c];
-            y[2 * slot[w] + c] = sum;
-        }
-#endif
+        acc[w].Store(y + 2 * slot[w]);
 }
 
 inline void SharedTapWindows(const double* pairTaps, const double* x, const int32_t* start,
@@ -457,10 +437,6 @@ public:
         RunPassChunkWith(frames, out, in);
     }
     // Compute(0) and Compute(1) of a two-channel decimator in "Normal" mode, in one pass.
-    void ComputeNormalPair(double& y0, double& y1) const noexcept
-    {
-        StraightDotPair(m_pCoef.get(), m_pHistory.get() + 2 * m_nPos, m_nTaps, y0, y1);
-    }
     void Advance() noexcept
     {
         if (++m_nPhase >= m_nRate)
