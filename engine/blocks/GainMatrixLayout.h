@@ -86,72 +86,6 @@ constexpr unsigned ContiguousSpacing(unsigned mask) noexcept
 
 namespace detail
 {
-// Two frames of MixFrame side by side: frame f's input i at p[i][0], frame f + 1's at p[i][s[i]]
-// (or p[i][1] when every input is Contiguous); output o of the two frames to y[o] and y[O + o].
-template <int I, int O, bool Contiguous>
-[[gnu::always_inline]] inline void MixPair(const double* const* p, const std::ptrdiff_t* s,
-                                           const DoublePair* g, double* y) noexcept
-{
-    for (int o = 0; o < O; ++o)
-    {
-        DoublePair acc = DoublePair::Same(0.0);
-        for (int i = 0; i < I; ++i)
-        {
-            const DoublePair x = Contiguous ? DoublePair::Load(p[i]) : DoublePair::Load(p[i], s[i]);
-            acc = acc + x * g[o * I + i];
-        }
-        if constexpr (O == 1)
-            acc.Store(y);
-        else
-            acc.Store(y + o, O);
-    }
-}
-
-template <int I, int O, bool Contiguous>
-[[gnu::always_inline]] inline void MixChunkRuns(const double* const* in, const std::ptrdiff_t* stride,
-                                                const double* gains, double* out, int frames) noexcept
-{
-    DoublePair g[I * O];
-    const double* p[I];
-    std::ptrdiff_t s[I];
-    std::ptrdiff_t step[I];
-    for (int k = 0; k < I * O; ++k)
-        g[k] = DoublePair::Same(gains[k]);
-    for (int i = 0; i < I; ++i)
-    {
-        p[i] = in[i];
-        s[i] = Contiguous ? 1 : stride[i];
-        step[i] = 2 * s[i];
-    }
-    int f = 0;
-    // Four frames a step as two pairs; the input pointers move on instead of being computed
-    // from the frame, so that the loop has no index arithmetic per input.
-    for (; f + 4 <= frames; f += 4)
-    {
-        MixPair<I, O, Contiguous>(p, s, g, out + f * O);
-        for (int i = 0; i < I; ++i)
-            p[i] += step[i];
-        MixPair<I, O, Contiguous>(p, s, g, out + (f + 2) * O);
-        for (int i = 0; i < I; ++i)
-            p[i] += step[i];
-    }
-    if (f + 2 <= frames)
-    {
-        MixPair<I, O, Contiguous>(p, s, g, out + f * O);
-        for (int i = 0; i < I; ++i)
-            p[i] += step[i];
-        f += 2;
-    }
-    if (f < frames)
-        for (int o = 0; o < O; ++o)
-        {
-            double acc = 0.0;
-            for (int i = 0; i < I; ++i)
-                acc = acc + *p[i] * gains[o * I + i];
-            out[f * O + o] = acc;
-        }
-}
-
 // Lanes (2 or 4) frames of one input from x on: one whole load where the input is contiguous,
 // else samples s apart.
 template <int Lanes, bool Contiguous>
@@ -284,40 +218,6 @@ template <int Lanes, unsigned Spacing>
     }
 }
 
-// MixRunsToOne with Contiguous read from the strides, one input at a time.
-template <int Lanes, int I, unsigned Known = 0, int Input = 0>
-[[gnu::always_inline]] inline void MixRunsToOneOf(const double* const* in, const std::ptrdiff_t* stride,
-                                                  const double* gains, double* out, int frames) noexcept
-{
-    if constexpr (Input == I)
-        MixRunsToOne<Lanes, I, ContiguousSpacing(Known)>(in, stride, gains, out, frames);
-    else if (stride[Input] == 1)
-        MixRunsToOneOf<Lanes, I, Known | (1u << Input), Input + 1>(in, stride, gains, out, frames);
-    else
-        MixRunsToOneOf<Lanes, I, Known, Input + 1>(in, stride, gains, out, frames);
-}
 } // namespace detail
-
-// MixChunk with input i of frame f at in[i][f x stride[i]], each frame with exactly the sums of
-// MixFrame. One output: Lanes (2, or 4 in code built for AVX2) frames side by side, with whole
-// loads of each contiguous input. Several: two frames side by side, whole loads where every
-// input is contiguous.
-template <int I, int O, int Lanes = 2>
-[[gnu::always_inline]] inline void MixChunkStrided(const double* const* in, const std::ptrdiff_t* stride,
-                                                   const double* gains, double* out, int frames) noexcept
-{
-    if constexpr (O == 1)
-        detail::MixRunsToOneOf<Lanes, I>(in, stride, gains, out, frames);
-    else
-    {
-        bool contiguous = true;
-        for (int i = 0; i < I; ++i)
-            contiguous = contiguous && stride[i] == 1;
-        if (contiguous)
-            detail::MixChunkRuns<I, O, true>(in, stride, gains, out, frames);
-        else
-            detail::MixChunkRuns<I, O, false>(in, stride, gains, out, frames);
-    }
-}
 
 } // namespace vx::dsp

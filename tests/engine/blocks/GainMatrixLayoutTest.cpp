@@ -71,13 +71,15 @@ TEST(GainMatrixLayout, MixFrameSumsInInputOrder)
 namespace
 {
 
-// MixChunkStrided, two and four frames side by side, against MixFrame frame by frame, to the bit
-// (signed zeros included: a sum that is -0.0 must not become +0.0 or the other way round).
-template <int I, int O>
+// The one-output chunk mix, two and four frames side by side, against MixFrame frame by frame,
+// to the bit (signed zeros included: a sum that is -0.0 must not become +0.0 or the other way
+// round). Spacing builds strides into the kernel (0: taken at run time from `stride`).
+template <int I, unsigned Spacing>
 void ExpectChunkMatchesFrames(const std::array<std::ptrdiff_t, I>& stride, int frames, std::mt19937& random)
 {
-    SCOPED_TRACE(testing::Message() << I << " in, " << O << " out, frames " << frames << ", strides "
-                                    << stride[0] << " " << stride[1] << " " << stride[I - 1]);
+    SCOPED_TRACE(testing::Message() << I << " in, spacing " << std::hex << Spacing << std::dec << ", frames "
+                                    << frames << ", strides " << stride[0] << " " << stride[1] << " "
+                                    << stride[I - 1]);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
     std::vector<std::vector<double>> inputs(I);
     const double* base[I];
@@ -88,19 +90,19 @@ void ExpectChunkMatchesFrames(const std::array<std::ptrdiff_t, I>& stride, int f
             x = random() % 7 == 0 ? -0.0 : noise(random);
         base[i] = inputs[i].data();
     }
-    double gains[I * O];
+    double gains[I];
     for (double& g : gains)
         g = random() % 5 == 0 ? 0.0 : noise(random);
-    std::vector<double> expected(static_cast<std::size_t>(frames * O)), out(expected.size(), 99.0);
+    std::vector<double> expected(static_cast<std::size_t>(frames)), out(expected.size(), 99.0);
     for (int f = 0; f < frames; ++f)
         vx::dsp::MixFrame(
-            I, O, [&](int32_t i) { return base[i][f * stride[static_cast<std::size_t>(i)]]; },
+            I, 1, [&](int32_t i) { return base[i][f * stride[static_cast<std::size_t>(i)]]; },
             [&](int32_t k) { return gains[k]; },
-            [&](int32_t o, double y) { expected[static_cast<std::size_t>(f * O + o)] = y; });
-    vx::dsp::MixChunkStrided<I, O, 2>(base, stride.data(), gains, out.data(), frames);
+            [&](int32_t, double y) { expected[static_cast<std::size_t>(f)] = y; });
+    vx::dsp::detail::MixRunsToOne<2, I, Spacing>(base, stride.data(), gains, out.data(), frames);
     EXPECT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double))) << "pairs";
     std::fill(out.begin(), out.end(), 99.0);
-    vx::dsp::MixChunkStrided<I, O, 4>(base, stride.data(), gains, out.data(), frames);
+    vx::dsp::detail::MixRunsToOne<4, I, Spacing>(base, stride.data(), gains, out.data(), frames);
     EXPECT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double))) << "quads";
 }
 
@@ -109,21 +111,23 @@ void ExpectChunkMatchesFrames(const std::array<std::ptrdiff_t, I>& stride, int f
 TEST(GainMatrixLayout, ChunkMixMatchesFrameMixes)
 {
     // Contiguous inputs (whole loads), spaced and held ones and mixes of both in every position,
-    // interleaved outputs, and chunk lengths that end inside a four-frame step.
+    // strides taken at run time and built into the kernel, and chunk lengths that end inside a
+    // four-frame step.
+    using vx::dsp::ContiguousSpacing;
     const uint32_t seed = zvb::test::TestSeed(20261219u);
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     for (int frames : {1, 2, 3, 4, 5, 7, 16, 32})
     {
-        ExpectChunkMatchesFrames<2, 1>({1, 1}, frames, random);
-        ExpectChunkMatchesFrames<2, 1>({3, 1}, frames, random);
-        ExpectChunkMatchesFrames<2, 1>({1, 2}, frames, random);
-        ExpectChunkMatchesFrames<2, 1>({0, 2}, frames, random);
-        ExpectChunkMatchesFrames<3, 1>({1, 1, 1}, frames, random);
-        ExpectChunkMatchesFrames<3, 1>({3, 1, 1}, frames, random);
-        ExpectChunkMatchesFrames<3, 1>({1, 4, 1}, frames, random);
-        ExpectChunkMatchesFrames<3, 1>({4, 4, 2}, frames, random);
-        ExpectChunkMatchesFrames<2, 2>({1, 1}, frames, random);
-        ExpectChunkMatchesFrames<2, 3>({2, 1}, frames, random);
+        ExpectChunkMatchesFrames<2, ContiguousSpacing(3)>({1, 1}, frames, random);
+        ExpectChunkMatchesFrames<2, ContiguousSpacing(2)>({3, 1}, frames, random);
+        ExpectChunkMatchesFrames<2, ContiguousSpacing(1)>({1, 2}, frames, random);
+        ExpectChunkMatchesFrames<2, ContiguousSpacing(0)>({0, 2}, frames, random);
+        ExpectChunkMatchesFrames<3, ContiguousSpacing(7)>({1, 1, 1}, frames, random);
+        ExpectChunkMatchesFrames<3, ContiguousSpacing(6)>({3, 1, 1}, frames, random);
+        ExpectChunkMatchesFrames<3, ContiguousSpacing(5)>({1, 4, 1}, frames, random);
+        ExpectChunkMatchesFrames<3, ContiguousSpacing(0)>({4, 4, 2}, frames, random);
+        ExpectChunkMatchesFrames<3, 0x244u>({4, 4, 2}, frames, random);
+        ExpectChunkMatchesFrames<2, 0x13u>({3, 1}, frames, random);
     }
 }
