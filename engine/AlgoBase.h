@@ -173,9 +173,7 @@ public:
                 Fill(column, 0, now, held);
             }
         }
-        m_LastWrittenFrame[static_cast<std::size_t>(c)] = now;
-        m_StaleFrames[static_cast<std::size_t>(c)] = kWrittenThisChunk;
-        m_bHoldPending = true;
+        NoteOutputWritten(c, now);
         column[now * m_nOutputs] = value;
     }
     // Fills every written channel's frames after its last write to the chunk end with its last

@@ -99,17 +99,17 @@ private:
         // comes first, as that fill may reach frames of this chunk, and the kernel then writes
         // the value itself.
         const int first = m_Fir.FramesToNextOutput();
-        if (first >= frames)
+        if (first < frames)
         {
-            m_Fir.RunPairChunk<Lanes>(in, frames, GetOutputData());
-            return;
+            SetCurrentFrame(first);
+            PutOutputSample(0, 0.0);
+            PutOutputSample(1, 0.0);
         }
-        SetCurrentFrame(first);
-        PutOutputSample(0, 0.0);
-        PutOutputSample(1, 0.0);
         double* out = GetOutputData();
-        const int rate = m_Fir.GetRate();
         const int32_t count = m_Fir.RunPairChunk<Lanes>(in, frames, out);
+        if (count == 0)
+            return;
+        const int rate = m_Fir.GetRate();
         const int lastDue = first + rate * (count - 1);
         if (rate == 2)
             for (int f = first; f < lastDue; f += 2)

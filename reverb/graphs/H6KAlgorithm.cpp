@@ -314,16 +314,15 @@ struct BaselineKernels
     static constexpr int kLanes = 2;
     ZVB_H6K_KERNEL_COPIES(__attribute__((flatten, noinline)))
 };
+#if ZVB_H6K_AVX2_BUILD
 struct Avx2Kernels
 {
-#if ZVB_H6K_AVX2_BUILD
     static constexpr int kLanes = 4;
     ZVB_H6K_KERNEL_COPIES(__attribute__((target("avx2"), flatten, noinline)))
-#else
-    static constexpr int kLanes = 2;
-    ZVB_H6K_KERNEL_COPIES(__attribute__((flatten, noinline)))
-#endif
 };
+#else
+using Avx2Kernels = BaselineKernels;
+#endif
 #undef ZVB_H6K_KERNEL_COPIES
 } // namespace h6k
 
