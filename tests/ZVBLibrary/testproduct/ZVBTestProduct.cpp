@@ -91,7 +91,9 @@ CommonResult Algorithm::Open()
 
 int32_t Algorithm::SetSampleRate(float rate)
 {
-    const int32_t hz = static_cast<int32_t>(rate);
+    // A rate outside int32_t (the host's float may be anything finite) matches no row: decide
+    // that before converting, since such a conversion is undefined.
+    const int32_t hz = rate >= 1.0f && rate < 1.0e6f ? static_cast<int32_t>(rate) : 0;
     const bool lowNow = GetSampleRate() < 88200.0f;
     bool halted = true;
     for (const Rate& r : kRates)
