@@ -8,6 +8,7 @@
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/gui/ZVBPopupButton.h"
 #include "ZVBLibrary/gui/ZVBTextControl.h"
+#include "ZVBLibrary/gui/ZVBToolTipView.h"
 #include "ZVBLibrary/gui/ZVBViewContainer.h"
 #include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
 #include "tests/ZVBLibrary/presets/PresetTestSupport.h"
@@ -103,12 +104,14 @@ protected:
             m_hosted.Dispatch(platform::vst::effEditClose);
     }
 
-    void Open(const ZVBPresetLayout& layout = ProductLayout(), const ZVBToolbarInfo* info = nullptr)
+    void Open(const ZVBPresetLayout& layout = ProductLayout(), const ZVBToolbarInfo* info = nullptr,
+              const ZVBToolTipEntry* tips = nullptr, int32_t tipCount = 0)
     {
         ZVBAudioEffectX& effect = m_hosted.Effect();
         platform::vst::VstEditorBase* old = effect.getEditor();
         m_editor = new ToolbarEditor(&effect, layout, info); // attaches itself; the effect deletes it
         delete old;
+        m_editor->SetToolTipTable(tips, tipCount);
         ASSERT_EQ(m_hosted.Dispatch(platform::vst::effEditOpen, 0, 0, &m_window), 1);
         Idle();
     }
@@ -379,6 +382,48 @@ TEST_F(ZVBPresetToolbarTest, TypingANewNameRenamesTheProgramAndResetsAB)
     EXPECT_EQ(ProgramName(), "Cathedral");
     EXPECT_EQ(Handling().GetABState(), 0);
     EXPECT_STREQ(field->GetText(), "Cathedral");
+}
+
+TEST_F(ZVBPresetToolbarTest, ALongNameIsDrawnCutWithAnEllipsisAndWholeInTheTip)
+{
+    static constexpr ZVBToolTipEntry kTips[] = {{kToolTipTagBase + kToolbarName, "Current preset name"},
+                                                {0, nullptr}};
+    Open(ProductLayout(), nullptr, kTips, 2);
+    auto* field = static_cast<ZVBTextEdit*>(Control(kToolbarName));
+    ASSERT_NE(field, nullptr);
+    auto* tip = dynamic_cast<ZVBToolTipView*>(field->GetCompanion());
+    ASSERT_NE(tip, nullptr);
+    const gui::Rect area = field->getViewSize();
+    const std::string name = "Wide Warm Wooden Hallway";
+    std::string text = name;
+    m_hosted.Effect().setProgramName(text.data());
+    m_editor->OnProgramChanged();
+    Idle();
+    EXPECT_EQ(ProgramName(), name);
+    EXPECT_EQ(field->GetText(), name) << "the stored text stays whole";
+
+    // The field shows what the toolkit fits into it, measured as drawn: whole letters and
+    // the ellipsis, so the last column of the field holds no ink of a cut letter.
+    m_window.Render();
+    std::string shown;
+    {
+        gui::DrawContext measure(m_window.GetImage(), nullptr);
+        measure.SetFont(gui::kNormalFont, 0, gui::kBoldFace); // the layout's font and face
+        shown = measure.FitString(name.c_str(), area.Width());
+    }
+    EXPECT_EQ(shown, "Wide Warm Wood\xe2\x80\xa6");
+    EXPECT_EQ(LitPixels(gui::Rect(area.right - 2, area.top, area.right, area.bottom)), 0);
+    EXPECT_GT(LitPixels(area), 20);
+    EXPECT_STREQ(tip->GetToolTipText(), name.c_str());
+    EXPECT_TRUE(m_window.SavePng(guitest::SnapshotPath("preset-toolbar-long-name")));
+
+    // A name that fits gives the product's tip back.
+    text = "Hall";
+    m_hosted.Effect().setProgramName(text.data());
+    m_editor->OnProgramChanged();
+    Idle();
+    m_window.Render();
+    EXPECT_STREQ(tip->GetToolTipText(), "Current preset name");
 }
 
 TEST_F(ZVBPresetToolbarTest, TheFileButtonBuildsAndShowsThePresetMenu)
