@@ -1,7 +1,9 @@
 #include "platform/gui/x11/X11Dialogs.h"
 
 #include "platform/gui/DialogDrawing.h"
+#include "platform/gui/GuiUtf8.h"
 #include "platform/gui/x11/X11ErrorTrap.h"
+#include "platform/gui/x11/X11KeyMap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -25,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 constexpr int kMapWaitMs = 2000;
 constexpr int kGrabAttempts = 25;
+// The longest file name a save takes, in bytes.
+constexpr size_t kMaxNameBytes = 255;
 
 // One window of a dialog with the client-side image it is drawn from.
 class DialogSurface
@@ -263,28 +267,51 @@ Point OnScreen(Display* display, Point topLeft, int32_t width, int32_t height)
                  std::max(0, std::min(topLeft.y, bottom - height)));
 }
 
-// The typed character of a key press in the codes the entry rule knows: Return 13, Enter
-// 3, Escape 27, backspace 8, or the character itself; 0 for keys without one.
-int TypedCharacter(XKeyEvent& key, KeySym* symbol)
+// A key press as the dialogs take it: the keysym after the modifiers, the code of a key
+// the entry rule knows (Return 13, Enter 3, Escape 27, backspace 8; else 0), and the
+// character typed as UTF-8 (empty for keys without one).
+struct TypedKey
 {
-    char text[8] = {0};
-    KeySym keysym = NoSymbol;
-    const int length = XLookupString(&key, text, sizeof text, &keysym, nullptr);
-    *symbol = keysym;
-    switch (keysym)
+    KeySym symbol = NoSymbol;
+    int code = 0;
+    std::string text;
+};
+
+TypedKey ReadKey(XKeyEvent& key)
+{
+    // XLookupString's bytes are Latin-1 at best; the character comes from the keysym.
+    char bytes[8] = {0};
+    TypedKey typed;
+    const int length = XLookupString(&key, bytes, sizeof bytes, &typed.symbol, nullptr);
+    switch (typed.symbol)
     {
     case XK_Return:
-        return 13;
+        typed.code = 13;
+        return typed;
     case XK_KP_Enter:
-        return 3;
+        typed.code = 3;
+        return typed;
     case XK_Escape:
-        return 27;
+        typed.code = 27;
+        return typed;
     case XK_BackSpace:
-        return 8;
+        typed.code = 8;
+        return typed;
     default:
         break;
     }
-    return length == 1 ? static_cast<unsigned char>(text[0]) : 0;
+    const char32_t character = CharacterOfKeysym(static_cast<uint32_t>(typed.symbol));
+    if (character >= 0x20 && character != 0x7f)
+    {
+        AppendUtf8(typed.text, character);
+    }
+    else if (character == 0 && length == 1 && static_cast<unsigned char>(bytes[0]) >= 0x20 &&
+             static_cast<unsigned char>(bytes[0]) < 0x7f)
+    {
+        // The keypad's digits and signs have no character of their own in the keysym table.
+        typed.text = bytes[0];
+    }
+    return typed;
 }
 
 // A measuring context for layouts.
@@ -478,8 +505,7 @@ MenuSelection X11DialogServices::Present(DialogWindow parent, int32_t x, int32_t
         }
         case KeyPress:
         {
-            KeySym symbol = NoSymbol;
-            TypedCharacter(event.xkey, &symbol);
+            const KeySym symbol = ReadKey(event.xkey).symbol;
             Open& deepest = open.back();
             const int32_t count = static_cast<int32_t>(deepest.menuSpec->items.size());
             if (symbol == XK_Escape)
@@ -585,13 +611,13 @@ int32_t X11DialogServices::Run(DialogWindow parent, const EntryRect& rect, std::
         }
         else if (event.type == KeyPress)
         {
-            KeySym symbol = NoSymbol;
-            const int character = TypedCharacter(event.xkey, &symbol);
-            if (character == 0)
+            const TypedKey key = ReadKey(event.xkey);
+            if (key.code == 0 && key.text.empty())
             {
                 continue;
             }
-            const EntryKeyOutcome::Action action = editor.Type(rule, character);
+            const EntryKeyOutcome::Action action =
+                key.code != 0 ? editor.Type(rule, key.code) : editor.TypeCharacter(rule, key.text);
             if (action == EntryKeyOutcome::Action::Accept)
             {
                 text = editor.GetText();
@@ -673,8 +699,7 @@ int32_t X11DialogServices::Show(DialogWindow parent, AlertKind kind, const std::
         }
         else if (event.type == KeyPress)
         {
-            KeySym symbol = NoSymbol;
-            TypedCharacter(event.xkey, &symbol);
+            const KeySym symbol = ReadKey(event.xkey).symbol;
             if ((symbol == XK_Return || symbol == XK_KP_Enter) && !buttons.empty())
             {
                 return 0;
@@ -852,33 +877,30 @@ bool X11DialogServices::RunChooser(const FileRequest& request, bool save, std::s
         }
         else if (event.type == KeyPress)
         {
-            KeySym symbol = NoSymbol;
-            const int character = TypedCharacter(event.xkey, &symbol);
+            const TypedKey key = ReadKey(event.xkey);
             const int32_t count = static_cast<int32_t>(state.entries.size());
-            if (character == 13 || character == 3)
+            if (key.code == 13 || key.code == 3)
             {
                 finished = confirm();
             }
-            else if (character == 27)
+            else if (key.code == 27)
             {
                 cancelled = true;
             }
-            else if ((symbol == XK_Down || symbol == XK_Up) && count > 0)
+            else if ((key.symbol == XK_Down || key.symbol == XK_Up) && count > 0)
             {
-                state.selected = std::clamp(state.selected + (symbol == XK_Down ? 1 : -1), 0, count - 1);
+                state.selected = std::clamp(state.selected + (key.symbol == XK_Down ? 1 : -1), 0, count - 1);
                 state.firstVisible =
                     std::clamp(state.firstVisible, state.selected - layout.rows + 1, state.selected);
             }
-            else if (save && character == 8)
+            else if (save && key.code == 8)
             {
-                if (!state.name.empty())
-                {
-                    state.name.pop_back();
-                }
+                // A whole character goes, never half of one.
+                state.name.resize(LastUtf8CharacterStart(state.name));
             }
-            else if (save && character >= 32 && state.name.size() < 255)
+            else if (save && !key.text.empty() && state.name.size() + key.text.size() <= kMaxNameBytes)
             {
-                state.name.push_back(static_cast<char>(character));
+                state.name += key.text;
             }
         }
         if (cancelled)

@@ -3,12 +3,16 @@
 
 #include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "platform/gui/DialogDrawing.h"
+#include "tests/platform/gui/GuiTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tools/vst-host/VstEditorX11.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -214,6 +218,15 @@ protected:
         {
             m_thread.join();
         }
+        for (const KeyCode code : m_boundCodes)
+        {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(m_userDisplay, code, 1, &none, 1);
+        }
+        if (!m_boundCodes.empty())
+        {
+            XSync(m_userDisplay, False);
+        }
         m_scope.reset();
         m_services.reset();
         if (m_display != nullptr)
@@ -225,6 +238,32 @@ protected:
         {
             XCloseDisplay(m_userDisplay);
         }
+    }
+
+    // Binds keysyms the server's keymap lacks to keycodes without symbols, before a dialog
+    // reads its first key (a connection loads the keymap then); they are unbound at the end.
+    void BindSpareKeys(std::initializer_list<KeySym> symbols)
+    {
+        int low = 0;
+        int high = 0;
+        XDisplayKeycodes(m_userDisplay, &low, &high);
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(m_userDisplay, static_cast<KeyCode>(low), high - low + 1, &perCode);
+        ASSERT_NE(map, nullptr);
+        auto symbol = symbols.begin();
+        for (int code = low; code <= high && symbol != symbols.end(); ++code)
+        {
+            const KeySym* row = map + (code - low) * perCode;
+            if (std::all_of(row, row + perCode, [](KeySym s) { return s == NoSymbol; }))
+            {
+                KeySym bound = *symbol++;
+                XChangeKeyboardMapping(m_userDisplay, code, 1, &bound, 1);
+                m_boundCodes.push_back(static_cast<KeyCode>(code));
+            }
+        }
+        XFree(map);
+        XSync(m_userDisplay, False);
+        ASSERT_EQ(symbol, symbols.end()) << "too few spare keycodes";
     }
 
     // Runs what the user does on its own thread while the test asks its question.
@@ -245,6 +284,7 @@ protected:
     std::unique_ptr<x11::X11DialogServices> m_services;
     std::unique_ptr<ScopedDialogServices> m_scope;
     std::thread m_thread;
+    std::vector<KeyCode> m_boundCodes;
 };
 
 MenuLayout Layout(const MenuSpec& menu)
@@ -329,6 +369,60 @@ TEST_F(X11DialogsTest, TypedCommaEntersAPointAndReturnAccepts)
     EXPECT_STREQ(dialog.GetText(), "1.5");
 }
 
+// Keys outside Latin-1: a named keysym of the Cyrillic set, the euro sign, and a Unicode
+// keysym (U+20B9), as keyboard layouts give them.
+constexpr int kCyrillicZhe = XK_Cyrillic_zhe;
+constexpr int kRupee = 0x010020b9;
+
+TEST_F(X11DialogsTest, KeysBeyondLatin1TypeUtf8AndBackspaceRemovesAWholeCharacter)
+{
+    BindSpareKeys({kCyrillicZhe, XK_EuroSign, kRupee});
+    const std::string typed = "\xd0\xb6\xe2\x82\xac"
+                              "a"; // жa€ without its last key
+    AsUser(
+        [&](User& user)
+        {
+            const Shown box = user.WaitFor(true, 2);
+            for (KeySym key : {kCyrillicZhe, XK_EuroSign, kRupee, XK_BackSpace, XK_a})
+            {
+                user.Key(key);
+            }
+            Pause(60);
+            // The box draws the UTF-8 text as the toolkit draws it headless.
+            cairo_surface_t* expected =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.rect.Width(), box.rect.Height());
+            {
+                DrawContext context(expected, nullptr);
+                DrawEntry(context, box.rect.Width(), box.rect.Height(), typed, false);
+            }
+            cairo_surface_t* grabbed = zvb::vsthost::GrabX11Window(m_userDisplay, box.id);
+            ASSERT_NE(grabbed, nullptr);
+            cairo_surface_write_to_png(grabbed, guitest::SnapshotPath("entry-box-utf8").c_str());
+            cairo_surface_flush(expected);
+            int differing = 0;
+            for (int32_t y = 0; y < box.rect.Height(); ++y)
+            {
+                for (int32_t x = 0; x < box.rect.Width(); ++x)
+                {
+                    const auto* a =
+                        cairo_image_surface_get_data(grabbed) + y * cairo_image_surface_get_stride(grabbed);
+                    const auto* e =
+                        cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected);
+                    differing += std::memcmp(a + 4 * x, e + 4 * x, 3) != 0;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            cairo_surface_destroy(grabbed);
+            cairo_surface_destroy(expected);
+            user.Key(XK_Return);
+        });
+    ZVBLibrary::ZVBEditDialog dialog(1);
+    dialog.SetParentWindow(m_editor);
+    dialog.SetText("0.25");
+    EXPECT_EQ(dialog.RunAt(100, 50, 1.0f, "-000000000.0"), ZVBLibrary::kZVBEditAccepted);
+    EXPECT_EQ(std::string(dialog.GetText()), typed);
+}
+
 TEST_F(X11DialogsTest, AClickOutsideTheEntryBoxCancelsAndKeepsTheText)
 {
     AsUser(
@@ -367,6 +461,29 @@ TEST_F(X11DialogsTest, SaveTakesTheTypedName)
     EXPECT_TRUE(GetDialogServices().Files().Save(request, chosenFolder, chosenName));
     EXPECT_EQ(chosenFolder, folder.Path());
     EXPECT_EQ(chosenName, "warm");
+}
+
+TEST_F(X11DialogsTest, SaveTakesATypedNameBeyondLatin1)
+{
+    BindSpareKeys({kCyrillicZhe, XK_EuroSign});
+    zvb::test::TempFolder folder;
+    AsUser(
+        [&](User& user)
+        {
+            user.WaitFor(false, 1, "Save Preset");
+            for (KeySym key : {kCyrillicZhe, XK_EuroSign, XK_BackSpace, kCyrillicZhe, XK_Return})
+            {
+                user.Key(key);
+            }
+        });
+    FileRequest request;
+    request.parent = m_editor;
+    request.title = "Save Preset";
+    request.startFolder = folder.Path();
+    std::string chosenFolder;
+    std::string chosenName;
+    EXPECT_TRUE(GetDialogServices().Files().Save(request, chosenFolder, chosenName));
+    EXPECT_EQ(chosenName, "\xd0\xb6\xd0\xb6");
 }
 
 TEST_F(X11DialogsTest, AlertAnswersTheClickedButton)
