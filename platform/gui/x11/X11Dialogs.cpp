@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <cairo-xlib.h>
 #include <cairo.h>
 #include <chrono>
 #include <memory>
@@ -30,6 +31,40 @@ constexpr int kGrabAttempts = 25;
 // The longest file name a save takes, in bytes.
 constexpr size_t kMaxNameBytes = 255;
 
+// The visual dialog windows are made with: the screen's default one when it is TrueColor
+// (of any depth: cairo converts the pixels), else a 24- or 32-bit TrueColor visual with a
+// colormap of its own where the server has one, else the default one as it is.
+struct DialogVisual
+{
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
+    bool ownColormap = false;
+};
+
+DialogVisual ChooseDialogVisual(Display* display, int screen)
+{
+    DialogVisual chosen{DefaultVisual(display, screen), DefaultDepth(display, screen),
+                        DefaultColormap(display, screen), false};
+    if (chosen.visual->c_class == TrueColor)
+    {
+        return chosen;
+    }
+    for (const int depth : {24, 32})
+    {
+        XVisualInfo info{};
+        if (XMatchVisualInfo(display, screen, depth, TrueColor, &info) != 0)
+        {
+            chosen.visual = info.visual;
+            chosen.depth = info.depth;
+            chosen.colormap = XCreateColormap(display, RootWindow(display, screen), info.visual, AllocNone);
+            chosen.ownColormap = true;
+            return chosen;
+        }
+    }
+    return chosen;
+}
+
 // One window of a dialog with the client-side image it is drawn from.
 class DialogSurface
 {
@@ -40,15 +75,22 @@ public:
           m_height(std::max(1, height))
     {
         const int screen = DefaultScreen(display);
+        m_visual = ChooseDialogVisual(display, screen);
         XSetWindowAttributes attributes{};
         attributes.override_redirect = overrideRedirect ? True : False;
         attributes.save_under = overrideRedirect ? True : False;
-        attributes.background_pixel = BlackPixel(display, screen);
+        // Pixel 0 is black in a TrueColor visual; BlackPixel belongs to the default colormap.
+        attributes.background_pixel = m_visual.ownColormap ? 0 : BlackPixel(display, screen);
+        // A window of another visual than its parent's needs a border pixel and a colormap of
+        // that visual, or the server refuses it.
+        attributes.border_pixel = 0;
+        attributes.colormap = m_visual.colormap;
         attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | kPointerEvents;
-        m_window = XCreateWindow(display, RootWindow(display, screen), m_origin.x, m_origin.y,
-                                 static_cast<unsigned>(m_width), static_cast<unsigned>(m_height), 0,
-                                 CopyFromParent, InputOutput, CopyFromParent,
-                                 CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attributes);
+        m_window = XCreateWindow(
+            display, RootWindow(display, screen), m_origin.x, m_origin.y, static_cast<unsigned>(m_width),
+            static_cast<unsigned>(m_height), 0, m_visual.depth, InputOutput, m_visual.visual,
+            CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
+            &attributes);
         if (!overrideRedirect)
         {
             if (transientFor != 0)
@@ -67,10 +109,16 @@ public:
             XSetWMProtocols(display, m_window, &m_deleteAtom, 1);
         }
         m_image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
+        m_target = cairo_xlib_surface_create(display, m_window, m_visual.visual, m_width, m_height);
     }
     ~DialogSurface()
     {
+        cairo_surface_destroy(m_target);
         XDestroyWindow(m_display, m_window);
+        if (m_visual.ownColormap)
+        {
+            XFreeColormap(m_display, m_visual.colormap);
+        }
         cairo_surface_destroy(m_image);
         XFlush(m_display);
     }
@@ -121,26 +169,16 @@ public:
     }
 
 private:
+    // The image goes to the window through cairo's xlib surface, which writes the pixels in
+    // the window's own visual and depth.
     void Put()
     {
-        const int screen = DefaultScreen(m_display);
-        const int depth = DefaultDepth(m_display, screen);
-        XImage* image = XCreateImage(
-            m_display, DefaultVisual(m_display, screen), static_cast<unsigned>(depth), ZPixmap, 0,
-            reinterpret_cast<char*>(cairo_image_surface_get_data(m_image)), static_cast<unsigned>(m_width),
-            static_cast<unsigned>(m_height), 32, cairo_image_surface_get_stride(m_image));
-        if (image == nullptr)
-        {
-            return;
-        }
-        // cairo's ARGB32 words are the 32-bit pixels of a 24-bit TrueColor visual.
-        image->byte_order = LSBFirst;
-        GC gc = XCreateGC(m_display, m_window, 0, nullptr);
-        XPutImage(m_display, m_window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(m_width),
-                  static_cast<unsigned>(m_height));
-        XFreeGC(m_display, gc);
-        image->data = nullptr; // the pixels belong to cairo
-        XDestroyImage(image);
+        cairo_t* cr = cairo_create(m_target);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, m_image, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(m_target);
         XFlush(m_display);
     }
 
@@ -150,7 +188,9 @@ private:
     int32_t m_height;
     ::Window m_window = 0;
     Atom m_deleteAtom = 0;
+    DialogVisual m_visual;
     cairo_surface_t* m_image = nullptr;
+    cairo_surface_t* m_target = nullptr;
 };
 
 struct WindowList

@@ -331,6 +331,71 @@ TEST_F(X11DialogsTest, PointerPicksAnEntryOfACascadedMenu)
               MakeMenuSelection(30001, 2));
 }
 
+// The menu's pixels equal the headless drawing at the precision of the display's visual:
+// each channel cut to the visual's bits (as cairo writes it) and widened again (as the grab
+// reads it). The test command also runs this on a 16-bit display.
+TEST_F(X11DialogsTest, AMenuShowsTheHeadlessPixelsOnADisplayOfAnyDepth)
+{
+    const MenuLayout layout = Layout(kMenus[0]);
+    AsUser(
+        [&](User& user)
+        {
+            const Shown menu = user.WaitFor(true, 2);
+            XWindowAttributes attributes{};
+            ASSERT_NE(XGetWindowAttributes(m_userDisplay, menu.id, &attributes), 0);
+            ASSERT_EQ(attributes.visual->c_class, TrueColor);
+            cairo_surface_t* grabbed = zvb::vsthost::GrabX11Window(m_userDisplay, menu.id);
+            ASSERT_NE(grabbed, nullptr);
+            cairo_surface_write_to_png(
+                grabbed, guitest::SnapshotPath("menu-depth-" + std::to_string(attributes.depth)).c_str());
+            cairo_surface_t* expected =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
+            {
+                DrawContext context(expected, nullptr);
+                DrawMenu(context, kMenus[0], layout, -1);
+            }
+            cairo_surface_flush(expected);
+            const auto bits = [](unsigned long mask)
+            {
+                int count = 0;
+                for (; mask != 0; mask >>= 1)
+                    count += static_cast<int>(mask & 1u);
+                return count;
+            };
+            const int widths[3] = {bits(attributes.visual->red_mask), bits(attributes.visual->green_mask),
+                                   bits(attributes.visual->blue_mask)};
+            int differing = 0;
+            for (int32_t y = 0; y < layout.height; ++y)
+            {
+                for (int32_t x = 0; x < layout.width; ++x)
+                {
+                    uint32_t want = 0;
+                    uint32_t got = 0;
+                    std::memcpy(&want,
+                                cairo_image_surface_get_data(expected) +
+                                    y * cairo_image_surface_get_stride(expected) + 4 * x,
+                                4);
+                    std::memcpy(&got,
+                                cairo_image_surface_get_data(grabbed) +
+                                    y * cairo_image_surface_get_stride(grabbed) + 4 * x,
+                                4);
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        const uint32_t top = (1u << widths[c]) - 1;
+                        const uint32_t cut = ((want >> (16 - 8 * c)) & 0xFFu) >> (8 - widths[c]);
+                        const uint32_t shown = (cut * 255u + top / 2) / top;
+                        differing += ((got >> (16 - 8 * c)) & 0xFFu) != shown;
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0) << "depth " << attributes.depth;
+            cairo_surface_destroy(expected);
+            cairo_surface_destroy(grabbed);
+            user.Key(XK_Escape);
+        });
+    EXPECT_EQ(GetDialogServices().Menus().Present(m_editor, 20, 30, true, kMenus), 0);
+}
+
 TEST_F(X11DialogsTest, AnOpenMenuShowsItsCheckMarkAndEscapeClosesIt)
 {
     const MenuLayout top = Layout(kMenus[0]);
