@@ -173,12 +173,7 @@ private:
     // the window's own visual and depth.
     void Put()
     {
-        cairo_t* cr = cairo_create(m_target);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, m_image, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(m_target);
+        CopyImageToXlibSurface(m_target, m_image);
         XFlush(m_display);
     }
 
@@ -372,6 +367,16 @@ private:
 };
 
 } // namespace
+
+void CopyImageToXlibSurface(cairo_surface_t* target, cairo_surface_t* image)
+{
+    cairo_t* cr = cairo_create(target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+}
 
 X11DialogServices::X11DialogServices(Display* display) : m_display(display) {}
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -507,48 +508,39 @@ TEST_F(X11DialogsTest, AClickOutsideTheEntryBoxCancelsAndKeepsTheText)
 
 TEST_F(X11DialogsTest, SaveTakesTheTypedName)
 {
-    zvb::test::TempFolder folder;
-    AsUser(
-        [&](User& user)
-        {
-            user.WaitFor(false, 1, "Save Preset");
-            for (KeySym key : {XK_w, XK_a, XK_r, XK_m, XK_BackSpace, XK_m, XK_Return})
-            {
-                user.Key(key);
-            }
-        });
-    FileRequest request;
-    request.parent = m_editor;
-    request.title = "Save Preset";
-    request.startFolder = folder.Path();
-    std::string chosenFolder;
-    std::string chosenName;
-    EXPECT_TRUE(GetDialogServices().Files().Save(request, chosenFolder, chosenName));
-    EXPECT_EQ(chosenFolder, folder.Path());
-    EXPECT_EQ(chosenName, "warm");
-}
-
-TEST_F(X11DialogsTest, SaveTakesATypedNameBeyondLatin1)
-{
     BindSpareKeys({kCyrillicZhe, XK_EuroSign});
-    zvb::test::TempFolder folder;
-    AsUser(
-        [&](User& user)
-        {
-            user.WaitFor(false, 1, "Save Preset");
-            for (KeySym key : {kCyrillicZhe, XK_EuroSign, XK_BackSpace, kCyrillicZhe, XK_Return})
+    const struct
+    {
+        std::vector<KeySym> keys;
+        std::string name;
+    } cases[] = {
+        {{XK_w, XK_a, XK_r, XK_m, XK_BackSpace, XK_m, XK_Return}, "warm"},
+        // Backspace takes all of the three-byte euro sign.
+        {{kCyrillicZhe, XK_EuroSign, XK_BackSpace, kCyrillicZhe, XK_Return}, "\xd0\xb6\xd0\xb6"},
+    };
+    for (const auto& c : cases)
+    {
+        zvb::test::TempFolder folder;
+        AsUser(
+            [&](User& user)
             {
-                user.Key(key);
-            }
-        });
-    FileRequest request;
-    request.parent = m_editor;
-    request.title = "Save Preset";
-    request.startFolder = folder.Path();
-    std::string chosenFolder;
-    std::string chosenName;
-    EXPECT_TRUE(GetDialogServices().Files().Save(request, chosenFolder, chosenName));
-    EXPECT_EQ(chosenName, "\xd0\xb6\xd0\xb6");
+                user.WaitFor(false, 1, "Save Preset");
+                for (KeySym key : c.keys)
+                {
+                    user.Key(key);
+                }
+            });
+        FileRequest request;
+        request.parent = m_editor;
+        request.title = "Save Preset";
+        request.startFolder = folder.Path();
+        std::string chosenFolder;
+        std::string chosenName;
+        EXPECT_TRUE(GetDialogServices().Files().Save(request, chosenFolder, chosenName));
+        m_thread.join();
+        EXPECT_EQ(chosenFolder, folder.Path());
+        EXPECT_EQ(chosenName, c.name);
+    }
 }
 
 TEST_F(X11DialogsTest, AlertAnswersTheClickedButton)
