@@ -382,15 +382,16 @@ std::string DrawContext::FitString(const char* text, int32_t width)
     {
         return std::string();
     }
+    // A text that fits comes back as it is, so callers see whether it was cut.
     const std::string drawable = DrawableUtf8(text);
     if (!Usable() || drawable.empty())
     {
-        return drawable;
+        return text;
     }
     SelectFont();
     if (Advance(drawable.c_str()) <= width)
     {
-        return drawable;
+        return text;
     }
     const std::string ellipsis = Ellipsis();
     // Ends of the prefixes that keep whole characters; the longest one that fits with the

@@ -126,9 +126,9 @@ public:
                     TextAlign align = TextAlign::kCenter);
     int32_t GetStringWidth(const char* text);
     // text as it fits in width pixels in the current font, measured as DrawString draws it:
-    // the text itself when it fits, else its first whole characters that fit followed by an
-    // ellipsis ("\u2026" when the font has the glyph, else "..."), the ellipsis alone when
-    // no character fits with it. Null is "".
+    // the text itself, byte for byte, when it fits, else its first whole characters that fit
+    // (as drawn: UTF-8) followed by an ellipsis ("\u2026" when the font has the glyph, else
+    // "..."), the ellipsis alone when no character fits with it. Null is "".
     std::string FitString(const char* text, int32_t width);
 
     // Part of a bitmap: source pixels from offset onwards into rect. The source is clipped

@@ -1,5 +1,7 @@
 #include "platform/gui/GuiUtf8.h"
 
+#include <algorithm>
+
 namespace platform::gui
 {
 namespace
@@ -9,6 +11,26 @@ bool IsValidCodePoint(char32_t c)
 {
     return c < 0x110000 && (c & 0xFFFFF800u) != 0xD800 && (c < 0xFDD0 || c > 0xFDEF) &&
            (c & 0xFFFEu) != 0xFFFE;
+}
+
+// The bytes at the end of text that start a character and stop before its end: a lead byte
+// and fewer continuation bytes than it announces; 0 when the text ends otherwise.
+size_t CutShortTail(std::string_view text)
+{
+    for (size_t back = 1; back <= 3 && back <= text.size(); ++back)
+    {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+        {
+            continue;
+        }
+        const size_t wanted = (byte & 0xE0) == 0xC0   ? 2
+                              : (byte & 0xF0) == 0xE0 ? 3
+                              : (byte & 0xF8) == 0xF0 ? 4
+                                                      : 0;
+        return back < wanted ? back : 0;
+    }
+    return 0;
 }
 
 } // namespace
@@ -79,6 +101,18 @@ bool IsWellFormedUtf8(std::string_view text)
 
 std::string DrawableUtf8(std::string_view text)
 {
+    // A UTF-8 text cut to a byte count (a program name to 24 bytes) may end in half a
+    // character: it goes. A lone lead byte after ASCII alone is more likely Latin-1 ("Caf\xe9")
+    // and stays, as does any tail whose head is not well-formed.
+    if (const size_t tail = CutShortTail(text); tail > 0)
+    {
+        const std::string_view head = text.substr(0, text.size() - tail);
+        const bool multiByte = std::any_of(head.begin(), head.end(), [](char c) { return (c & 0x80) != 0; });
+        if (IsWellFormedUtf8(head) && (tail > 1 || multiByte))
+        {
+            text = head;
+        }
+    }
     std::string drawable;
     drawable.reserve(text.size());
     while (!text.empty())

@@ -18,7 +18,9 @@ size_t Utf8CharacterLength(std::string_view text);
 bool IsWellFormedUtf8(std::string_view text);
 
 // text where each byte that starts no well-formed character is taken as the Latin-1
-// character of its value, so names kept by older hosts and files still draw.
+// character of its value, so names kept by older hosts and files still draw; a text that is
+// UTF-8 but for a character cut short at its end (a name cut to a byte count) loses that half
+// character instead. A lone lead byte at the end of otherwise ASCII text counts as Latin-1.
 std::string DrawableUtf8(std::string_view text);
 
 // Appends the UTF-8 form of a code point; false (nothing appended) for one that would not

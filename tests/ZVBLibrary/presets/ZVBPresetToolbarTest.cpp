@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace artwork
 {
@@ -417,13 +419,37 @@ TEST_F(ZVBPresetToolbarTest, ALongNameIsDrawnCutWithAnEllipsisAndWholeInTheTip)
     EXPECT_STREQ(tip->GetToolTipText(), name.c_str());
     EXPECT_TRUE(m_window.SavePng(guitest::SnapshotPath("preset-toolbar-long-name")));
 
-    // A name that fits gives the product's tip back.
-    text = "Hall";
-    m_hosted.Effect().setProgramName(text.data());
-    m_editor->OnProgramChanged();
-    Idle();
-    m_window.Render();
+    // A name that fits gives the product's tip back, also one whose bytes are not UTF-8.
+    const auto show = [&](std::string shownName)
+    {
+        m_hosted.Effect().setProgramName(shownName.data());
+        m_editor->OnProgramChanged();
+        Idle();
+        m_window.Render();
+        std::vector<uint32_t> pixels;
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x)
+                pixels.push_back(m_window.GetPixel(x, y));
+        return pixels;
+    };
+    show("Caf\xe9");
     EXPECT_STREQ(tip->GetToolTipText(), "Current preset name");
+
+    // A UTF-8 name longer than 24 bytes reaches the field cut in the middle of its 12th letter
+    // (a Cyrillic one of two bytes): the field shows the letters before it, not half of one as
+    // a Latin-1 sign, and keeps the product's tip.
+    const std::string whole = "\xd0\x97\xd0\xb0\xd0\xbb \xd1\x96 \xd0\xbb\xd1\x96\xd1\x81 "
+                              "\xd0\xbb\xd1\x96\xd1\x81\xd0\xb8"; // Зал і ліс ліси
+    const std::string letters = whole.substr(0, 23);
+    const std::vector<uint32_t> cut = show(whole);
+    EXPECT_EQ(field->GetText(), whole.substr(0, 24)) << "the stored text stays as the program gives it";
+    EXPECT_STREQ(tip->GetToolTipText(), "Current preset name");
+    {
+        gui::DrawContext measure(m_window.GetImage(), nullptr);
+        measure.SetFont(gui::kNormalFont, 0, gui::kBoldFace);
+        ASSERT_EQ(measure.FitString(letters.c_str(), area.Width()), letters) << "the letters fit uncut";
+    }
+    EXPECT_TRUE(show(letters) == cut) << "the half letter was drawn";
 }
 
 TEST_F(ZVBPresetToolbarTest, TheFileButtonBuildsAndShowsThePresetMenu)

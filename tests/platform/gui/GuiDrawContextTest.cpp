@@ -186,7 +186,8 @@ TEST_F(DrawContextTest, IllFormedUtf8DrawsAsLatin1AndLaterDrawingGoesOn)
     m_context.SetFont(kNormalFont);
     const char* latin1 = "Caf\xe9";
     EXPECT_EQ(m_context.GetStringWidth(latin1), m_context.GetStringWidth("Caf\xc3\xa9"));
-    EXPECT_EQ(m_context.FitString(latin1, 64), "Caf\xc3\xa9");
+    EXPECT_EQ(m_context.FitString(latin1, 64), latin1) << "a text that fits comes back as it is";
+    EXPECT_EQ(m_context.FitString(latin1, 24), "C\xe2\x80\xa6");
     m_context.DrawString(latin1, Rect(0, 0, 64, 16), false, TextAlign::kLeft);
     EXPECT_GT(Inked(Rect(0, 0, 64, 16)).first, 10);
     m_context.SetFillColor(kWhite);

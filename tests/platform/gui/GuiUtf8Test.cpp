@@ -48,5 +48,23 @@ TEST(GuiUtf8Test, AppendAndLastCharacterRoundTrip)
     }
     // An ill-formed tail goes one byte at a time.
     EXPECT_EQ(LastUtf8CharacterStart("ab\xa9\xa9"), 3u);
-    EXPECT_EQ(DrawableUtf8("Caf\xe9 \xc3\xa9"), "Caf\xc3\xa9 \xc3\xa9");
+}
+
+TEST(GuiUtf8Test, DrawableTextTakesStrayBytesAsLatin1AndDropsACutLastCharacter)
+{
+    const struct
+    {
+        const char* bytes;
+        const char* drawn;
+    } cases[] = {
+        {"Caf\xe9 \xc3\xa9", "Caf\xc3\xa9 \xc3\xa9"},
+        {"Caf\xe9", "Caf\xc3\xa9"},                                     // a lone lead after ASCII is Latin-1
+        {"\xd0\x91\xd0\xbe\xd0", "\xd0\x91\xd0\xbe"},                   // half of a letter after UTF-8 ones
+        {"ab\xe2\x82", "ab"},                                           // two bytes of a three-byte sign
+        {"ab\xf0\x9f\x8e", "ab"},                                       // three of a four-byte one
+        {"\xe9t\xe9\xd0\x91\xd0", "\xc3\xa9t\xc3\xa9\xd0\x91\xc3\x90"}, // a Latin-1 head: all of it is
+        {"ab\xa9", "ab\xc2\xa9"},                                       // a stray continuation byte is no cut
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DrawableUtf8(c.bytes), c.drawn) << c.bytes;
 }
