@@ -4,6 +4,7 @@
 #include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "platform/gui/DialogDrawing.h"
 #include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/platform/gui/x11/X11TestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tools/vst-host/VstEditorX11.h"
 
@@ -288,6 +289,40 @@ protected:
     std::vector<KeyCode> m_boundCodes;
 };
 
+// The image as a TrueColor visual shows it: each channel cut to the visual's bits (as cairo
+// writes it) and widened again (as the grab reads it).
+void CutToVisual(cairo_surface_t* image, const Visual& visual)
+{
+    const auto bits = [](unsigned long mask)
+    {
+        int count = 0;
+        for (; mask != 0; mask >>= 1)
+            count += static_cast<int>(mask & 1u);
+        return count;
+    };
+    const int widths[3] = {bits(visual.red_mask), bits(visual.green_mask), bits(visual.blue_mask)};
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    for (int y = 0; y < cairo_image_surface_get_height(image); ++y)
+    {
+        for (int x = 0; x < cairo_image_surface_get_width(image); ++x)
+        {
+            unsigned char* at = data + y * cairo_image_surface_get_stride(image) + 4 * x;
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, at, 4);
+            uint32_t shown = pixel & 0xFF000000u;
+            for (int c = 0; c < 3; ++c)
+            {
+                const uint32_t top = (1u << widths[c]) - 1;
+                const uint32_t cut = ((pixel >> (16 - 8 * c)) & 0xFFu) >> (8 - widths[c]);
+                shown |= ((cut * 255u + top / 2) / top) << (16 - 8 * c);
+            }
+            std::memcpy(at, &shown, 4);
+        }
+    }
+    cairo_surface_mark_dirty(image);
+}
+
 MenuLayout Layout(const MenuSpec& menu)
 {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
@@ -332,9 +367,8 @@ TEST_F(X11DialogsTest, PointerPicksAnEntryOfACascadedMenu)
               MakeMenuSelection(30001, 2));
 }
 
-// The menu's pixels equal the headless drawing at the precision of the display's visual:
-// each channel cut to the visual's bits (as cairo writes it) and widened again (as the grab
-// reads it). The test command also runs this on a 16-bit display.
+// The menu's pixels equal the headless drawing at the precision of the display's visual.
+// The test command also runs this on a 16-bit display.
 TEST_F(X11DialogsTest, AMenuShowsTheHeadlessPixelsOnADisplayOfAnyDepth)
 {
     const MenuLayout layout = Layout(kMenus[0]);
@@ -345,53 +379,19 @@ TEST_F(X11DialogsTest, AMenuShowsTheHeadlessPixelsOnADisplayOfAnyDepth)
             XWindowAttributes attributes{};
             ASSERT_NE(XGetWindowAttributes(m_userDisplay, menu.id, &attributes), 0);
             ASSERT_EQ(attributes.visual->c_class, TrueColor);
-            cairo_surface_t* grabbed = zvb::vsthost::GrabX11Window(m_userDisplay, menu.id);
-            ASSERT_NE(grabbed, nullptr);
-            cairo_surface_write_to_png(
-                grabbed, guitest::SnapshotPath("menu-depth-" + std::to_string(attributes.depth)).c_str());
             cairo_surface_t* expected =
                 cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
             {
                 DrawContext context(expected, nullptr);
                 DrawMenu(context, kMenus[0], layout, -1);
             }
-            cairo_surface_flush(expected);
-            const auto bits = [](unsigned long mask)
-            {
-                int count = 0;
-                for (; mask != 0; mask >>= 1)
-                    count += static_cast<int>(mask & 1u);
-                return count;
-            };
-            const int widths[3] = {bits(attributes.visual->red_mask), bits(attributes.visual->green_mask),
-                                   bits(attributes.visual->blue_mask)};
-            int differing = 0;
-            for (int32_t y = 0; y < layout.height; ++y)
-            {
-                for (int32_t x = 0; x < layout.width; ++x)
-                {
-                    uint32_t want = 0;
-                    uint32_t got = 0;
-                    std::memcpy(&want,
-                                cairo_image_surface_get_data(expected) +
-                                    y * cairo_image_surface_get_stride(expected) + 4 * x,
-                                4);
-                    std::memcpy(&got,
-                                cairo_image_surface_get_data(grabbed) +
-                                    y * cairo_image_surface_get_stride(grabbed) + 4 * x,
-                                4);
-                    for (int c = 0; c < 3; ++c)
-                    {
-                        const uint32_t top = (1u << widths[c]) - 1;
-                        const uint32_t cut = ((want >> (16 - 8 * c)) & 0xFFu) >> (8 - widths[c]);
-                        const uint32_t shown = (cut * 255u + top / 2) / top;
-                        differing += ((got >> (16 - 8 * c)) & 0xFFu) != shown;
-                    }
-                }
-            }
-            EXPECT_EQ(differing, 0) << "depth " << attributes.depth;
+            CutToVisual(expected, *attributes.visual);
+            cairo_surface_t* grabbed = zvb::vsthost::GrabX11Window(m_userDisplay, menu.id);
+            EXPECT_TRUE(
+                x11test::SameImage(grabbed, expected, "menu-depth-" + std::to_string(attributes.depth)));
             cairo_surface_destroy(expected);
-            cairo_surface_destroy(grabbed);
+            if (grabbed != nullptr)
+                cairo_surface_destroy(grabbed);
             user.Key(XK_Escape);
         });
     EXPECT_EQ(GetDialogServices().Menus().Present(m_editor, 20, 30, true, kMenus), 0);
@@ -453,32 +453,21 @@ TEST_F(X11DialogsTest, KeysBeyondLatin1TypeUtf8AndBackspaceRemovesAWholeCharacte
             {
                 user.Key(key);
             }
-            Pause(60);
-            // The box draws the UTF-8 text as the toolkit draws it headless.
+            // The box draws the UTF-8 text as the toolkit draws it headless, once it has read
+            // the keys.
             cairo_surface_t* expected =
                 cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.rect.Width(), box.rect.Height());
             {
                 DrawContext context(expected, nullptr);
                 DrawEntry(context, box.rect.Width(), box.rect.Height(), typed, false);
             }
-            cairo_surface_t* grabbed = zvb::vsthost::GrabX11Window(m_userDisplay, box.id);
-            ASSERT_NE(grabbed, nullptr);
-            cairo_surface_write_to_png(grabbed, guitest::SnapshotPath("entry-box-utf8").c_str());
-            cairo_surface_flush(expected);
-            int differing = 0;
-            for (int32_t y = 0; y < box.rect.Height(); ++y)
+            ::testing::AssertionResult shown = ::testing::AssertionFailure();
+            for (int attempt = 0; attempt < 100 && !shown; ++attempt)
             {
-                for (int32_t x = 0; x < box.rect.Width(); ++x)
-                {
-                    const auto* a =
-                        cairo_image_surface_get_data(grabbed) + y * cairo_image_surface_get_stride(grabbed);
-                    const auto* e =
-                        cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected);
-                    differing += std::memcmp(a + 4 * x, e + 4 * x, 3) != 0;
-                }
+                Pause(20);
+                shown = x11test::Shows(m_userDisplay, box.id, expected, "entry-box-utf8");
             }
-            EXPECT_EQ(differing, 0);
-            cairo_surface_destroy(grabbed);
+            EXPECT_TRUE(shown);
             cairo_surface_destroy(expected);
             user.Key(XK_Return);
         });
