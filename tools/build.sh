@@ -13,7 +13,7 @@ jobs=$(nproc 2>/dev/null || echo 4)
 # Debian packages the build needs; installed only when missing.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev libsndfile1-dev clang-format git locales libcairo2-dev
-          fonts-dejavu-core libx11-dev libxtst-dev xvfb xauth libplist-dev libplist-utils)
+          fonts-dejavu-core libx11-dev x11proto-dev libxtst-dev xvfb xauth libplist-dev libplist-utils)
 
 install_deps() {
   local missing=()

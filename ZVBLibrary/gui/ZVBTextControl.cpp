@@ -9,6 +9,7 @@
 #include "ZVBLibrary/gui/ZVBControlFactory.h"
 #include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "ZVBLibrary/gui/ZVBPictureList.h"
+#include "ZVBLibrary/gui/ZVBToolTipView.h"
 #include "ZVBLibrary/gui/ZVBVstEditor.h"
 
 namespace ZVBLibrary
@@ -407,7 +408,25 @@ void ZVBTextEdit::DrawTextEdit(gui::DrawContext& context)
     }
     context.SetFont(m_fontId, 0, m_faceBits);
     context.SetFontColor(m_fontColour);
-    context.DrawString(m_field.c_str(), rect, false, m_alignment);
+    const std::string shown = context.FitString(m_field.c_str(), rect.Width());
+    context.DrawString(shown.c_str(), rect, false, m_alignment);
+    ShowFullTextInTip(shown != m_field);
+}
+
+void ZVBTextEdit::ShowFullTextInTip(bool cut)
+{
+    auto* tip = dynamic_cast<ZVBToolTipView*>(GetCompanion());
+    if (tip == nullptr)
+        return;
+    if (cut)
+    {
+        tip->SetToolTipText(m_field.c_str());
+        return;
+    }
+    char text[256] = {0};
+    if (ZVBVstEditor* editor = GetEditor())
+        editor->GetToolTipText(tip->GetTag(), text, sizeof(text));
+    tip->SetToolTipText(text);
 }
 
 void ZVBTextEdit::ReportChange(gui::DrawContext* context, bool fromControl, int32_t tag)

@@ -4,7 +4,9 @@
 // wheel like a fader, linearly or along a curve. ZVBVersionTextControl shows a fixed text
 // that can be hidden by count and frozen while the left button is held. ZVBTextEdit is a
 // text field whose text the control stores and which is typed through the value-entry
-// dialog on a double click. Main (editor) thread only.
+// dialog on a double click; a text wider than the field is drawn cut with an ellipsis, and
+// then the field's tool tip (when it has one) shows the whole text. Main (editor) thread
+// only.
 
 #include <cstdint>
 #include <string>
@@ -197,6 +199,10 @@ public:
     int32_t EditValueAsText(platform::gui::DrawContext& context, platform::gui::Point where) override;
 
 private:
+    // The tool tip companion shows the whole text while the field shows it cut, and the
+    // editor's tip text for its tag otherwise.
+    void ShowFullTextInTip(bool cut);
+
     platform::gui::BitmapRef m_bitmap;
     std::string m_stored;
     std::string m_field;

@@ -1,5 +1,7 @@
 #include "platform/gui/DialogServices.h"
 
+#include "platform/gui/GuiUtf8.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -70,6 +72,32 @@ EntryKeyOutcome::Action EntryEditor::Type(EntryKeyRule rule, int character)
     {
         return outcome.action;
     }
+    if (backspace)
+    {
+        EditText({}, true);
+    }
+    else
+    {
+        EditText(std::string_view(&outcome.character, 1), false);
+    }
+    return outcome.action;
+}
+
+EntryKeyOutcome::Action EntryEditor::TypeCharacter(EntryKeyRule rule, std::string_view character)
+{
+    if (character.size() == 1)
+    {
+        return Type(rule, static_cast<unsigned char>(character[0]));
+    }
+    if (!character.empty() && Utf8CharacterLength(character) == character.size())
+    {
+        EditText(character, false);
+    }
+    return EntryKeyOutcome::Action::Edit;
+}
+
+void EntryEditor::EditText(std::string_view added, bool backspace)
+{
     if (m_selected)
     {
         m_text.clear();
@@ -77,21 +105,13 @@ EntryKeyOutcome::Action EntryEditor::Type(EntryKeyRule rule, int character)
     }
     if (backspace)
     {
-        // A whole UTF-8 sequence goes, so the text never ends in half a character.
-        while (!m_text.empty() && (static_cast<unsigned char>(m_text.back()) & 0xC0) == 0x80)
-        {
-            m_text.pop_back();
-        }
-        if (!m_text.empty())
-        {
-            m_text.pop_back();
-        }
+        // A whole character goes, so the text never ends in half of one.
+        m_text.resize(LastUtf8CharacterStart(m_text));
     }
-    else if (m_text.size() < 255)
+    else if (m_text.size() + added.size() <= kEntryMaxBytes)
     {
-        m_text.push_back(outcome.character);
+        m_text.append(added);
     }
-    return outcome.action;
 }
 
 TextSize MeasureWithFixedMetrics(const char* text)

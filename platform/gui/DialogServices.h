@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::gui
@@ -102,21 +103,31 @@ struct EntryKeyOutcome
 // The rule an entry box applies to every typed character before it edits its text.
 using EntryKeyRule = EntryKeyOutcome (*)(int character);
 
-// The text of an entry box as the user types: it opens selected, so the first edit replaces
-// it; backspace (8) removes the last byte, printable characters are appended up to 255
-// bytes, others are ignored. Shared by every entry box so they all edit alike.
+// The text of an entry box as the user types, in UTF-8: it opens selected, so the first edit
+// replaces it; backspace (8) removes the last character, printable characters are appended
+// while the text stays within 255 bytes, others are ignored. Shared by every entry box so
+// they all edit alike.
 class EntryEditor
 {
 public:
+    static constexpr size_t kEntryMaxBytes = 255;
+
     explicit EntryEditor(std::string text) : m_text(std::move(text)) {}
 
-    // Applies rule to the character and, for an edit, edits the text; what the rule decided.
+    // Applies rule to the character (a byte) and, for an edit, edits the text; what the rule
+    // decided.
     EntryKeyOutcome::Action Type(EntryKeyRule rule, int character);
+    // One typed character as its UTF-8 bytes. A single byte goes through Type; a character
+    // beyond ASCII is text the rule has no say over (its keys are ASCII) and is appended
+    // whole, or not at all when it would not fit or is not one well-formed character.
+    EntryKeyOutcome::Action TypeCharacter(EntryKeyRule rule, std::string_view character);
     void Deselect() { m_selected = false; }
     bool IsSelected() const { return m_selected; }
     const std::string& GetText() const { return m_text; }
 
 private:
+    void EditText(std::string_view added, bool backspace);
+
     std::string m_text;
     bool m_selected = true;
 };

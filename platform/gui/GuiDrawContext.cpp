@@ -3,8 +3,11 @@
 #include <cairo.h>
 #include <cmath>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "platform/gui/GuiBitmap.h"
+#include "platform/gui/GuiUtf8.h"
 #include "platform/gui/GuiWindow.h"
 
 namespace platform::gui
@@ -342,6 +345,13 @@ void DrawContext::SelectFont()
     cairo_set_font_size(m_cairo, m_fontSize);
 }
 
+double DrawContext::Advance(const char* text)
+{
+    cairo_text_extents_t extents;
+    cairo_text_extents(m_cairo, text, &extents);
+    return extents.x_advance;
+}
+
 int32_t DrawContext::GetStringWidth(const char* text)
 {
     if (!Usable() || text == nullptr || *text == '\0')
@@ -349,9 +359,74 @@ int32_t DrawContext::GetStringWidth(const char* text)
         return 0;
     }
     SelectFont();
-    cairo_text_extents_t extents;
-    cairo_text_extents(m_cairo, text, &extents);
-    return int32_t(std::lround(extents.x_advance));
+    // cairo refuses ill-formed UTF-8 and stops drawing in the context for good.
+    return int32_t(std::lround(IsWellFormedUtf8(text) ? Advance(text) : Advance(DrawableUtf8(text).c_str())));
+}
+
+const char* DrawContext::Ellipsis()
+{
+    static constexpr const char* kEllipsis = "\u2026";
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+        cairo_get_scaled_font(m_cairo), 0, 0, kEllipsis, -1, &glyphs, &count, nullptr, nullptr, nullptr);
+    // Glyph 0 is the font's "missing glyph" box.
+    const bool has = status == CAIRO_STATUS_SUCCESS && count == 1 && glyphs[0].index != 0;
+    cairo_glyph_free(glyphs);
+    return has ? kEllipsis : "...";
+}
+
+std::string DrawContext::FitString(const char* text, int32_t width)
+{
+    if (text == nullptr)
+    {
+        return std::string();
+    }
+    // A text that fits comes back as it is, so callers see whether it was cut.
+    const std::string drawable = DrawableUtf8(text);
+    if (!Usable() || drawable.empty())
+    {
+        return text;
+    }
+    SelectFont();
+    if (Advance(drawable.c_str()) <= width)
+    {
+        return text;
+    }
+    const std::string ellipsis = Ellipsis();
+    // Ends of the prefixes that keep whole characters; the longest one that fits with the
+    // ellipsis wins (advances grow with the prefix, so a binary search finds it).
+    std::vector<size_t> ends;
+    for (size_t at = 0; at < drawable.size();)
+    {
+        at += Utf8CharacterLength(std::string_view(drawable).substr(at));
+        ends.push_back(at);
+    }
+    const auto withEllipsis = [&](size_t end)
+    {
+        std::string prefix = drawable.substr(0, end);
+        // "Large …" reads as two words: the blank before the ellipsis goes.
+        while (!prefix.empty() && prefix.back() == ' ')
+        {
+            prefix.pop_back();
+        }
+        return prefix + ellipsis;
+    };
+    size_t low = 0;
+    size_t high = ends.size();
+    while (low < high)
+    {
+        const size_t middle = (low + high) / 2;
+        if (Advance(withEllipsis(ends[middle]).c_str()) <= width)
+        {
+            low = middle + 1;
+        }
+        else
+        {
+            high = middle;
+        }
+    }
+    return withEllipsis(low > 0 ? ends[low - 1] : 0);
 }
 
 void DrawContext::DrawString(const char* text, const Rect& rect, bool opaque, TextAlign align)
@@ -367,6 +442,13 @@ void DrawContext::DrawString(const char* text, const Rect& rect, bool opaque, Te
     if (*text == '\0')
     {
         return;
+    }
+    // cairo refuses ill-formed UTF-8 and stops drawing in the context for good.
+    std::string drawable;
+    if (!IsWellFormedUtf8(text))
+    {
+        drawable = DrawableUtf8(text);
+        text = drawable.c_str();
     }
     SelectFont();
     cairo_text_extents_t extents;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/gui/GuiColor.h"
 #include "platform/gui/GuiGeometry.h"
@@ -118,10 +119,17 @@ public:
     void DrawArc(const Rect& rect, Point from, Point to);
     void FillArc(const Rect& rect, Point from, Point to);
     void FillPolygon(const Point* points, int32_t count);
-    // Text in rect, vertically centred; opaque fills rect with the fill colour first.
+    // Text in rect, vertically centred; opaque fills rect with the fill colour first. Texts
+    // are UTF-8; a byte that starts no well-formed character is drawn as its Latin-1
+    // character (platform/gui/GuiUtf8.h).
     void DrawString(const char* text, const Rect& rect, bool opaque = false,
                     TextAlign align = TextAlign::kCenter);
     int32_t GetStringWidth(const char* text);
+    // text as it fits in width pixels in the current font, measured as DrawString draws it:
+    // the text itself, byte for byte, when it fits, else its first whole characters that fit
+    // (as drawn: UTF-8) followed by an ellipsis ("\u2026" when the font has the glyph, else
+    // "..."), the ellipsis alone when no character fits with it. Null is "".
+    std::string FitString(const char* text, int32_t width);
 
     // Part of a bitmap: source pixels from offset onwards into rect. The source is clipped
     // to the bitmap, so nothing is read past its edges. Opaque drawing lays the pixels over
@@ -149,6 +157,9 @@ private:
     void ApplyStroke();
     void ApplyOperator();
     void SelectFont();
+    // The advance of well-formed text in the selected font.
+    double Advance(const char* text);
+    const char* Ellipsis();
     bool ArcPath(const Rect& rect, Point from, Point to, bool pie);
 
     cairo_surface_t* m_image = nullptr;

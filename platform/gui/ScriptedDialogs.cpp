@@ -1,6 +1,7 @@
 #include "platform/gui/ScriptedDialogs.h"
 
 #include "platform/gui/DialogDrawing.h"
+#include "platform/gui/GuiUtf8.h"
 
 #include <algorithm>
 
@@ -142,9 +143,12 @@ int32_t ScriptedDialogs::Run(DialogWindow parent, const EntryRect& rect, std::st
         return kEntryCancelled;
     }
     EntryEditor editor(text);
-    for (const char key : step.texts.front())
+    // One key per character: a UTF-8 sequence is one key, an ill-formed byte one of its own.
+    for (std::string_view keys = step.texts.front(); !keys.empty();)
     {
-        const EntryKeyOutcome::Action action = editor.Type(rule, static_cast<unsigned char>(key));
+        const size_t length = std::max<size_t>(1, Utf8CharacterLength(keys));
+        const EntryKeyOutcome::Action action = editor.TypeCharacter(rule, keys.substr(0, length));
+        keys.remove_prefix(length);
         if (action == EntryKeyOutcome::Action::Accept)
         {
             text = editor.GetText();

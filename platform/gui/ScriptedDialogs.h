@@ -55,7 +55,7 @@ public:
     void PickMenu(std::vector<std::string> path);
     // Closes the menu without choosing.
     void DismissMenu();
-    // Types the keys into the next entry box, one character each ('\r' Return, '\x03' Enter,
+    // Types the keys into the next entry box, one UTF-8 character each ('\r' Return, '\x03' Enter,
     // '\x1b' Escape, '\b' backspace). The box must close by the rule within them.
     void TypeKeys(std::string keys);
     // Types the keys, then clicks outside the box.

@@ -134,10 +134,26 @@ cairo_surface_t* GrabX11Window(Display* display, unsigned long window)
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, attributes.width, attributes.height);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    // The pixels are in the window's visual (5-6-5 on a 16-bit display): each channel is read
+    // through its mask and widened to 8 bits, as the server shows it.
+    const Visual* visual = attributes.visual;
+    const auto channel = [](unsigned long pixel, unsigned long mask) -> uint32_t
+    {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1u) == 0)
+            ++shift;
+        const unsigned long top = mask >> shift;
+        return static_cast<uint32_t>((((pixel & mask) >> shift) * 255u + top / 2) / top);
+    };
     for (int y = 0; y < attributes.height; ++y)
         for (int x = 0; x < attributes.width; ++x)
         {
-            const uint32_t pixel = 0xFF000000u | (static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+            const unsigned long value = XGetPixel(image, x, y);
+            const uint32_t pixel = 0xFF000000u | channel(value, visual->red_mask) << 16 |
+                                   channel(value, visual->green_mask) << 8 |
+                                   channel(value, visual->blue_mask);
             std::memcpy(data + y * stride + x * 4, &pixel, 4);
         }
     cairo_surface_mark_dirty(surface);

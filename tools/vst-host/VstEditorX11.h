@@ -18,8 +18,9 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace zvb::vsthost
 {
 
-// A window's pixels as an opaque ARGB32 image (the caller destroys it), or null (also for a
-// window not wholly on the screen).
+// A window's pixels as an opaque ARGB32 image (the caller destroys it), each channel of the
+// window's TrueColor visual widened to 8 bits; null also for a window not wholly on the
+// screen.
 cairo_surface_t* GrabX11Window(Display* display, unsigned long window);
 
 class X11EditorSession

@@ -1,13 +1,16 @@
 #include "platform/gui/x11/X11Dialogs.h"
 
 #include "platform/gui/DialogDrawing.h"
+#include "platform/gui/GuiUtf8.h"
 #include "platform/gui/x11/X11ErrorTrap.h"
+#include "platform/gui/x11/X11KeyMap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <cairo-xlib.h>
 #include <cairo.h>
 #include <chrono>
 #include <memory>
@@ -25,6 +28,42 @@ using Clock = std::chrono::steady_clock;
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 constexpr int kMapWaitMs = 2000;
 constexpr int kGrabAttempts = 25;
+// The longest file name a save takes, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+
+// The visual dialog windows are made with: the screen's default one when it is TrueColor
+// (of any depth: cairo converts the pixels), else a 24- or 32-bit TrueColor visual with a
+// colormap of its own where the server has one, else the default one as it is.
+struct DialogVisual
+{
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
+    bool ownColormap = false;
+};
+
+DialogVisual ChooseDialogVisual(Display* display, int screen)
+{
+    DialogVisual chosen{DefaultVisual(display, screen), DefaultDepth(display, screen),
+                        DefaultColormap(display, screen), false};
+    if (chosen.visual->c_class == TrueColor)
+    {
+        return chosen;
+    }
+    for (const int depth : {24, 32})
+    {
+        XVisualInfo info{};
+        if (XMatchVisualInfo(display, screen, depth, TrueColor, &info) != 0)
+        {
+            chosen.visual = info.visual;
+            chosen.depth = info.depth;
+            chosen.colormap = XCreateColormap(display, RootWindow(display, screen), info.visual, AllocNone);
+            chosen.ownColormap = true;
+            return chosen;
+        }
+    }
+    return chosen;
+}
 
 // One window of a dialog with the client-side image it is drawn from.
 class DialogSurface
@@ -36,15 +75,22 @@ public:
           m_height(std::max(1, height))
     {
         const int screen = DefaultScreen(display);
+        m_visual = ChooseDialogVisual(display, screen);
         XSetWindowAttributes attributes{};
         attributes.override_redirect = overrideRedirect ? True : False;
         attributes.save_under = overrideRedirect ? True : False;
-        attributes.background_pixel = BlackPixel(display, screen);
+        // Pixel 0 is black in a TrueColor visual; BlackPixel belongs to the default colormap.
+        attributes.background_pixel = m_visual.ownColormap ? 0 : BlackPixel(display, screen);
+        // A window of another visual than its parent's needs a border pixel and a colormap of
+        // that visual, or the server refuses it.
+        attributes.border_pixel = 0;
+        attributes.colormap = m_visual.colormap;
         attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | kPointerEvents;
-        m_window = XCreateWindow(display, RootWindow(display, screen), m_origin.x, m_origin.y,
-                                 static_cast<unsigned>(m_width), static_cast<unsigned>(m_height), 0,
-                                 CopyFromParent, InputOutput, CopyFromParent,
-                                 CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWEventMask, &attributes);
+        m_window = XCreateWindow(
+            display, RootWindow(display, screen), m_origin.x, m_origin.y, static_cast<unsigned>(m_width),
+            static_cast<unsigned>(m_height), 0, m_visual.depth, InputOutput, m_visual.visual,
+            CWOverrideRedirect | CWSaveUnder | CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
+            &attributes);
         if (!overrideRedirect)
         {
             if (transientFor != 0)
@@ -63,10 +109,16 @@ public:
             XSetWMProtocols(display, m_window, &m_deleteAtom, 1);
         }
         m_image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_width, m_height);
+        m_target = cairo_xlib_surface_create(display, m_window, m_visual.visual, m_width, m_height);
     }
     ~DialogSurface()
     {
+        cairo_surface_destroy(m_target);
         XDestroyWindow(m_display, m_window);
+        if (m_visual.ownColormap)
+        {
+            XFreeColormap(m_display, m_visual.colormap);
+        }
         cairo_surface_destroy(m_image);
         XFlush(m_display);
     }
@@ -117,26 +169,11 @@ public:
     }
 
 private:
+    // The image goes to the window through cairo's xlib surface, which writes the pixels in
+    // the window's own visual and depth.
     void Put()
     {
-        const int screen = DefaultScreen(m_display);
-        const int depth = DefaultDepth(m_display, screen);
-        XImage* image = XCreateImage(
-            m_display, DefaultVisual(m_display, screen), static_cast<unsigned>(depth), ZPixmap, 0,
-            reinterpret_cast<char*>(cairo_image_surface_get_data(m_image)), static_cast<unsigned>(m_width),
-            static_cast<unsigned>(m_height), 32, cairo_image_surface_get_stride(m_image));
-        if (image == nullptr)
-        {
-            return;
-        }
-        // cairo's ARGB32 words are the 32-bit pixels of a 24-bit TrueColor visual.
-        image->byte_order = LSBFirst;
-        GC gc = XCreateGC(m_display, m_window, 0, nullptr);
-        XPutImage(m_display, m_window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(m_width),
-                  static_cast<unsigned>(m_height));
-        XFreeGC(m_display, gc);
-        image->data = nullptr; // the pixels belong to cairo
-        XDestroyImage(image);
+        CopyImageToXlibSurface(m_target, m_image);
         XFlush(m_display);
     }
 
@@ -146,7 +183,9 @@ private:
     int32_t m_height;
     ::Window m_window = 0;
     Atom m_deleteAtom = 0;
+    DialogVisual m_visual;
     cairo_surface_t* m_image = nullptr;
+    cairo_surface_t* m_target = nullptr;
 };
 
 struct WindowList
@@ -263,28 +302,51 @@ Point OnScreen(Display* display, Point topLeft, int32_t width, int32_t height)
                  std::max(0, std::min(topLeft.y, bottom - height)));
 }
 
-// The typed character of a key press in the codes the entry rule knows: Return 13, Enter
-// 3, Escape 27, backspace 8, or the character itself; 0 for keys without one.
-int TypedCharacter(XKeyEvent& key, KeySym* symbol)
+// A key press as the dialogs take it: the keysym after the modifiers, the code of a key
+// the entry rule knows (Return 13, Enter 3, Escape 27, backspace 8; else 0), and the
+// character typed as UTF-8 (empty for keys without one).
+struct TypedKey
 {
-    char text[8] = {0};
-    KeySym keysym = NoSymbol;
-    const int length = XLookupString(&key, text, sizeof text, &keysym, nullptr);
-    *symbol = keysym;
-    switch (keysym)
+    KeySym symbol = NoSymbol;
+    int code = 0;
+    std::string text;
+};
+
+TypedKey ReadKey(XKeyEvent& key)
+{
+    // XLookupString's bytes are Latin-1 at best; the character comes from the keysym.
+    char bytes[8] = {0};
+    TypedKey typed;
+    const int length = XLookupString(&key, bytes, sizeof bytes, &typed.symbol, nullptr);
+    switch (typed.symbol)
     {
     case XK_Return:
-        return 13;
+        typed.code = 13;
+        return typed;
     case XK_KP_Enter:
-        return 3;
+        typed.code = 3;
+        return typed;
     case XK_Escape:
-        return 27;
+        typed.code = 27;
+        return typed;
     case XK_BackSpace:
-        return 8;
+        typed.code = 8;
+        return typed;
     default:
         break;
     }
-    return length == 1 ? static_cast<unsigned char>(text[0]) : 0;
+    const char32_t character = CharacterOfKeysym(static_cast<uint32_t>(typed.symbol));
+    if (character >= 0x20 && character != 0x7f)
+    {
+        AppendUtf8(typed.text, character);
+    }
+    else if (character == 0 && length == 1 && static_cast<unsigned char>(bytes[0]) >= 0x20 &&
+             static_cast<unsigned char>(bytes[0]) < 0x7f)
+    {
+        // The keypad's digits and signs have no character of their own in the keysym table.
+        typed.text = bytes[0];
+    }
+    return typed;
 }
 
 // A measuring context for layouts.
@@ -305,6 +367,16 @@ private:
 };
 
 } // namespace
+
+void CopyImageToXlibSurface(cairo_surface_t* target, cairo_surface_t* image)
+{
+    cairo_t* cr = cairo_create(target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+}
 
 X11DialogServices::X11DialogServices(Display* display) : m_display(display) {}
 
@@ -478,8 +550,7 @@ MenuSelection X11DialogServices::Present(DialogWindow parent, int32_t x, int32_t
         }
         case KeyPress:
         {
-            KeySym symbol = NoSymbol;
-            TypedCharacter(event.xkey, &symbol);
+            const KeySym symbol = ReadKey(event.xkey).symbol;
             Open& deepest = open.back();
             const int32_t count = static_cast<int32_t>(deepest.menuSpec->items.size());
             if (symbol == XK_Escape)
@@ -585,13 +656,13 @@ int32_t X11DialogServices::Run(DialogWindow parent, const EntryRect& rect, std::
         }
         else if (event.type == KeyPress)
         {
-            KeySym symbol = NoSymbol;
-            const int character = TypedCharacter(event.xkey, &symbol);
-            if (character == 0)
+            const TypedKey key = ReadKey(event.xkey);
+            if (key.code == 0 && key.text.empty())
             {
                 continue;
             }
-            const EntryKeyOutcome::Action action = editor.Type(rule, character);
+            const EntryKeyOutcome::Action action =
+                key.code != 0 ? editor.Type(rule, key.code) : editor.TypeCharacter(rule, key.text);
             if (action == EntryKeyOutcome::Action::Accept)
             {
                 text = editor.GetText();
@@ -673,8 +744,7 @@ int32_t X11DialogServices::Show(DialogWindow parent, AlertKind kind, const std::
         }
         else if (event.type == KeyPress)
         {
-            KeySym symbol = NoSymbol;
-            TypedCharacter(event.xkey, &symbol);
+            const KeySym symbol = ReadKey(event.xkey).symbol;
             if ((symbol == XK_Return || symbol == XK_KP_Enter) && !buttons.empty())
             {
                 return 0;
@@ -852,33 +922,30 @@ bool X11DialogServices::RunChooser(const FileRequest& request, bool save, std::s
         }
         else if (event.type == KeyPress)
         {
-            KeySym symbol = NoSymbol;
-            const int character = TypedCharacter(event.xkey, &symbol);
+            const TypedKey key = ReadKey(event.xkey);
             const int32_t count = static_cast<int32_t>(state.entries.size());
-            if (character == 13 || character == 3)
+            if (key.code == 13 || key.code == 3)
             {
                 finished = confirm();
             }
-            else if (character == 27)
+            else if (key.code == 27)
             {
                 cancelled = true;
             }
-            else if ((symbol == XK_Down || symbol == XK_Up) && count > 0)
+            else if ((key.symbol == XK_Down || key.symbol == XK_Up) && count > 0)
             {
-                state.selected = std::clamp(state.selected + (symbol == XK_Down ? 1 : -1), 0, count - 1);
+                state.selected = std::clamp(state.selected + (key.symbol == XK_Down ? 1 : -1), 0, count - 1);
                 state.firstVisible =
                     std::clamp(state.firstVisible, state.selected - layout.rows + 1, state.selected);
             }
-            else if (save && character == 8)
+            else if (save && key.code == 8)
             {
-                if (!state.name.empty())
-                {
-                    state.name.pop_back();
-                }
+                // A whole character goes, never half of one.
+                state.name.resize(LastUtf8CharacterStart(state.name));
             }
-            else if (save && character >= 32 && state.name.size() < 255)
+            else if (save && !key.text.empty() && state.name.size() + key.text.size() <= kMaxNameBytes)
             {
-                state.name.push_back(static_cast<char>(character));
+                state.name += key.text;
             }
         }
         if (cancelled)

@@ -13,9 +13,14 @@
 #include "platform/gui/DialogServices.h"
 
 typedef struct _XDisplay Display;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform::gui::x11
 {
+
+// Copies an image's pixels as they are (no blending) to an xlib surface, which writes them in
+// its window's visual and depth, and flushes the surface.
+void CopyImageToXlibSurface(cairo_surface_t* target, cairo_surface_t* image);
 
 class X11DialogServices final : public DialogServices, MenuPresenter, TextEntry, FileChooser, Alert
 {

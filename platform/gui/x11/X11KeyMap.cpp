@@ -1,6 +1,8 @@
 #include "platform/gui/x11/X11KeyMap.h"
 
 #include <X11/keysym.h>
+#include <algorithm>
+#include <iterator>
 
 #include "platform/gui/GuiModifierRoles.h"
 
@@ -9,6 +11,17 @@ namespace platform::gui::x11
 
 namespace
 {
+
+struct KeysymCharacter
+{
+    uint32_t keysym;
+    uint32_t character;
+};
+
+// Sorted by keysym.
+constexpr KeysymCharacter kKeysymCharacters[] = {
+#include "X11KeysymCharacters.inc"
+};
 
 struct KeyPair
 {
@@ -72,6 +85,18 @@ bool MapKey(uint32_t keysym, uint32_t state, KeyEvent& key)
         key.character = character;
     }
     return true;
+}
+
+char32_t CharacterOfKeysym(uint32_t keysym)
+{
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+        return keysym;
+    if (keysym >= 0x01000100 && keysym <= 0x0110ffff)
+        return keysym - 0x01000000;
+    const auto* found =
+        std::lower_bound(std::begin(kKeysymCharacters), std::end(kKeysymCharacters), keysym,
+                         [](const KeysymCharacter& pair, uint32_t wanted) { return pair.keysym < wanted; });
+    return found != std::end(kKeysymCharacters) && found->keysym == keysym ? found->character : 0;
 }
 
 } // namespace platform::gui::x11

@@ -26,4 +26,9 @@ int32_t VirtualKeyOf(uint32_t keysym);
 // with neither a virtual key nor a Latin-1 character.
 bool MapKey(uint32_t keysym, uint32_t state, KeyEvent& key);
 
+// The Unicode character a keysym types: Latin-1 and Unicode keysyms (0x01000100 and up)
+// carry theirs, the other named keysyms take theirs from Xlib's keysymdef.h; 0 for keysyms
+// without one (function keys, modifiers, NoSymbol).
+char32_t CharacterOfKeysym(uint32_t keysym);
+
 } // namespace platform::gui::x11

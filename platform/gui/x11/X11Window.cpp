@@ -529,12 +529,7 @@ void X11Window::PaintToolTip()
     const int height = cairo_image_surface_get_height(m_tipImage);
     cairo_surface_t* target =
         cairo_xlib_surface_create(m_display, m_tipWindow, attributes.visual, width, height);
-    cairo_t* cr = cairo_create(target);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, m_tipImage, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
+    CopyImageToXlibSurface(target, m_tipImage);
     cairo_surface_destroy(target);
     XFlush(m_display);
 }

@@ -8,6 +8,7 @@
 #include "ZVBLibrary/ZVBAudioEffectX.h"
 #include "ZVBLibrary/gui/ZVBPopupButton.h"
 #include "ZVBLibrary/gui/ZVBTextControl.h"
+#include "ZVBLibrary/gui/ZVBToolTipView.h"
 #include "ZVBLibrary/gui/ZVBViewContainer.h"
 #include "tests/ZVBLibrary/gui/ZVBEditorTestSupport.h"
 #include "tests/ZVBLibrary/presets/PresetTestSupport.h"
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace artwork
 {
@@ -103,12 +106,14 @@ protected:
             m_hosted.Dispatch(platform::vst::effEditClose);
     }
 
-    void Open(const ZVBPresetLayout& layout = ProductLayout(), const ZVBToolbarInfo* info = nullptr)
+    void Open(const ZVBPresetLayout& layout = ProductLayout(), const ZVBToolbarInfo* info = nullptr,
+              const ZVBToolTipEntry* tips = nullptr, int32_t tipCount = 0)
     {
         ZVBAudioEffectX& effect = m_hosted.Effect();
         platform::vst::VstEditorBase* old = effect.getEditor();
         m_editor = new ToolbarEditor(&effect, layout, info); // attaches itself; the effect deletes it
         delete old;
+        m_editor->SetToolTipTable(tips, tipCount);
         ASSERT_EQ(m_hosted.Dispatch(platform::vst::effEditOpen, 0, 0, &m_window), 1);
         Idle();
     }
@@ -379,6 +384,72 @@ TEST_F(ZVBPresetToolbarTest, TypingANewNameRenamesTheProgramAndResetsAB)
     EXPECT_EQ(ProgramName(), "Cathedral");
     EXPECT_EQ(Handling().GetABState(), 0);
     EXPECT_STREQ(field->GetText(), "Cathedral");
+}
+
+TEST_F(ZVBPresetToolbarTest, ALongNameIsDrawnCutWithAnEllipsisAndWholeInTheTip)
+{
+    static constexpr ZVBToolTipEntry kTips[] = {{kToolTipTagBase + kToolbarName, "Current preset name"},
+                                                {0, nullptr}};
+    Open(ProductLayout(), nullptr, kTips, 2);
+    auto* field = static_cast<ZVBTextEdit*>(Control(kToolbarName));
+    ASSERT_NE(field, nullptr);
+    auto* tip = dynamic_cast<ZVBToolTipView*>(field->GetCompanion());
+    ASSERT_NE(tip, nullptr);
+    const gui::Rect area = field->getViewSize();
+    const std::string name = "Wide Warm Wooden Hallway";
+    std::string text = name;
+    m_hosted.Effect().setProgramName(text.data());
+    m_editor->OnProgramChanged();
+    Idle();
+    EXPECT_EQ(ProgramName(), name);
+    EXPECT_EQ(field->GetText(), name) << "the stored text stays whole";
+
+    // The field shows what the toolkit fits into it, measured as drawn: whole letters and
+    // the ellipsis, so the last column of the field holds no ink of a cut letter.
+    m_window.Render();
+    std::string shown;
+    {
+        gui::DrawContext measure(m_window.GetImage(), nullptr);
+        measure.SetFont(gui::kNormalFont, 0, gui::kBoldFace); // the layout's font and face
+        shown = measure.FitString(name.c_str(), area.Width());
+    }
+    EXPECT_EQ(shown, "Wide Warm Wood\xe2\x80\xa6");
+    EXPECT_EQ(LitPixels(gui::Rect(area.right - 2, area.top, area.right, area.bottom)), 0);
+    EXPECT_GT(LitPixels(area), 20);
+    EXPECT_STREQ(tip->GetToolTipText(), name.c_str());
+    EXPECT_TRUE(m_window.SavePng(guitest::SnapshotPath("preset-toolbar-long-name")));
+
+    // A name that fits gives the product's tip back, also one whose bytes are not UTF-8.
+    const auto show = [&](std::string shownName)
+    {
+        m_hosted.Effect().setProgramName(shownName.data());
+        m_editor->OnProgramChanged();
+        Idle();
+        m_window.Render();
+        std::vector<uint32_t> pixels;
+        for (int32_t y = area.top; y < area.bottom; ++y)
+            for (int32_t x = area.left; x < area.right; ++x)
+                pixels.push_back(m_window.GetPixel(x, y));
+        return pixels;
+    };
+    show("Caf\xe9");
+    EXPECT_STREQ(tip->GetToolTipText(), "Current preset name");
+
+    // A UTF-8 name longer than 24 bytes reaches the field cut in the middle of its 12th letter
+    // (a Cyrillic one of two bytes): the field shows the letters before it, not half of one as
+    // a Latin-1 sign, and keeps the product's tip.
+    const std::string whole = "\xd0\x97\xd0\xb0\xd0\xbb \xd1\x96 \xd0\xbb\xd1\x96\xd1\x81 "
+                              "\xd0\xbb\xd1\x96\xd1\x81\xd0\xb8"; // Зал і ліс ліси
+    const std::string letters = whole.substr(0, 23);
+    const std::vector<uint32_t> cut = show(whole);
+    EXPECT_EQ(field->GetText(), whole.substr(0, 24)) << "the stored text stays as the program gives it";
+    EXPECT_STREQ(tip->GetToolTipText(), "Current preset name");
+    {
+        gui::DrawContext measure(m_window.GetImage(), nullptr);
+        measure.SetFont(gui::kNormalFont, 0, gui::kBoldFace);
+        ASSERT_EQ(measure.FitString(letters.c_str(), area.Width()), letters) << "the letters fit uncut";
+    }
+    EXPECT_TRUE(show(letters) == cut) << "the half letter was drawn";
 }
 
 TEST_F(ZVBPresetToolbarTest, TheFileButtonBuildsAndShowsThePresetMenu)

@@ -103,4 +103,23 @@ TEST(DialogServicesTest, EntryEditorReplacesTheSelectionAndEditsWholeCharacters)
         }
         EXPECT_EQ(editor.GetText(), c.expected) << c.keys;
     }
+
+    // Characters typed whole: one goes in only when all of it fits in 255 bytes.
+    EntryEditor editor("");
+    editor.TypeCharacter(plain, "\xD0\xB6"); // ж
+    EXPECT_EQ(editor.GetText(), "\xD0\xB6");
+    editor.TypeCharacter(plain, "\xC2(");    // not one character
+    editor.TypeCharacter(plain, "\xE2\x82"); // half of one
+    EXPECT_EQ(editor.GetText(), "\xD0\xB6");
+    for (int i = 0; i < 126; ++i)
+        editor.TypeCharacter(plain, "\xD0\xB6");
+    EXPECT_EQ(editor.GetText().size(), 254u);
+    editor.TypeCharacter(plain, "\xD0\xB6");
+    editor.TypeCharacter(plain, "\xE2\x82\xAC");
+    EXPECT_EQ(editor.GetText().size(), 254u);
+    editor.TypeCharacter(plain, ",");
+    EXPECT_EQ(editor.GetText().size(), 255u);
+    editor.TypeCharacter(plain, "\b");
+    editor.TypeCharacter(plain, "\b");
+    EXPECT_EQ(editor.GetText().size(), 252u);
 }

@@ -1,8 +1,11 @@
 #include "platform/gui/GuiDrawContext.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 #include "platform/gui/GuiBitmap.h"
+#include "platform/gui/GuiUtf8.h"
 #include "platform/gui/headless/HeadlessPlatform.h"
 #include "tests/platform/gui/GuiTestSupport.h"
 
@@ -133,6 +136,63 @@ TEST_F(DrawContextTest, TextAlignmentPlacesTheInk)
     m_context.FillRect(Rect(0, 0, 64, 48));
     m_context.DrawString("II", Rect(0, 0, 64, 16), false, TextAlign::kLeft);
     EXPECT_EQ(Inked(Rect(0, 0, width + 1, 16)).second, 0);
+}
+
+// Advance in pixels of a text as DrawString lays it out.
+double Advance(DrawContext& context, const std::string& text)
+{
+    cairo_text_extents_t extents;
+    cairo_text_extents(context.GetCairo(), text.c_str(), &extents);
+    return extents.x_advance;
+}
+
+TEST_F(DrawContextTest, FitStringKeepsTheWholeCharactersThatFitBeforeAnEllipsis)
+{
+    const std::string text = "Gr\xc3\xb6\xc3\x9f"
+                             "e \xc3\x9c"
+                             "berhall \xce\xa9mega Wide";
+    const std::string ellipsis = "\xe2\x80\xa6";
+    m_context.SetFont(kNormalFont);
+    const int32_t full = m_context.GetStringWidth(text.c_str());
+    for (int32_t width : {full + 1, full - 1, 60, 31, 12, 0})
+    {
+        const std::string fitted = m_context.FitString(text.c_str(), width);
+        if (width > full)
+        {
+            EXPECT_EQ(fitted, text);
+            continue;
+        }
+        ASSERT_GE(fitted.size(), ellipsis.size()) << width;
+        ASSERT_EQ(fitted.substr(fitted.size() - ellipsis.size()), ellipsis) << width;
+        const std::string kept = fitted.substr(0, fitted.size() - ellipsis.size());
+        ASSERT_EQ(text.compare(0, kept.size(), kept), 0) << width << ": " << fitted;
+        EXPECT_TRUE(IsWellFormedUtf8(kept)) << width;
+        if (kept.empty())
+            continue; // the ellipsis alone, whatever it takes
+        EXPECT_LE(Advance(m_context, fitted), width) << fitted;
+        // One character more would not fit (blanks before the ellipsis are dropped).
+        size_t next = kept.size();
+        while (next < text.size() && text[next] == ' ')
+            ++next;
+        next += Utf8CharacterLength(std::string_view(text).substr(next));
+        EXPECT_GT(Advance(m_context, text.substr(0, next) + ellipsis), width) << fitted;
+        EXPECT_NE(kept.back(), ' ');
+    }
+}
+
+TEST_F(DrawContextTest, IllFormedUtf8DrawsAsLatin1AndLaterDrawingGoesOn)
+{
+    m_context.SetFontColor(kWhite);
+    m_context.SetFont(kNormalFont);
+    const char* latin1 = "Caf\xe9";
+    EXPECT_EQ(m_context.GetStringWidth(latin1), m_context.GetStringWidth("Caf\xc3\xa9"));
+    EXPECT_EQ(m_context.FitString(latin1, 64), latin1) << "a text that fits comes back as it is";
+    EXPECT_EQ(m_context.FitString(latin1, 24), "C\xe2\x80\xa6");
+    m_context.DrawString(latin1, Rect(0, 0, 64, 16), false, TextAlign::kLeft);
+    EXPECT_GT(Inked(Rect(0, 0, 64, 16)).first, 10);
+    m_context.SetFillColor(kWhite);
+    m_context.FillRect(Rect(0, 40, 64, 48));
+    EXPECT_EQ(m_window.GetPixel(5, 44), kWhite.ToArgb()) << "the context stopped drawing";
 }
 
 TEST_F(DrawContextTest, BitmapSourceIsClippedToTheBitmap)

@@ -3,15 +3,21 @@
 
 #include "ZVBLibrary/gui/ZVBEditDialog.h"
 #include "platform/gui/DialogDrawing.h"
+#include "tests/platform/gui/GuiTestSupport.h"
+#include "tests/platform/gui/x11/X11TestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tools/vst-host/VstEditorX11.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -214,6 +220,15 @@ protected:
         {
             m_thread.join();
         }
+        for (const KeyCode code : m_boundCodes)
+        {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(m_userDisplay, code, 1, &none, 1);
+        }
+        if (!m_boundCodes.empty())
+        {
+            XSync(m_userDisplay, False);
+        }
         m_scope.reset();
         m_services.reset();
         if (m_display != nullptr)
@@ -225,6 +240,32 @@ protected:
         {
             XCloseDisplay(m_userDisplay);
         }
+    }
+
+    // Binds keysyms the server's keymap lacks to keycodes without symbols, before a dialog
+    // reads its first key (a connection loads the keymap then); they are unbound at the end.
+    void BindSpareKeys(std::initializer_list<KeySym> symbols)
+    {
+        int low = 0;
+        int high = 0;
+        XDisplayKeycodes(m_userDisplay, &low, &high);
+        int perCode = 0;
+        KeySym* map = XGetKeyboardMapping(m_userDisplay, static_cast<KeyCode>(low), high - low + 1, &perCode);
+        ASSERT_NE(map, nullptr);
+        auto symbol = symbols.begin();
+        for (int code = low; code <= high && symbol != symbols.end(); ++code)
+        {
+            const KeySym* row = map + (code - low) * perCode;
+            if (std::all_of(row, row + perCode, [](KeySym s) { return s == NoSymbol; }))
+            {
+                KeySym bound = *symbol++;
+                XChangeKeyboardMapping(m_userDisplay, code, 1, &bound, 1);
+                m_boundCodes.push_back(static_cast<KeyCode>(code));
+            }
+        }
+        XFree(map);
+        XSync(m_userDisplay, False);
+        ASSERT_EQ(symbol, symbols.end()) << "too few spare keycodes";
     }
 
     // Runs what the user does on its own thread while the test asks its question.
@@ -245,7 +286,42 @@ protected:
     std::unique_ptr<x11::X11DialogServices> m_services;
     std::unique_ptr<ScopedDialogServices> m_scope;
     std::thread m_thread;
+    std::vector<KeyCode> m_boundCodes;
 };
+
+// The image as a TrueColor visual shows it: each channel cut to the visual's bits (as cairo
+// writes it) and widened again (as the grab reads it).
+void CutToVisual(cairo_surface_t* image, const Visual& visual)
+{
+    const auto bits = [](unsigned long mask)
+    {
+        int count = 0;
+        for (; mask != 0; mask >>= 1)
+            count += static_cast<int>(mask & 1u);
+        return count;
+    };
+    const int widths[3] = {bits(visual.red_mask), bits(visual.green_mask), bits(visual.blue_mask)};
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    for (int y = 0; y < cairo_image_surface_get_height(image); ++y)
+    {
+        for (int x = 0; x < cairo_image_surface_get_width(image); ++x)
+        {
+            unsigned char* at = data + y * cairo_image_surface_get_stride(image) + 4 * x;
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, at, 4);
+            uint32_t shown = pixel & 0xFF000000u;
+            for (int c = 0; c < 3; ++c)
+            {
+                const uint32_t top = (1u << widths[c]) - 1;
+                const uint32_t cut = ((pixel >> (16 - 8 * c)) & 0xFFu) >> (8 - widths[c]);
+                shown |= ((cut * 255u + top / 2) / top) << (16 - 8 * c);
+            }
+            std::memcpy(at, &shown, 4);
+        }
+    }
+    cairo_surface_mark_dirty(image);
+}
 
 MenuLayout Layout(const MenuSpec& menu)
 {
@@ -291,6 +367,36 @@ TEST_F(X11DialogsTest, PointerPicksAnEntryOfACascadedMenu)
               MakeMenuSelection(30001, 2));
 }
 
+// The menu's pixels equal the headless drawing at the precision of the display's visual.
+// The test command also runs this on a 16-bit display.
+TEST_F(X11DialogsTest, AMenuShowsTheHeadlessPixelsOnADisplayOfAnyDepth)
+{
+    const MenuLayout layout = Layout(kMenus[0]);
+    AsUser(
+        [&](User& user)
+        {
+            const Shown menu = user.WaitFor(true, 2);
+            XWindowAttributes attributes{};
+            ASSERT_NE(XGetWindowAttributes(m_userDisplay, menu.id, &attributes), 0);
+            ASSERT_EQ(attributes.visual->c_class, TrueColor);
+            cairo_surface_t* expected =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
+            {
+                DrawContext context(expected, nullptr);
+                DrawMenu(context, kMenus[0], layout, -1);
+            }
+            CutToVisual(expected, *attributes.visual);
+            cairo_surface_t* grabbed = zvb::vsthost::GrabX11Window(m_userDisplay, menu.id);
+            EXPECT_TRUE(
+                x11test::SameImage(grabbed, expected, "menu-depth-" + std::to_string(attributes.depth)));
+            cairo_surface_destroy(expected);
+            if (grabbed != nullptr)
+                cairo_surface_destroy(grabbed);
+            user.Key(XK_Escape);
+        });
+    EXPECT_EQ(GetDialogServices().Menus().Present(m_editor, 20, 30, true, kMenus), 0);
+}
+
 TEST_F(X11DialogsTest, AnOpenMenuShowsItsCheckMarkAndEscapeClosesIt)
 {
     const MenuLayout top = Layout(kMenus[0]);
@@ -329,6 +435,49 @@ TEST_F(X11DialogsTest, TypedCommaEntersAPointAndReturnAccepts)
     EXPECT_STREQ(dialog.GetText(), "1.5");
 }
 
+// Keys outside Latin-1: a named keysym of the Cyrillic set, the euro sign, and a Unicode
+// keysym (U+20B9), as keyboard layouts give them.
+constexpr int kCyrillicZhe = XK_Cyrillic_zhe;
+constexpr int kRupee = 0x010020b9;
+
+TEST_F(X11DialogsTest, KeysBeyondLatin1TypeUtf8AndBackspaceRemovesAWholeCharacter)
+{
+    BindSpareKeys({kCyrillicZhe, XK_EuroSign, kRupee});
+    const std::string typed = "\xd0\xb6\xe2\x82\xac"
+                              "a"; // жa€ without its last key
+    AsUser(
+        [&](User& user)
+        {
+            const Shown box = user.WaitFor(true, 2);
+            for (KeySym key : {kCyrillicZhe, XK_EuroSign, kRupee, XK_BackSpace, XK_a})
+            {
+                user.Key(key);
+            }
+            // The box draws the UTF-8 text as the toolkit draws it headless, once it has read
+            // the keys.
+            cairo_surface_t* expected =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.rect.Width(), box.rect.Height());
+            {
+                DrawContext context(expected, nullptr);
+                DrawEntry(context, box.rect.Width(), box.rect.Height(), typed, false);
+            }
+            ::testing::AssertionResult shown = ::testing::AssertionFailure();
+            for (int attempt = 0; attempt < 100 && !shown; ++attempt)
+            {
+                Pause(20);
+                shown = x11test::Shows(m_userDisplay, box.id, expected, "entry-box-utf8");
+            }
+            EXPECT_TRUE(shown);
+            cairo_surface_destroy(expected);
+            user.Key(XK_Return);
+        });
+    ZVBLibrary::ZVBEditDialog dialog(1);
+    dialog.SetParentWindow(m_editor);
+    dialog.SetText("0.25");
+    EXPECT_EQ(dialog.RunAt(100, 50, 1.0f, "-000000000.0"), ZVBLibrary::kZVBEditAccepted);
+    EXPECT_EQ(std::string(dialog.GetText()), typed);
+}
+
 TEST_F(X11DialogsTest, AClickOutsideTheEntryBoxCancelsAndKeepsTheText)
 {
     AsUser(
@@ -348,25 +497,39 @@ TEST_F(X11DialogsTest, AClickOutsideTheEntryBoxCancelsAndKeepsTheText)
 
 TEST_F(X11DialogsTest, SaveTakesTheTypedName)
 {
-    zvb::test::TempFolder folder;
-    AsUser(
-        [&](User& user)
-        {
-            user.WaitFor(false, 1, "Save Preset");
-            for (KeySym key : {XK_w, XK_a, XK_r, XK_m, XK_BackSpace, XK_m, XK_Return})
+    BindSpareKeys({kCyrillicZhe, XK_EuroSign});
+    const struct
+    {
+        std::vector<KeySym> keys;
+        std::string name;
+    } cases[] = {
+        {{XK_w, XK_a, XK_r, XK_m, XK_BackSpace, XK_m, XK_Return}, "warm"},
+        // Backspace takes all of the three-byte euro sign.
+        {{kCyrillicZhe, XK_EuroSign, XK_BackSpace, kCyrillicZhe, XK_Return}, "\xd0\xb6\xd0\xb6"},
+    };
+    for (const auto& c : cases)
+    {
+        zvb::test::TempFolder folder;
+        AsUser(
+            [&](User& user)
             {
-                user.Key(key);
-            }
-        });
-    FileRequest request;
-    request.parent = m_editor;
-    request.title = "Save Preset";
-    request.startFolder = folder.Path();
-    std::string chosenFolder;
-    std::string chosenName;
-    EXPECT_TRUE(GetDialogServices().Files().Save(request, chosenFolder, chosenName));
-    EXPECT_EQ(chosenFolder, folder.Path());
-    EXPECT_EQ(chosenName, "warm");
+                user.WaitFor(false, 1, "Save Preset");
+                for (KeySym key : c.keys)
+                {
+                    user.Key(key);
+                }
+            });
+        FileRequest request;
+        request.parent = m_editor;
+        request.title = "Save Preset";
+        request.startFolder = folder.Path();
+        std::string chosenFolder;
+        std::string chosenName;
+        EXPECT_TRUE(GetDialogServices().Files().Save(request, chosenFolder, chosenName));
+        m_thread.join();
+        EXPECT_EQ(chosenFolder, folder.Path());
+        EXPECT_EQ(chosenName, c.name);
+    }
 }
 
 TEST_F(X11DialogsTest, AlertAnswersTheClickedButton)

@@ -115,3 +115,30 @@ TEST(X11KeyMap, EveryKeysymWithEveryModifierGivesOnlyTableKeys)
     }
     EXPECT_EQ(seen, table); // every key of the table is reachable
 }
+
+TEST(X11KeyMap, KeysymsTypeTheirUnicodeCharacters)
+{
+    const struct
+    {
+        uint32_t keysym;
+        char32_t character;
+    } cases[] = {
+        {XK_a, U'a'},
+        {XK_eacute, U'\u00e9'},
+        {XK_Cyrillic_zhe, U'\u0436'}, // named keysyms outside Latin-1 come from the table
+        {XK_Greek_omega, U'\u03c9'},
+        {XK_EuroSign, U'\u20ac'},
+        {XK_hebrew_aleph, U'\u05d0'},
+        {XK_kana_A, U'\u30a2'},
+        {0x010020b9u, U'\u20b9'}, // a Unicode keysym carries its code point
+        {0x0101f3b9u, U'\U0001f3b9'},
+        {XK_Return, 0},
+        {XK_Shift_L, 0},
+        {XK_F1, 0},
+        {XK_KP_1, 0},
+        {0u, 0},
+        {0x01110000u, 0}, // beyond Unicode
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::gui::x11::CharacterOfKeysym(c.keysym), c.character) << std::hex << c.keysym;
+}
