@@ -3,6 +3,7 @@
 #include "platform/ui/UiFocus.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -259,12 +260,15 @@ bool ZVBAUView::CanForward() const
 
 OSStatus ZVBAUView::Mouse(ui::Point where)
 {
-    if (!CanForward() || where.x < m_xOffset || where.y < m_yOffset)
+    // The editor's frame lies at the view's origin: the point goes in its coordinates, which a
+    // point far right of or below a view at a negative offset would overflow.
+    const int64_t x = int64_t{where.x} - m_xOffset;
+    const int64_t y = int64_t{where.y} - m_yOffset;
+    if (!CanForward() || x < 0 || y < 0 || x > INT32_MAX || y > INT32_MAX)
         return au::kEventNotHandledErr;
     {
         Focus focus(*this);
-        // The editor's frame lies at the view's origin: the point goes in its coordinates.
-        Dispatch(vst::effEditMouse, where.x - m_xOffset, where.y - m_yOffset);
+        Dispatch(vst::effEditMouse, static_cast<int32_t>(x), static_cast<intptr_t>(y));
     }
     RedrawPane();
     return au::kNoErr;

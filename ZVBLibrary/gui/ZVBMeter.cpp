@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "ZVBLibrary/ZVBParameter.h"
 #include "ZVBLibrary/ZVBPreset.h"
@@ -156,7 +157,14 @@ void ZVBMeterHorizontal::SetRefreshRate(float perSecond)
 {
     uint32_t interval = kZVBMeterIntervalMs;
     if (std::isfinite(perSecond) && perSecond > 0.0f)
-        interval = static_cast<uint32_t>(std::max(1.0, std::floor(1000.0 / static_cast<double>(perSecond))));
+    {
+        // Fewer than one update in about 49 days is an interval beyond uint32_t: the longest is
+        // kept, since converting it would be undefined.
+        const double ms = std::floor(1000.0 / static_cast<double>(perSecond));
+        constexpr double kLongestMs = static_cast<double>(std::numeric_limits<uint32_t>::max());
+        interval = ms >= kLongestMs ? std::numeric_limits<uint32_t>::max()
+                                    : static_cast<uint32_t>(std::max(1.0, ms));
+    }
     m_timer.SetInterval(interval);
 }
 

@@ -105,8 +105,8 @@ public:
     virtual void ResetLevel();
     virtual void SetPeakOptions(bool enabled, bool holdForever);
     virtual bool IsPeakEnabled() const { return m_peakEnabled; }
-    // Updates per second: interval floor(1000 / r) ms, at least 1; 50 ms unless r is finite
-    // and above 0.
+    // Updates per second: interval floor(1000 / r) ms, at least 1 and at most UINT32_MAX; 50 ms
+    // unless r is finite and above 0.
     virtual void SetRefreshRate(float perSecond);
     virtual int32_t GetMeterLength() const;
     // 1 for "kNotifyParentAttached" (makes the off-screen picture) and

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <random>
 
 #include "tests/support/TestSeed.h"
@@ -227,6 +228,23 @@ TEST_F(ViewTest, EventsReachTheEditorOnlyInsideTheViewAndWithWhatTheyNeed)
     EXPECT_EQ(Calls(), Opcodes{vst::effEditGetRect});
 }
 
+TEST_F(ViewTest, AViewAtANegativeOffsetTakesPointsTheEditorsCoordinatesHold)
+{
+    ASSERT_EQ(Create(nullptr, -20, -10), kNoErr);
+    Calls();
+    EXPECT_EQ(host.Send(Pane(), At(ui::kEventClassControl, 13, 5, 7)), kNoErr);
+    const std::vector<fake::EditorCall> calls = Effect().editorCalls;
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].opcode, vst::effEditMouse);
+    EXPECT_EQ(calls[0].index, 25);
+    EXPECT_EQ(calls[0].value, 17);
+    Calls();
+    for (const ui::Point far : {ui::Point{INT32_MAX, 7}, ui::Point{5, INT32_MAX - 5}})
+    {
+        EXPECT_EQ(host.Send(Pane(), At(ui::kEventClassControl, 13, far.x, far.y)), kEventNotHandledErr);
+        EXPECT_EQ(Calls(), Opcodes{});
+    }
+}
 TEST_F(ViewTest, KeysGoAsTheVstKeyAndAModifierHeldAlone)
 {
     ASSERT_EQ(Create(), kNoErr);

@@ -59,18 +59,20 @@ bool Parse(int argc, char** argv, Options& options, std::string& error)
             ++i;
             if (arg == "--program")
             {
-                if (value < 0 || value != std::floor(value))
+                // An int holds the number: a larger one is refused rather than converted.
+                if (value < 0 || value > 1e6 || value != std::floor(value))
                 {
-                    error = "--program takes a program number from 0";
+                    error = "--program takes a program number from 0 to 1000000";
                     return false;
                 }
                 options.program = int(value);
             }
             else if (arg == "--rate")
             {
-                if (value <= 0)
+                // The rate goes to the plug-in as a float and back to it as a whole number.
+                if (value < 1 || value > 1536000)
                 {
-                    error = "--rate takes a rate above 0";
+                    error = "--rate takes a rate in Hz from 1 to 1536000";
                     return false;
                 }
                 options.rateHz = value;

@@ -248,7 +248,12 @@ intptr_t VstHost::Answer(int32_t opcode, int32_t index, intptr_t value, void* pt
     case audioMasterGetTime:
         return 0;
     case audioMasterGetSampleRate:
-        return static_cast<intptr_t>(m_sampleRateHz.load());
+    {
+        // Whole hertz; a rate below 1 Hz or beyond 32 bits (NaN and infinities too) answers 0,
+        // as a host without one would, since converting it would be undefined.
+        const float rateHz = m_sampleRateHz.load();
+        return rateHz >= 1.0f && rateHz < 2147483648.0f ? static_cast<intptr_t>(rateHz) : 0;
+    }
     case audioMasterGetBlockSize:
         return m_blockFrames.load();
     case audioMasterAutomate:

@@ -57,8 +57,8 @@ TEST(ZVBMeter, RefreshRateGivesTheInterval)
     {
         float rate;
         uint32_t ms;
-    } cases[] = {{30.0f, 33u}, {0.0f, 50u},   {-5.0f, 50u}, {kNaN, 50u},
-                 {kInf, 50u},  {1000.0f, 1u}, {1e9f, 1u},   {0.5f, 2000u}};
+    } cases[] = {{30.0f, 33u},  {0.0f, 50u}, {-5.0f, 50u},  {kNaN, 50u},         {kInf, 50u},
+                 {1000.0f, 1u}, {1e9f, 1u},  {0.5f, 2000u}, {1e-7f, UINT32_MAX}, {1e-38f, UINT32_MAX}};
     for (const auto& c : cases)
     {
         meter->SetRefreshRate(c.rate);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace platform::vst;
 using zvb::vsthost::HostIdentity;
 using zvb::vsthost::VstHost;
@@ -73,6 +76,30 @@ TEST(VstHost, RecordsEditAutomationDisplayAndMidiRequests)
     EXPECT_EQ(midi[0].midi[0].midiData[0], 0x90);
     // No transport: audioMasterGetTime answers 0, which the fake reports back.
     EXPECT_EQ(host->Dispatch(effMainsChanged, 0, 1), 1);
+}
+
+TEST(VstHost, AnswersTheSampleRateInWholeHertzAndZeroForNone)
+{
+    auto host = LoadFake();
+    ASSERT_NE(host, nullptr);
+    const struct
+    {
+        float rateHz;
+        intptr_t answer;
+    } cases[] = {{44100.0f, 44100},
+                 {96000.5f, 96000},
+                 {0.5f, 0},
+                 {-48000.0f, 0},
+                 {1e30f, 0},
+                 {-1e30f, 0},
+                 {std::numeric_limits<float>::infinity(), 0},
+                 {std::nanf(""), 0}};
+    for (const auto& c : cases)
+    {
+        host->SetSampleRate(c.rateHz);
+        EXPECT_EQ(VstHost::Callback(host->Effect(), audioMasterGetSampleRate, 0, 0, nullptr, 0.0f), c.answer)
+            << c.rateHz;
+    }
 }
 
 TEST(VstHost, GuardBytesCatchTextsThatRunPastTheirBuffer)
