@@ -298,6 +298,7 @@ int32_t ZVBPluginAlgorithm::SetBlockSize(int32_t frames)
 {
     if (frames <= 0)
         return 0;
+    frames = std::min(frames, kMaxBlockFrames);
     m_blockSize = frames;
     if (!MakeScratch(frames, m_outputCount))
     {

@@ -70,8 +70,11 @@ public:
     virtual void Process(float** inputs, float** outputs, int32_t frames);
     // Stores n and makes the scratch outputs (n x output count, zeroed); 1, or 0 when they
     // cannot be made (then everything is freed and block size, gain flags and gain stage are
-    // cleared). n below 1 is refused with 0 and changes nothing.
+    // cleared). n below 1 is refused with 0 and changes nothing. An n above kMaxBlockFrames is
+    // stored as kMaxBlockFrames: every caller runs longer calls in slices of the block size, so
+    // a host's huge block size (any int32_t may come) costs no more memory than that.
     virtual int32_t SetBlockSize(int32_t frames);
+    static constexpr int32_t kMaxBlockFrames = 65536;
     virtual void ExtraHook(int32_t state) {}
     virtual void RegisterHandler(void* value, uint32_t flags);
     // Stores the counts, makes the scratch outputs and the arrays; 0, or 0x80160001 (then as

@@ -167,6 +167,18 @@ TEST(PluginAlgorithm, BlockSizesAndChannelCountsOutsideTheLimitsAreRefused)
     EXPECT_EQ(algorithm.GetNumInputs(), 1);
 }
 
+TEST(PluginAlgorithm, AHugeBlockSizeIsTakenAsTheLargestAndLongerCallsRunInSlices)
+{
+    HalvingAlgorithm algorithm(2, 2);
+    Opened(algorithm, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(algorithm.GetBlockSize(), ZVBPluginAlgorithm::kMaxBlockFrames);
+    const int32_t frames = ZVBPluginAlgorithm::kMaxBlockFrames + 5;
+    Buffers in(2, frames, 1.0f), out(2, frames, 1.0f);
+    algorithm.ProcessAccumulating(in.Get(), out.Get(), frames);
+    EXPECT_EQ(out.data[1], std::vector<float>(frames, 1.5f));
+    EXPECT_EQ(algorithm.processed, 2);
+}
+
 TEST(PluginAlgorithm, EventOffsetsAreClampedIntoTheBlock)
 {
     HalvingAlgorithm algorithm(2, 2);
