@@ -411,8 +411,8 @@ private:
     // unusable and the line untouched, when an offset lies outside [lowest, highest]
     // (highest < 0).
     template <Interpolation Method>
-    bool ReadMoving(InputRun run, int32_t lowest, int32_t highest, uint32_t start, double* y, int32_t yStride,
-                    int32_t n) const noexcept
+    bool ReadMoving(InputRun run, int32_t lowest, int32_t highest, uint32_t start, double* y,
+                    std::ptrdiff_t yStride, int32_t n) const noexcept
     {
         const double* const line = m_Line.GetData();
         const uint32_t mask = static_cast<uint32_t>(m_Line.GetCapacity()) - 1u;

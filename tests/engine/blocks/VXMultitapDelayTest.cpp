@@ -175,7 +175,7 @@ TEST(VXMultitapDelay, TapFedFromItsOwnOutputReadsTheFrameJustWritten)
                 steps.block->SetCurrentFrame(f);
                 steps.block->Step();
             }
-            chunks.block->StepChunk(chunks.block->GetFramesPerCall());
+            chunks.block->StepChunk(32);
             ASSERT_EQ(0, std::memcmp(steps.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(),
                                      64 * sizeof(double)))
                 << "chunk " << k;
