@@ -537,6 +537,17 @@ private:
     template <Interpolation Method, int Lanes>
     int32_t StepOneMovingQuads(const InputRun* runs, double* out, int32_t n) noexcept
     {
+        // The graphs' form, a one-channel audio run and a tap that is one of two channels, with
+        // its strides known to the loop.
+        if (runs[0].stride == 1 && runs[1].stride == 2)
+            return StepOneMovingQuadsOf<Method, Lanes, 1, 2>(runs, out, n);
+        return StepOneMovingQuadsOf<Method, Lanes, 0, 0>(runs, out, n);
+    }
+
+    // InStride and TapStride: the runs' strides, or 0 for any stride.
+    template <Interpolation Method, int Lanes, std::ptrdiff_t InStride, std::ptrdiff_t TapStride>
+    int32_t StepOneMovingQuadsOf(const InputRun* runs, double* out, int32_t n) noexcept
+    {
         constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
         const int32_t capacity = m_Line.GetCapacity();
         const uint32_t mask = static_cast<uint32_t>(capacity) - 1u;
@@ -562,8 +573,12 @@ private:
         const __m128d one = _mm_set1_pd(1.0);
         const vx::dsp::DoubleQuad rate4 = vx::dsp::DoubleQuad::Same(m_dRateFactor);
         const vx::dsp::DoubleQuad one4 = vx::dsp::DoubleQuad::Same(1.0);
-        const InputRun in = runs[0];
-        const InputRun tap = runs[1];
+        InputRun in = runs[0];
+        InputRun tap = runs[1];
+        if constexpr (InStride != 0)
+            in.stride = InStride;
+        if constexpr (TapStride != 0)
+            tap.stride = TapStride;
         __m128i newest =
             _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int32_t>(start)));
         for (; f + 4 <= n; f += 4, newest = _mm_add_epi32(newest, four))

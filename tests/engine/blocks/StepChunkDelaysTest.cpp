@@ -421,10 +421,11 @@ namespace
 {
 
 // A multitap fed as the graphs feed it: the audio from a block of one channel (a contiguous
-// run), the taps from one block each or, for two taps, from the two channels of one block. Lines
-// from four samples (the four-lane kernels' width) to twice the chunk; the taps alternate by chunk
-// between held values and sweeps, both anywhere from just beyond the newest sample to just beyond
-// the oldest, so that reads cross the line's end and the quads' range limits in every chunk form.
+// run), the taps from one block each or from one two-channel block (two taps from its two
+// channels, one tap from its second). Lines from four samples (the four-lane kernels' width) to
+// twice the chunk; the taps alternate by chunk between held values and sweeps, both anywhere
+// from just beyond the newest sample to just beyond the oldest, so that reads cross the line's
+// end and the quads' range limits in every chunk form.
 template <class T>
 void ExpectContiguousFeedsMatchSteps(int taps, bool tapsFromOneBlock, const char* method, int capacity,
                                      int frames, bool fourLanes, uint32_t seed)
@@ -472,16 +473,25 @@ void ExpectContiguousFeedsMatchSteps(int taps, bool tapsFromOneBlock, const char
         const int sources = tapsFromOneBlock ? 1 : taps;
         for (int s = 0; s < sources; ++s)
         {
-            const int channels = tapsFromOneBlock ? taps : 1;
+            const int channels = tapsFromOneBlock ? 2 : 1;
             AlgoBase::SetConstructionParameters(0, channels, kBlockSize);
             c->taps.push_back(std::make_unique<TestSource>());
             std::vector<int> from;
             std::vector<int> to;
             for (int ch = 0; ch < channels; ++ch)
             {
-                c->taps.back()->signal.push_back(tapSignals[static_cast<std::size_t>(s + ch)]);
+                // One tap from a two-channel block (an oscillator's form) reads its second channel;
+                // the first holds delays too, backwards, so that a read of the wrong channel still
+                // lands in the line.
+                const int t = taps == 1 && channels == 2 ? ch - 1 : s + ch;
+                if (t < 0)
+                {
+                    c->taps.back()->signal.emplace_back(tapSignals[0].rbegin(), tapSignals[0].rend());
+                    continue;
+                }
+                c->taps.back()->signal.push_back(tapSignals[static_cast<std::size_t>(t)]);
                 from.push_back(ch + 1);
-                to.push_back(s + ch + 2);
+                to.push_back(t + 2);
             }
             c->block->Connect(c->taps.back().get(), from, to);
         }
@@ -540,14 +550,11 @@ TEST(StepChunkDelays, MultitapFedByContiguousRunsMatchesFrameSteps)
                     SCOPED_TRACE(std::string(fourLanes ? "four lanes, " : "two lanes, ") + method +
                                  ", line of " + std::to_string(capacity) + ", " + std::to_string(frames) +
                                  " frames a chunk");
-                    {
-                        SCOPED_TRACE("one tap");
-                        ExpectContiguousFeedsMatchSteps<VXMultitapDelay_2in_2out>(1, false, method, capacity,
-                                                                                  frames, fourLanes, seed);
-                    }
                     for (const bool oneBlock : {true, false})
                     {
-                        SCOPED_TRACE(oneBlock ? "two taps from one block" : "two taps from two blocks");
+                        SCOPED_TRACE(oneBlock ? "taps from a two-channel block" : "a block for each tap");
+                        ExpectContiguousFeedsMatchSteps<VXMultitapDelay_2in_2out>(
+                            1, oneBlock, method, capacity, frames, fourLanes, seed);
                         ExpectContiguousFeedsMatchSteps<VXMultitapDelay_3in_3out>(
                             2, oneBlock, method, capacity, frames, fourLanes, seed);
                     }
