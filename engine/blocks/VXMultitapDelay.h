@@ -224,6 +224,28 @@ private:
         held[1] = any[1] == all[1];
     }
 
+    // Step's read of one tap from the line's storage: v is the tap input times m_dRateFactor,
+    // folded (FoldTapValue), newest the element of offset 0 before masking (write index + bias -
+    // 1, modulo 2^32; the capacity divides 2^32, so the sum masks to the element AtPow2 reads).
+    // offset: the whole samples back, as Step truncates them.
+    template <Interpolation Method>
+    [[gnu::always_inline]] static double ReadTap(const double* line, uint32_t mask, uint32_t newest, double v,
+                                                 int32_t& offset) noexcept
+    {
+        if constexpr (Method == Interpolation::Nearest)
+        {
+            offset = static_cast<int32_t>(v - 0.5);
+            return line[(static_cast<uint32_t>(offset) + newest) & mask];
+        }
+        else
+        {
+            offset = static_cast<int32_t>(v);
+            const double fr = static_cast<double>(offset) - v;
+            const uint32_t k = static_cast<uint32_t>(offset) + newest;
+            return (1.0 - fr) * line[k & mask] + fr * line[(k - 1u) & mask];
+        }
+    }
+
     static bool SameBits(double a, double b) noexcept
     {
         uint64_t x;
@@ -302,18 +324,8 @@ private:
             {
                 const double v =
                     vx::dsp::FoldTapValue(runs[t + 1].base[f * runs[t + 1].stride] * m_dRateFactor, capacity);
-                if constexpr (Method == Interpolation::Nearest)
-                {
-                    const int32_t i = static_cast<int32_t>(v - 0.5);
-                    y[t + 1] = line[(static_cast<uint32_t>(i) + newest) & mask];
-                }
-                else
-                {
-                    const int32_t i = static_cast<int32_t>(v);
-                    const double fr = static_cast<double>(i) - v;
-                    y[t + 1] = (1.0 - fr) * line[(static_cast<uint32_t>(i) + newest) & mask] +
-                               fr * line[(static_cast<uint32_t>(i) + newest - 1u) & mask];
-                }
+                int32_t offset;
+                y[t + 1] = ReadTap<Method>(line, mask, newest, v, offset);
             }
         }
         m_Line.SetWriteIndex(static_cast<int32_t>(w));
@@ -504,17 +516,9 @@ private:
         {
             const double v =
                 vx::dsp::FoldTapValue(run.base[f * run.stride] * rateFactor, static_cast<int32_t>(mask + 1u));
-            const int32_t i =
-                Method == Interpolation::Nearest ? static_cast<int32_t>(v - 0.5) : static_cast<int32_t>(v);
+            int32_t i;
+            y[f * yStride] = ReadTap<Method>(line, mask, start + static_cast<uint32_t>(f), v, i);
             inside &= i >= lowest && i <= highest;
-            const uint32_t k = static_cast<uint32_t>(i) + start + static_cast<uint32_t>(f);
-            if constexpr (Method == Interpolation::Nearest)
-                y[f * yStride] = line[k & mask];
-            else
-            {
-                const double fr = static_cast<double>(i) - v;
-                y[f * yStride] = (1.0 - fr) * line[k & mask] + fr * line[(k - 1u) & mask];
-            }
         }
         return inside;
     }
