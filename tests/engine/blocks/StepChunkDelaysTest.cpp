@@ -8,6 +8,7 @@
 #include "engine/blocks/VXReverbFilter.h"
 
 #include "BlockTestKit.h"
+#include "MultitapChains.h"
 
 #include "tests/support/TestSeed.h"
 #include <cmath>
@@ -455,80 +456,50 @@ void ExpectContiguousFeedsMatchSteps(int taps, bool tapsFromOneBlock, const char
                        kRate;
         }
     }
-    struct Chain
+    MultitapChains<T> chains(taps + 1, kBlockSize);
+    chains.AddSource({audio}, {1}, {1});
+    const int sources = tapsFromOneBlock ? 1 : taps;
+    for (int s = 0; s < sources; ++s)
     {
-        std::unique_ptr<TestSource> audio;
-        std::vector<std::unique_ptr<TestSource>> taps;
-        std::unique_ptr<T> block;
-    };
-    Chain steps;
-    Chain chunks;
-    for (Chain* c : {&steps, &chunks})
-    {
-        AlgoBase::SetConstructionParameters(0, 1, kBlockSize);
-        c->audio = std::make_unique<TestSource>();
-        c->audio->signal = {audio};
-        c->block = Make<T>(taps + 1, taps + 1, kBlockSize);
-        c->block->Connect(c->audio.get(), {1}, {1});
-        const int sources = tapsFromOneBlock ? 1 : taps;
-        for (int s = 0; s < sources; ++s)
+        const int channels = tapsFromOneBlock ? 2 : 1;
+        Signals signals;
+        std::vector<int> from;
+        std::vector<int> to;
+        for (int ch = 0; ch < channels; ++ch)
         {
-            const int channels = tapsFromOneBlock ? 2 : 1;
-            AlgoBase::SetConstructionParameters(0, channels, kBlockSize);
-            c->taps.push_back(std::make_unique<TestSource>());
-            std::vector<int> from;
-            std::vector<int> to;
-            for (int ch = 0; ch < channels; ++ch)
+            // One tap from a two-channel block (an oscillator's form) reads its second channel;
+            // the first holds delays too, backwards, so that a read of the wrong channel still
+            // lands in the line.
+            const int t = taps == 1 && channels == 2 ? ch - 1 : s + ch;
+            if (t < 0)
             {
-                // One tap from a two-channel block (an oscillator's form) reads its second channel;
-                // the first holds delays too, backwards, so that a read of the wrong channel still
-                // lands in the line.
-                const int t = taps == 1 && channels == 2 ? ch - 1 : s + ch;
-                if (t < 0)
-                {
-                    c->taps.back()->signal.emplace_back(tapSignals[0].rbegin(), tapSignals[0].rend());
-                    continue;
-                }
-                c->taps.back()->signal.push_back(tapSignals[static_cast<std::size_t>(t)]);
-                from.push_back(ch + 1);
-                to.push_back(t + 2);
+                signals.emplace_back(tapSignals[0].rbegin(), tapSignals[0].rend());
+                continue;
             }
-            c->block->Connect(c->taps.back().get(), from, to);
+            signals.push_back(tapSignals[static_cast<std::size_t>(t)]);
+            from.push_back(ch + 1);
+            to.push_back(t + 2);
         }
-        c->block->SetSampleRate(kRate);
-        c->block->SetDataParmReal("MaxDelayTime", capacity / kRate);
-        c->block->SetDataParmText("InterpolationMethod", method);
-        c->block->Reset();
-        c->block->SetState(AlgoBase::kRunning);
+        chains.AddSource(signals, from, to);
     }
-    ASSERT_EQ(capacity, steps.block->GetLine().GetCapacity());
+    chains.Start(kRate, capacity / kRate, method);
+    ASSERT_EQ(capacity, chains.steps.block->GetLine().GetCapacity());
     const auto outputs = static_cast<std::size_t>((taps + 1) * frames);
     for (int k = 0; k < kRuns; ++k)
     {
-        for (Chain* c : {&steps, &chunks})
-            for (int f = 0; f < frames; ++f)
-            {
-                c->audio->SetCurrentFrame(f);
-                c->audio->Step();
-                for (auto& source : c->taps)
-                {
-                    source->SetCurrentFrame(f);
-                    source->Step();
-                }
-            }
-        for (int f = 0; f < frames; ++f)
-        {
-            steps.block->SetCurrentFrame(f);
-            steps.block->Step();
-        }
-        if (fourLanes)
-            StepChunkFourLanes(*chunks.block, frames);
-        else
-            chunks.block->StepChunk(frames);
-        ASSERT_TRUE(SameBits(steps.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(), outputs))
+        chains.RunChunk(frames,
+                        [fourLanes](T& block, int n)
+                        {
+                            if (fourLanes)
+                                StepChunkFourLanes(block, n);
+                            else
+                                block.StepChunk(n);
+                        });
+        ASSERT_TRUE(
+            SameBits(chains.steps.block->GetOutputBuffer(), chains.chunks.block->GetOutputBuffer(), outputs))
             << "output buffers differ after chunk " << k;
-        const std::vector<double> a = LineState(steps.block->GetLine());
-        const std::vector<double> b = LineState(chunks.block->GetLine());
+        const std::vector<double> a = LineState(chains.steps.block->GetLine());
+        const std::vector<double> b = LineState(chains.chunks.block->GetLine());
         ASSERT_TRUE(SameBits(a.data(), b.data(), a.size())) << "lines differ after chunk " << k;
     }
 }
