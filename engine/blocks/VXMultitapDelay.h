@@ -393,6 +393,10 @@ private:
             }
             f += m & ~1;
             const double* const end = slot + (m & ~1);
+            // The taps' reads as distances from the write slot, which move with it.
+            std::ptrdiff_t tapFromSlot[Taps];
+            for (int32_t t = 0; t < Taps; ++t)
+                tapFromSlot[t] = a[t] - slot;
             if constexpr (Lanes == 4)
                 for (; quads && end - slot >= 4; slot += 4)
                 {
@@ -402,12 +406,11 @@ private:
                     DoubleQuad r[Taps];
                     for (int32_t t = 0; t < Taps; ++t)
                     {
+                        const double* const at = slot + tapFromSlot[t];
                         if constexpr (Method == Interpolation::Nearest)
-                            r[t] = DoubleQuad::Load(a[t]);
+                            r[t] = DoubleQuad::Load(at);
                         else
-                            r[t] = nearQuad[t] * DoubleQuad::Load(a[t]) +
-                                   farQuad[t] * DoubleQuad::Load(a[t] - 1);
-                        a[t] += 4;
+                            r[t] = nearQuad[t] * DoubleQuad::Load(at) + farQuad[t] * DoubleQuad::Load(at - 1);
                     }
                     // The frames' channels, interleaved, as pairs of neighbouring outputs.
                     DoubleQuad::Half pairs[channels * 2];
@@ -444,12 +447,12 @@ private:
                 x01.Store(y, channels);
                 for (int32_t t = 0; t < Taps; ++t)
                 {
+                    const double* const at = slot + tapFromSlot[t];
                     if constexpr (Method == Interpolation::Nearest)
-                        DoublePair::Load(a[t]).Store(y + t + 1, channels);
+                        DoublePair::Load(at).Store(y + t + 1, channels);
                     else
-                        (nearPair[t] * DoublePair::Load(a[t]) + farPair[t] * DoublePair::Load(a[t] - 1))
+                        (nearPair[t] * DoublePair::Load(at) + farPair[t] * DoublePair::Load(at - 1))
                             .Store(y + t + 1, channels);
-                    a[t] += 2;
                 }
                 x += 2 * in.stride;
                 y += 2 * channels;
