@@ -166,7 +166,7 @@ TEST(VXMultitapDelay, TapsFromOneTwoChannelBlockMatchStepWhereverTheyChange)
         for (const char* method : {"Linear", "Nearest"})
         {
             SCOPED_TRACE(std::string(method) + ", " + std::to_string(frames) + " frames a chunk");
-            constexpr int kChunks = 16;
+            constexpr int kChunks = 20;
             const std::size_t length = static_cast<std::size_t>(kChunks * frames);
             Signals taps(2, Signal(length));
             Signal audio(length);
@@ -175,13 +175,18 @@ TEST(VXMultitapDelay, TapsFromOneTwoChannelBlockMatchStepWhereverTheyChange)
                 const std::size_t k = f / static_cast<std::size_t>(frames);
                 const std::size_t inChunk = f % static_cast<std::size_t>(frames);
                 audio[f] = std::sin(0.3 * static_cast<double>(f)) + 0.001 * static_cast<double>(f);
-                // Chunk k % 4: both held; tap 1 changes in the last frame; tap 2 from frame 1 on;
-                // both in mid-chunk.
+                // Chunk k % 5: both held; tap 1 changes in the last frame; tap 2 from frame 1 on;
+                // both in mid-chunk; both by one unit in the last place only (tap 1 from frame 9
+                // on, tap 2 in the last frame), which moves a "Linear" read's weights.
                 const bool last = inChunk + 1 == static_cast<std::size_t>(frames);
-                const bool changes1 = (k % 4 == 1 && last) || (k % 4 == 3 && inChunk >= 9);
-                const bool changes2 = (k % 4 == 2 && inChunk >= 1) || (k % 4 == 3 && inChunk >= 17);
+                const bool changes1 = (k % 5 == 1 && last) || (k % 5 == 3 && inChunk >= 9);
+                const bool changes2 = (k % 5 == 2 && inChunk >= 1) || (k % 5 == 3 && inChunk >= 17);
                 taps[0][f] = 0.0203 + 0.0011 * static_cast<double>(k) + (changes1 ? 0.0037 : 0.0);
                 taps[1][f] = 0.0307 - 0.0009 * static_cast<double>(k) + (changes2 ? 0.0041 : 0.0);
+                if (k % 5 == 4 && inChunk >= 9)
+                    taps[0][f] = std::nextafter(taps[0][f], 1.0);
+                if (k % 5 == 4 && last)
+                    taps[1][f] = std::nextafter(taps[1][f], 0.0);
             }
             MultitapChains<VXMultitapDelay_3in_3out> chains(3, frames);
             chains.AddSource({audio}, {1}, {1});
