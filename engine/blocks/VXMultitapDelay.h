@@ -142,21 +142,38 @@ private:
     }
 
     // held[t]: frames 1 .. n - 1 of tap input t hold the bits of frame 0 (taps fed by parameters).
-    template <int32_t Taps, int Lanes>
+    template <int32_t Taps>
     [[gnu::always_inline]] static void HeldTaps(const InputRun* runs, int32_t n, bool* held) noexcept
     {
         // Two taps that are the only two channels of one block (a parameter block's two outputs):
-        // the run is one straight stretch of 2n samples.
+        // the run is one straight stretch of 2n samples, compared with frame 0 four samples at a
+        // time.
         if constexpr (Taps == 2)
             if (runs[1].base == runs[0].base + 1 && runs[0].stride == 2 && runs[1].stride == 2)
             {
-                // Code for SSE2 reads only 16-byte aligned vectors in place (blocks' buffers start
-                // on 16 bytes), and then takes the OR and the AND of the frames, which need no copy
-                // of frame 0; AVX2 code reads any vector in place and compares with frame 0.
-                if (Lanes == 2 && (reinterpret_cast<std::uintptr_t>(runs[0].base) & 15u) == 0)
-                    HeldChannelPairsInPlace(runs[0].base, n, held);
-                else
-                    HeldChannelPairs(runs[0].base, n, held);
+                typedef uint64_t Words2 __attribute__((vector_size(16)));
+                typedef uint64_t Words4 __attribute__((vector_size(32)));
+                const double* const p = runs[0].base;
+                Words2 first;
+                std::memcpy(&first, p, sizeof first);
+                const Words4 first4 = {first[0], first[1], first[0], first[1]};
+                Words4 differ4 = {};
+                int32_t f = 0;
+                for (; f + 2 <= n; f += 2)
+                {
+                    Words4 w;
+                    std::memcpy(&w, p + 2 * f, sizeof w);
+                    differ4 |= w ^ first4;
+                }
+                Words2 differ = {differ4[0] | differ4[2], differ4[1] | differ4[3]};
+                if (f < n)
+                {
+                    Words2 w;
+                    std::memcpy(&w, p + 2 * f, sizeof w);
+                    differ |= w ^ first;
+                }
+                held[0] = differ[0] == 0;
+                held[1] = differ[1] == 0;
                 return;
             }
         for (int32_t t = 0; t < Taps; ++t)
@@ -165,63 +182,6 @@ private:
             for (int32_t f = 1; f < n && held[t]; ++f)
                 held[t] = SameBits(runs[t].base[f * runs[t].stride], runs[t].base[0]);
         }
-    }
-
-    // held[0] and held[1]: the two channels of p[0 .. 2n - 1] each hold one value, compared with
-    // frame 0 four samples at a time.
-    [[gnu::always_inline]] static void HeldChannelPairs(const double* p, int32_t n, bool* held) noexcept
-    {
-        typedef uint64_t Words2 __attribute__((vector_size(16)));
-        typedef uint64_t Words4 __attribute__((vector_size(32)));
-        Words2 first;
-        std::memcpy(&first, p, sizeof first);
-        const Words4 first4 = {first[0], first[1], first[0], first[1]};
-        Words4 differ4 = {};
-        int32_t f = 0;
-        for (; f + 2 <= n; f += 2)
-        {
-            Words4 w;
-            std::memcpy(&w, p + 2 * f, sizeof w);
-            differ4 |= w ^ first4;
-        }
-        Words2 differ = {differ4[0] | differ4[2], differ4[1] | differ4[3]};
-        if (f < n)
-        {
-            Words2 w;
-            std::memcpy(&w, p + 2 * f, sizeof w);
-            differ |= w ^ first;
-        }
-        held[0] = differ[0] == 0;
-        held[1] = differ[1] == 0;
-    }
-
-    // The same for p on 16 bytes: a bit is the same in every frame exactly when its OR over the
-    // frames equals its AND.
-    [[gnu::always_inline]] static void HeldChannelPairsInPlace(const double* p, int32_t n,
-                                                               bool* held) noexcept
-    {
-        typedef uint64_t Words2 __attribute__((vector_size(16), may_alias));
-        typedef uint64_t Words4 __attribute__((vector_size(32), aligned(16), may_alias));
-        const Words2 first = *reinterpret_cast<const Words2*>(p);
-        Words4 any4 = {first[0], first[1], first[0], first[1]};
-        Words4 all4 = any4;
-        int32_t f = 1;
-        for (; f + 2 <= n; f += 2)
-        {
-            const Words4 w = *reinterpret_cast<const Words4*>(p + 2 * f);
-            any4 |= w;
-            all4 &= w;
-        }
-        Words2 any = {any4[0] | any4[2], any4[1] | any4[3]};
-        Words2 all = {all4[0] & all4[2], all4[1] & all4[3]};
-        if (f < n)
-        {
-            const Words2 w = *reinterpret_cast<const Words2*>(p + 2 * f);
-            any |= w;
-            all &= w;
-        }
-        held[0] = any[0] == all[0];
-        held[1] = any[1] == all[1];
     }
 
     // Step's read of one tap from the line's storage: v is the tap input times m_dRateFactor,
@@ -278,7 +238,7 @@ private:
         bool inside = true;
         // Quads of frames: frame f's reads come after the writes of up to three later frames.
         bool quadsInside = Lanes == 4;
-        HeldTaps<Taps, Lanes>(runs + 1, n, held);
+        HeldTaps<Taps>(runs + 1, n, held);
         for (int32_t t = 0; t < Taps; ++t)
         {
             if (!held[t])
