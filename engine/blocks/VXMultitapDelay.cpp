@@ -60,24 +60,12 @@ template <VXMultitapDelayBase::Interpolation Method> void VXMultitapDelayBase::S
         y[0] = x0;
         line[w] = x0;
         w = (w + 1u) & mask;
-        // The element AtPow2 reads for offset i is (i + W + B - 1) & mask; the sum taken modulo
-        // 2^32 masks to the same element, as the capacity divides 2^32.
         const uint32_t newest = w + bias - 1u;
         for (int32_t t = 1; t <= taps; ++t)
         {
-            const double v = vx::dsp::FoldTapValue(*x[t] * rateFactor, capacity);
-            if constexpr (Method == Interpolation::Nearest)
-            {
-                const int32_t i = static_cast<int32_t>(v - 0.5);
-                y[t] = line[(static_cast<uint32_t>(i) + newest) & mask];
-            }
-            else
-            {
-                const int32_t i = static_cast<int32_t>(v);
-                const double fr = static_cast<double>(i) - v;
-                y[t] = (1.0 - fr) * line[(static_cast<uint32_t>(i) + newest) & mask] +
-                       fr * line[(static_cast<uint32_t>(i) + newest - 1u) & mask];
-            }
+            int32_t offset;
+            y[t] = ReadTap<Method>(line, mask, newest, vx::dsp::FoldTapValue(*x[t] * rateFactor, capacity),
+                                   offset);
         }
     }
     m_Line.SetWriteIndex(static_cast<int32_t>(w));

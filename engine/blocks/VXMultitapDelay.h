@@ -184,6 +184,28 @@ private:
         }
     }
 
+    // Step's read of one tap from the line's storage: v is the tap input times m_dRateFactor,
+    // folded (FoldTapValue), newest the element of offset 0 before masking (write index + bias -
+    // 1, modulo 2^32; the capacity divides 2^32, so the sum masks to the element AtPow2 reads).
+    // offset: the whole samples back, as Step truncates them.
+    template <Interpolation Method>
+    [[gnu::always_inline]] static double ReadTap(const double* line, uint32_t mask, uint32_t newest, double v,
+                                                 int32_t& offset) noexcept
+    {
+        if constexpr (Method == Interpolation::Nearest)
+        {
+            offset = static_cast<int32_t>(v - 0.5);
+            return line[(static_cast<uint32_t>(offset) + newest) & mask];
+        }
+        else
+        {
+            offset = static_cast<int32_t>(v);
+            const double fr = static_cast<double>(offset) - v;
+            const uint32_t k = static_cast<uint32_t>(offset) + newest;
+            return (1.0 - fr) * line[k & mask] + fr * line[(k - 1u) & mask];
+        }
+    }
+
     static bool SameBits(double a, double b) noexcept
     {
         uint64_t x;
@@ -262,18 +284,8 @@ private:
             {
                 const double v =
                     vx::dsp::FoldTapValue(runs[t + 1].base[f * runs[t + 1].stride] * m_dRateFactor, capacity);
-                if constexpr (Method == Interpolation::Nearest)
-                {
-                    const int32_t i = static_cast<int32_t>(v - 0.5);
-                    y[t + 1] = line[(static_cast<uint32_t>(i) + newest) & mask];
-                }
-                else
-                {
-                    const int32_t i = static_cast<int32_t>(v);
-                    const double fr = static_cast<double>(i) - v;
-                    y[t + 1] = (1.0 - fr) * line[(static_cast<uint32_t>(i) + newest) & mask] +
-                               fr * line[(static_cast<uint32_t>(i) + newest - 1u) & mask];
-                }
+                int32_t offset;
+                y[t + 1] = ReadTap<Method>(line, mask, newest, v, offset);
             }
         }
         m_Line.SetWriteIndex(static_cast<int32_t>(w));
@@ -341,6 +353,10 @@ private:
             }
             f += m & ~1;
             const double* const end = slot + (m & ~1);
+            // The taps' reads as distances from the write slot, which move with it.
+            std::ptrdiff_t tapFromSlot[Taps];
+            for (int32_t t = 0; t < Taps; ++t)
+                tapFromSlot[t] = a[t] - slot;
             if constexpr (Lanes == 4)
                 for (; quads && end - slot >= 4; slot += 4)
                 {
@@ -350,12 +366,11 @@ private:
                     DoubleQuad r[Taps];
                     for (int32_t t = 0; t < Taps; ++t)
                     {
+                        const double* const at = slot + tapFromSlot[t];
                         if constexpr (Method == Interpolation::Nearest)
-                            r[t] = DoubleQuad::Load(a[t]);
+                            r[t] = DoubleQuad::Load(at);
                         else
-                            r[t] = nearQuad[t] * DoubleQuad::Load(a[t]) +
-                                   farQuad[t] * DoubleQuad::Load(a[t] - 1);
-                        a[t] += 4;
+                            r[t] = nearQuad[t] * DoubleQuad::Load(at) + farQuad[t] * DoubleQuad::Load(at - 1);
                     }
                     // The frames' channels, interleaved, as pairs of neighbouring outputs.
                     DoubleQuad::Half pairs[channels * 2];
@@ -392,12 +407,12 @@ private:
                 x01.Store(y, channels);
                 for (int32_t t = 0; t < Taps; ++t)
                 {
+                    const double* const at = slot + tapFromSlot[t];
                     if constexpr (Method == Interpolation::Nearest)
-                        DoublePair::Load(a[t]).Store(y + t + 1, channels);
+                        DoublePair::Load(at).Store(y + t + 1, channels);
                     else
-                        (nearPair[t] * DoublePair::Load(a[t]) + farPair[t] * DoublePair::Load(a[t] - 1))
+                        (nearPair[t] * DoublePair::Load(at) + farPair[t] * DoublePair::Load(at - 1))
                             .Store(y + t + 1, channels);
-                    a[t] += 2;
                 }
                 x += 2 * in.stride;
                 y += 2 * channels;
@@ -411,8 +426,8 @@ private:
     // unusable and the line untouched, when an offset lies outside [lowest, highest]
     // (highest < 0).
     template <Interpolation Method>
-    bool ReadMoving(InputRun run, int32_t lowest, int32_t highest, uint32_t start, double* y, int32_t yStride,
-                    int32_t n) const noexcept
+    bool ReadMoving(InputRun run, int32_t lowest, int32_t highest, uint32_t start, double* y,
+                    std::ptrdiff_t yStride, int32_t n) const noexcept
     {
         const double* const line = m_Line.GetData();
         const uint32_t mask = static_cast<uint32_t>(m_Line.GetCapacity()) - 1u;
@@ -464,17 +479,9 @@ private:
         {
             const double v =
                 vx::dsp::FoldTapValue(run.base[f * run.stride] * rateFactor, static_cast<int32_t>(mask + 1u));
-            const int32_t i =
-                Method == Interpolation::Nearest ? static_cast<int32_t>(v - 0.5) : static_cast<int32_t>(v);
+            int32_t i;
+            y[f * yStride] = ReadTap<Method>(line, mask, start + static_cast<uint32_t>(f), v, i);
             inside &= i >= lowest && i <= highest;
-            const uint32_t k = static_cast<uint32_t>(i) + start + static_cast<uint32_t>(f);
-            if constexpr (Method == Interpolation::Nearest)
-                y[f * yStride] = line[k & mask];
-            else
-            {
-                const double fr = static_cast<double>(i) - v;
-                y[f * yStride] = (1.0 - fr) * line[k & mask] + fr * line[(k - 1u) & mask];
-            }
         }
         return inside;
     }
@@ -537,6 +544,17 @@ private:
     template <Interpolation Method, int Lanes>
     int32_t StepOneMovingQuads(const InputRun* runs, double* out, int32_t n) noexcept
     {
+        // The graphs' form, a one-channel audio run and a tap that is one of two channels, with
+        // its strides known to the loop.
+        if (runs[0].stride == 1 && runs[1].stride == 2)
+            return StepOneMovingQuadsOf<Method, Lanes, 1, 2>(runs, out, n);
+        return StepOneMovingQuadsOf<Method, Lanes, 0, 0>(runs, out, n);
+    }
+
+    // InStride and TapStride: the runs' strides, or 0 for any stride.
+    template <Interpolation Method, int Lanes, std::ptrdiff_t InStride, std::ptrdiff_t TapStride>
+    int32_t StepOneMovingQuadsOf(const InputRun* runs, double* out, int32_t n) noexcept
+    {
         constexpr int32_t below = Method == Interpolation::Linear ? 1 : 0;
         const int32_t capacity = m_Line.GetCapacity();
         const uint32_t mask = static_cast<uint32_t>(capacity) - 1u;
@@ -562,11 +580,17 @@ private:
         const __m128d one = _mm_set1_pd(1.0);
         const vx::dsp::DoubleQuad rate4 = vx::dsp::DoubleQuad::Same(m_dRateFactor);
         const vx::dsp::DoubleQuad one4 = vx::dsp::DoubleQuad::Same(1.0);
-        const InputRun in = runs[0];
-        const InputRun tap = runs[1];
+        InputRun in = runs[0];
+        InputRun tap = runs[1];
+        if constexpr (InStride != 0)
+            in.stride = InStride;
+        if constexpr (TapStride != 0)
+            tap.stride = TapStride;
         __m128i newest =
             _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int32_t>(start)));
-        for (; f + 4 <= n; f += 4, newest = _mm_add_epi32(newest, four))
+        // w: the write index of frame f.
+        uint32_t w = w0;
+        for (; f + 4 <= n; f += 4, w = (w + 4u) & mask, newest = _mm_add_epi32(newest, four))
         {
             using vx::dsp::DoublePair;
             using vx::dsp::DoubleQuad;
@@ -604,7 +628,6 @@ private:
                 refused = _mm_or_si128(refused, _mm_cmpeq_epi32(k, _mm_setzero_si128()));
             if (_mm_movemask_epi8(refused) != 0)
                 break;
-            const uint32_t w = (w0 + static_cast<uint32_t>(f)) & mask;
             const bool straight = w + 4u <= static_cast<uint32_t>(capacity);
             const uint32_t k0 = static_cast<uint32_t>(_mm_cvtsi128_si32(k));
             const uint32_t k1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1)));

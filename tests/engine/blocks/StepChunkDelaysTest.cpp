@@ -8,6 +8,7 @@
 #include "engine/blocks/VXReverbFilter.h"
 
 #include "BlockTestKit.h"
+#include "MultitapChains.h"
 
 #include "tests/support/TestSeed.h"
 #include <cmath>
@@ -421,10 +422,11 @@ namespace
 {
 
 // A multitap fed as the graphs feed it: the audio from a block of one channel (a contiguous
-// run), the taps from one block each or, for two taps, from the two channels of one block. Lines
-// from four samples (the four-lane kernels' width) to twice the chunk; the taps alternate by chunk
-// between held values and sweeps, both anywhere from just beyond the newest sample to just beyond
-// the oldest, so that reads cross the line's end and the quads' range limits in every chunk form.
+// run), the taps from one block each or from one two-channel block (two taps from its two
+// channels, one tap from its second). Lines from four samples (the four-lane kernels' width) to
+// twice the chunk; the taps alternate by chunk between held values and sweeps, both anywhere
+// from just beyond the newest sample to just beyond the oldest, so that reads cross the line's
+// end and the quads' range limits in every chunk form.
 template <class T>
 void ExpectContiguousFeedsMatchSteps(int taps, bool tapsFromOneBlock, const char* method, int capacity,
                                      int frames, bool fourLanes, uint32_t seed)
@@ -454,71 +456,50 @@ void ExpectContiguousFeedsMatchSteps(int taps, bool tapsFromOneBlock, const char
                        kRate;
         }
     }
-    struct Chain
+    MultitapChains<T> chains(taps + 1, kBlockSize);
+    chains.AddSource({audio}, {1}, {1});
+    const int sources = tapsFromOneBlock ? 1 : taps;
+    for (int s = 0; s < sources; ++s)
     {
-        std::unique_ptr<TestSource> audio;
-        std::vector<std::unique_ptr<TestSource>> taps;
-        std::unique_ptr<T> block;
-    };
-    Chain steps;
-    Chain chunks;
-    for (Chain* c : {&steps, &chunks})
-    {
-        AlgoBase::SetConstructionParameters(0, 1, kBlockSize);
-        c->audio = std::make_unique<TestSource>();
-        c->audio->signal = {audio};
-        c->block = Make<T>(taps + 1, taps + 1, kBlockSize);
-        c->block->Connect(c->audio.get(), {1}, {1});
-        const int sources = tapsFromOneBlock ? 1 : taps;
-        for (int s = 0; s < sources; ++s)
+        const int channels = tapsFromOneBlock ? 2 : 1;
+        Signals signals;
+        std::vector<int> from;
+        std::vector<int> to;
+        for (int ch = 0; ch < channels; ++ch)
         {
-            const int channels = tapsFromOneBlock ? taps : 1;
-            AlgoBase::SetConstructionParameters(0, channels, kBlockSize);
-            c->taps.push_back(std::make_unique<TestSource>());
-            std::vector<int> from;
-            std::vector<int> to;
-            for (int ch = 0; ch < channels; ++ch)
+            // One tap from a two-channel block (an oscillator's form) reads its second channel;
+            // the first holds delays too, backwards, so that a read of the wrong channel still
+            // lands in the line.
+            const int t = taps == 1 && channels == 2 ? ch - 1 : s + ch;
+            if (t < 0)
             {
-                c->taps.back()->signal.push_back(tapSignals[static_cast<std::size_t>(s + ch)]);
-                from.push_back(ch + 1);
-                to.push_back(s + ch + 2);
+                signals.emplace_back(tapSignals[0].rbegin(), tapSignals[0].rend());
+                continue;
             }
-            c->block->Connect(c->taps.back().get(), from, to);
+            signals.push_back(tapSignals[static_cast<std::size_t>(t)]);
+            from.push_back(ch + 1);
+            to.push_back(t + 2);
         }
-        c->block->SetSampleRate(kRate);
-        c->block->SetDataParmReal("MaxDelayTime", capacity / kRate);
-        c->block->SetDataParmText("InterpolationMethod", method);
-        c->block->Reset();
-        c->block->SetState(AlgoBase::kRunning);
+        chains.AddSource(signals, from, to);
     }
-    ASSERT_EQ(capacity, steps.block->GetLine().GetCapacity());
+    chains.Start(kRate, capacity / kRate, method);
+    ASSERT_EQ(capacity, chains.steps.block->GetLine().GetCapacity());
     const auto outputs = static_cast<std::size_t>((taps + 1) * frames);
     for (int k = 0; k < kRuns; ++k)
     {
-        for (Chain* c : {&steps, &chunks})
-            for (int f = 0; f < frames; ++f)
-            {
-                c->audio->SetCurrentFrame(f);
-                c->audio->Step();
-                for (auto& source : c->taps)
-                {
-                    source->SetCurrentFrame(f);
-                    source->Step();
-                }
-            }
-        for (int f = 0; f < frames; ++f)
-        {
-            steps.block->SetCurrentFrame(f);
-            steps.block->Step();
-        }
-        if (fourLanes)
-            StepChunkFourLanes(*chunks.block, frames);
-        else
-            chunks.block->StepChunk(frames);
-        ASSERT_TRUE(SameBits(steps.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(), outputs))
+        chains.RunChunk(frames,
+                        [fourLanes](T& block, int n)
+                        {
+                            if (fourLanes)
+                                StepChunkFourLanes(block, n);
+                            else
+                                block.StepChunk(n);
+                        });
+        ASSERT_TRUE(
+            SameBits(chains.steps.block->GetOutputBuffer(), chains.chunks.block->GetOutputBuffer(), outputs))
             << "output buffers differ after chunk " << k;
-        const std::vector<double> a = LineState(steps.block->GetLine());
-        const std::vector<double> b = LineState(chunks.block->GetLine());
+        const std::vector<double> a = LineState(chains.steps.block->GetLine());
+        const std::vector<double> b = LineState(chains.chunks.block->GetLine());
         ASSERT_TRUE(SameBits(a.data(), b.data(), a.size())) << "lines differ after chunk " << k;
     }
 }
@@ -540,14 +521,11 @@ TEST(StepChunkDelays, MultitapFedByContiguousRunsMatchesFrameSteps)
                     SCOPED_TRACE(std::string(fourLanes ? "four lanes, " : "two lanes, ") + method +
                                  ", line of " + std::to_string(capacity) + ", " + std::to_string(frames) +
                                  " frames a chunk");
-                    {
-                        SCOPED_TRACE("one tap");
-                        ExpectContiguousFeedsMatchSteps<VXMultitapDelay_2in_2out>(1, false, method, capacity,
-                                                                                  frames, fourLanes, seed);
-                    }
                     for (const bool oneBlock : {true, false})
                     {
-                        SCOPED_TRACE(oneBlock ? "two taps from one block" : "two taps from two blocks");
+                        SCOPED_TRACE(oneBlock ? "taps from a two-channel block" : "a block for each tap");
+                        ExpectContiguousFeedsMatchSteps<VXMultitapDelay_2in_2out>(
+                            1, oneBlock, method, capacity, frames, fourLanes, seed);
                         ExpectContiguousFeedsMatchSteps<VXMultitapDelay_3in_3out>(
                             2, oneBlock, method, capacity, frames, fourLanes, seed);
                     }

@@ -1,6 +1,7 @@
 #include "engine/blocks/VXMultitapDelay.h"
 
 #include "BlockTestKit.h"
+#include "MultitapChains.h"
 
 #include <cmath>
 #include <cstring>
@@ -141,43 +142,16 @@ TEST(VXMultitapDelay, TapFedFromItsOwnOutputReadsTheFrameJustWritten)
         for (std::size_t f = 0; f < audio.size(); ++f)
             audio[f] = held ? 0.02 + 0.001 * static_cast<double>(f / 32)
                             : 0.045 + 0.012 * std::sin(0.05 * static_cast<double>(f));
-        struct Chain
-        {
-            std::unique_ptr<TestSource> source;
-            std::unique_ptr<VXMultitapDelay_2in_2out> block;
-        };
-        Chain steps;
-        Chain chunks;
-        for (Chain* c : {&steps, &chunks})
-        {
-            AlgoBase::SetConstructionParameters(0, 1, 32);
-            c->source = std::make_unique<TestSource>();
-            c->block = Make<VXMultitapDelay_2in_2out>(2, 2);
-            c->block->Connect(c->source.get(), {1}, {1});
+        MultitapChains<VXMultitapDelay_2in_2out> chains(2, 32);
+        chains.AddSource({audio}, {1}, {1});
+        for (auto* c : chains.Both())
             c->block->Connect(c->block.get(), {1}, {2});
-            c->source->SetSampleRate(1000.0);
-            c->block->SetSampleRate(1000.0);
-            c->block->SetDataParmReal("MaxDelayTime", 0.063);
-            c->block->Reset();
-            c->block->SetState(AlgoBase::kRunning);
-            c->source->signal = {audio};
-        }
+        chains.Start(1000.0, 0.063, "Linear");
         for (int k = 0; k < 12; ++k)
         {
-            for (Chain* c : {&steps, &chunks})
-                for (int f = 0; f < 32; ++f)
-                {
-                    c->source->SetCurrentFrame(f);
-                    c->source->Step();
-                }
-            for (int f = 0; f < 32; ++f)
-            {
-                steps.block->SetCurrentFrame(f);
-                steps.block->Step();
-            }
-            chunks.block->StepChunk(chunks.block->GetFramesPerCall());
-            ASSERT_EQ(0, std::memcmp(steps.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(),
-                                     64 * sizeof(double)))
+            chains.RunChunk(32, [](VXMultitapDelay_2in_2out& block, int) { block.StepChunk(32); });
+            ASSERT_EQ(0, std::memcmp(chains.steps.block->GetOutputBuffer(),
+                                     chains.chunks.block->GetOutputBuffer(), 64 * sizeof(double)))
                 << "chunk " << k;
         }
     }
@@ -192,7 +166,7 @@ TEST(VXMultitapDelay, TapsFromOneTwoChannelBlockMatchStepWhereverTheyChange)
         for (const char* method : {"Linear", "Nearest"})
         {
             SCOPED_TRACE(std::string(method) + ", " + std::to_string(frames) + " frames a chunk");
-            constexpr int kChunks = 16;
+            constexpr int kChunks = 20;
             const std::size_t length = static_cast<std::size_t>(kChunks * frames);
             Signals taps(2, Signal(length));
             Signal audio(length);
@@ -201,56 +175,28 @@ TEST(VXMultitapDelay, TapsFromOneTwoChannelBlockMatchStepWhereverTheyChange)
                 const std::size_t k = f / static_cast<std::size_t>(frames);
                 const std::size_t inChunk = f % static_cast<std::size_t>(frames);
                 audio[f] = std::sin(0.3 * static_cast<double>(f)) + 0.001 * static_cast<double>(f);
-                // Chunk k % 4: both held; tap 1 changes in the last frame; tap 2 from frame 1 on;
-                // both in mid-chunk.
+                // Chunk k % 5: both held; tap 1 changes in the last frame; tap 2 from frame 1 on;
+                // both in mid-chunk; both by one unit in the last place only (tap 1 from frame 9
+                // on, tap 2 in the last frame), which moves a "Linear" read's weights.
                 const bool last = inChunk + 1 == static_cast<std::size_t>(frames);
-                const bool changes1 = (k % 4 == 1 && last) || (k % 4 == 3 && inChunk >= 9);
-                const bool changes2 = (k % 4 == 2 && inChunk >= 1) || (k % 4 == 3 && inChunk >= 17);
+                const bool changes1 = (k % 5 == 1 && last) || (k % 5 == 3 && inChunk >= 9);
+                const bool changes2 = (k % 5 == 2 && inChunk >= 1) || (k % 5 == 3 && inChunk >= 17);
                 taps[0][f] = 0.0203 + 0.0011 * static_cast<double>(k) + (changes1 ? 0.0037 : 0.0);
                 taps[1][f] = 0.0307 - 0.0009 * static_cast<double>(k) + (changes2 ? 0.0041 : 0.0);
+                if (k % 5 == 4 && inChunk >= 9)
+                    taps[0][f] = std::nextafter(taps[0][f], 1.0);
+                if (k % 5 == 4 && last)
+                    taps[1][f] = std::nextafter(taps[1][f], 0.0);
             }
-            struct Chain
-            {
-                std::unique_ptr<TestSource> audio;
-                std::unique_ptr<TestSource> taps;
-                std::unique_ptr<VXMultitapDelay_3in_3out> block;
-            };
-            Chain steps;
-            Chain chunks;
-            for (Chain* c : {&steps, &chunks})
-            {
-                AlgoBase::SetConstructionParameters(0, 1, frames);
-                c->audio = std::make_unique<TestSource>();
-                AlgoBase::SetConstructionParameters(0, 2, frames);
-                c->taps = std::make_unique<TestSource>();
-                c->block = Make<VXMultitapDelay_3in_3out>(3, 3, frames);
-                c->block->Connect(c->audio.get(), {1}, {1});
-                c->block->Connect(c->taps.get(), {1, 2}, {2, 3});
-                c->block->SetSampleRate(1000.0);
-                c->block->SetDataParmReal("MaxDelayTime", 0.063);
-                c->block->SetDataParmText("InterpolationMethod", method);
-                c->block->Reset();
-                c->block->SetState(AlgoBase::kRunning);
-                c->audio->signal = {audio};
-                c->taps->signal = taps;
-            }
+            MultitapChains<VXMultitapDelay_3in_3out> chains(3, frames);
+            chains.AddSource({audio}, {1}, {1});
+            chains.AddSource(taps, {1, 2}, {2, 3});
+            chains.Start(1000.0, 0.063, method);
             for (int k = 0; k < kChunks; ++k)
             {
-                for (Chain* c : {&steps, &chunks})
-                    for (int f = 0; f < frames; ++f)
-                    {
-                        c->audio->SetCurrentFrame(f);
-                        c->audio->Step();
-                        c->taps->SetCurrentFrame(f);
-                        c->taps->Step();
-                    }
-                for (int f = 0; f < frames; ++f)
-                {
-                    steps.block->SetCurrentFrame(f);
-                    steps.block->Step();
-                }
-                chunks.block->StepChunk(frames);
-                ASSERT_EQ(0, std::memcmp(steps.block->GetOutputBuffer(), chunks.block->GetOutputBuffer(),
+                chains.RunChunk(frames, [](VXMultitapDelay_3in_3out& block, int n) { block.StepChunk(n); });
+                ASSERT_EQ(0, std::memcmp(chains.steps.block->GetOutputBuffer(),
+                                         chains.chunks.block->GetOutputBuffer(),
                                          static_cast<std::size_t>(3 * frames) * sizeof(double)))
                     << "chunk " << k;
             }
