@@ -161,49 +161,44 @@ void ExpectPairGivesTheTwoSingleRuns(PairRun runPair)
             SCOPED_TRACE(testing::Message() << layout.name << ", " << biquads << " sections");
             std::mt19937 random(zvb::test::TestSeed(20261219u));
             std::uniform_real_distribution<double> value(-0.9, 0.9);
-            Coefficients coefL(6 * static_cast<std::size_t>(biquads)), coefR(coefL.size());
-            for (double& c : coefL)
-                c = value(random);
-            for (double& c : coefR)
-                c = value(random);
+            Coefficients coef[2] = {Coefficients(6 * static_cast<std::size_t>(biquads)),
+                                    Coefficients(6 * static_cast<std::size_t>(biquads))};
+            for (Coefficients& c : coef)
+                for (double& x : c)
+                    x = value(random);
             const auto size = static_cast<std::size_t>(2 * biquads + 2);
-            std::vector<double> pairL(size), pairR(size), soloL(size), soloR(size);
+            std::vector<double> pairL(size), pairR(size),
+                solo[2] = {std::vector<double>(size), std::vector<double>(size)};
             std::vector<double> in(6 * 120);
             for (double& x : in)
                 x = value(random);
-            std::vector<double> pairOut(4 * 120), soloOutL(120), soloOutR(120);
-            int32_t start = 0, run = 0;
-            for (int32_t frames : {5, 45, 0, 32, 33, 2})
-            {
-                const auto k = static_cast<std::size_t>(run) % coefL.size();
-                coefL[k] = value(random);
-                coefR[coefR.size() - 1 - k] = value(random);
-                if (run++ == 3)
-                    for (std::vector<double>* s : {&pairL, &pairR, &soloL, &soloR})
-                        std::fill(s->begin(), s->end(), 0.0);
-                const double* xL = &in[layout.inL + start * layout.inLStride];
-                const double* xR = &in[layout.inR + start * layout.inRStride];
-                runPair(xL, layout.inLStride, xR, layout.inRStride,
-                        &pairOut[layout.outL + start * layout.outLStride], layout.outLStride,
-                        &pairOut[layout.outR + start * layout.outRStride], layout.outRStride, frames,
-                        pairL.data(), pairR.data(), biquads, CoefAt{&coefL}, CoefAt{&coefR});
-                vx::dsp::BiquadCascadeChunk([xL, &layout](int32_t f) { return xL[f * layout.inLStride]; },
-                                            soloOutL.data(), 1, frames, soloL.data(), biquads,
-                                            CoefAt{&coefL});
-                vx::dsp::BiquadCascadeChunk([xR, &layout](int32_t f) { return xR[f * layout.inRStride]; },
-                                            soloOutR.data(), 1, frames, soloR.data(), biquads,
-                                            CoefAt{&coefR});
-                for (int32_t f = 0; f < frames; ++f)
+            blocktest::ExpectPairRunsMatchSingleRuns(
+                layout, in, {5, 45, 0, 32, 33, 2},
+                [&](int32_t run)
                 {
-                    ASSERT_EQ(pairOut[layout.outL + (start + f) * layout.outLStride], soloOutL[f])
-                        << "left frame " << start + f;
-                    ASSERT_EQ(pairOut[layout.outR + (start + f) * layout.outRStride], soloOutR[f])
-                        << "right frame " << start + f;
-                }
-                EXPECT_EQ(pairL, soloL);
-                EXPECT_EQ(pairR, soloR);
-                start += frames;
-            }
+                    const auto k = static_cast<std::size_t>(run) % coef[0].size();
+                    coef[0][k] = value(random);
+                    coef[1][coef[1].size() - 1 - k] = value(random);
+                    if (run == 3)
+                        for (std::vector<double>* s : {&pairL, &pairR, &solo[0], &solo[1]})
+                            std::fill(s->begin(), s->end(), 0.0);
+                },
+                [&](const double* xL, const double* xR, double* outL, double* outR, int32_t frames)
+                {
+                    runPair(xL, layout.inLStride, xR, layout.inRStride, outL, layout.outLStride, outR,
+                            layout.outRStride, frames, pairL.data(), pairR.data(), biquads, CoefAt{&coef[0]},
+                            CoefAt{&coef[1]});
+                },
+                [&](int side, const double* x, std::ptrdiff_t stride, double* out, int32_t frames)
+                {
+                    vx::dsp::BiquadCascadeChunk([x, stride](int32_t f) { return x[f * stride]; }, out, 1,
+                                                frames, solo[side].data(), biquads, CoefAt{&coef[side]});
+                },
+                [&]
+                {
+                    EXPECT_EQ(pairL, solo[0]);
+                    EXPECT_EQ(pairR, solo[1]);
+                });
         }
 }
 

@@ -89,55 +89,51 @@ void ExpectPairGivesTheTwoSingleSteps(PairStep stepPair)
         SCOPED_TRACE(layout.name);
         std::mt19937 random(zvb::test::TestSeed(20261219u));
         std::uniform_real_distribution<double> value(-1.0, 1.0);
-        DampingFilter pairL, pairR, soloL, soloR;
+        DampingFilter pairL, pairR, solo[2];
         auto setCoefficient = [&](int32_t k)
         {
             const double l = value(random), r = value(random);
             pairL.SetCoefficient(k, l);
-            soloL.SetCoefficient(k, l);
+            solo[0].SetCoefficient(k, l);
             pairR.SetCoefficient(k, r);
-            soloR.SetCoefficient(k, r);
+            solo[1].SetCoefficient(k, r);
         };
         for (int32_t k = 0; k < DampingFilter::kCount; ++k)
             setCoefficient(k);
         std::vector<double> in(8 * 80);
         for (double& x : in)
             x = value(random);
-        std::vector<double> pairOut(8 * 80), soloOutL(80), soloOutR(80);
-        int32_t at = 0, run = 0;
-        for (int32_t frames : {1, 7, 32, 0, 16, 5, 3})
-        {
-            setCoefficient(run % DampingFilter::kCount);
-            if (run++ == 4)
-                for (DampingFilter* f : {&pairL, &pairR, &soloL, &soloR})
-                    f->Reset();
-            std::vector<const double*> pointersL, pointersR;
-            for (int32_t f = at; f < at + frames; ++f)
+        blocktest::ExpectPairRunsMatchSingleRuns(
+            layout, in, {1, 7, 32, 0, 16, 5, 3},
+            [&](int32_t run)
             {
-                pointersL.push_back(&in[layout.inL + f * layout.inLStride]);
-                pointersR.push_back(&in[layout.inR + f * layout.inRStride]);
-            }
-            stepPair(pairL, pairR, &in[layout.inL + at * layout.inLStride], layout.inLStride,
-                     &in[layout.inR + at * layout.inRStride], layout.inRStride,
-                     &pairOut[layout.outL + at * layout.outLStride], layout.outLStride,
-                     &pairOut[layout.outR + at * layout.outRStride], layout.outRStride, frames);
-            soloL.StepChunk(pointersL.data(), 1, soloOutL.data(), 1, frames);
-            soloR.StepChunk(pointersR.data(), 1, soloOutR.data(), 1, frames);
-            for (int32_t f = 0; f < frames; ++f)
+                setCoefficient(run % DampingFilter::kCount);
+                if (run == 4)
+                    for (DampingFilter* f : {&pairL, &pairR, &solo[0], &solo[1]})
+                        f->Reset();
+            },
+            [&](const double* xL, const double* xR, double* outL, double* outR, int32_t frames)
             {
-                EXPECT_EQ(pairOut[layout.outL + (at + f) * layout.outLStride], soloOutL[f])
-                    << "left frame " << at + f;
-                EXPECT_EQ(pairOut[layout.outR + (at + f) * layout.outRStride], soloOutR[f])
-                    << "right frame " << at + f;
-            }
-            for (auto [p, s] : {std::pair{&pairL, &soloL}, std::pair{&pairR, &soloR}})
+                stepPair(pairL, pairR, xL, layout.inLStride, xR, layout.inRStride, outL, layout.outLStride,
+                         outR, layout.outRStride, frames);
+            },
+            [&](int side, const double* x, std::ptrdiff_t stride, double* out, int32_t frames)
             {
-                EXPECT_EQ(p->GetPreviousInput(), s->GetPreviousInput());
-                EXPECT_EQ(p->GetLp(), s->GetLp());
-                EXPECT_EQ(p->GetHp(), s->GetHp());
-            }
-            at += frames;
-        }
+                // Through the single step's per-frame pointers, as a block with no input run takes it.
+                std::vector<const double*> pointers;
+                for (int32_t f = 0; f < frames; ++f)
+                    pointers.push_back(x + f * stride);
+                solo[side].StepChunk(pointers.data(), 1, out, 1, frames);
+            },
+            [&]
+            {
+                for (auto [p, s] : {std::pair{&pairL, &solo[0]}, std::pair{&pairR, &solo[1]}})
+                {
+                    EXPECT_EQ(p->GetPreviousInput(), s->GetPreviousInput());
+                    EXPECT_EQ(p->GetLp(), s->GetLp());
+                    EXPECT_EQ(p->GetHp(), s->GetHp());
+                }
+            });
     }
 }
 
