@@ -293,11 +293,7 @@ inline void BiquadCascadeChunkQuad(const double* inL, std::ptrdiff_t inLStride, 
             oR[f * outRStride] = w[1];
         };
         auto onesIn4 = [xL, xR](int32_t f, Q& v01, Q& v23) noexcept
-        {
-            const Q l = Q::Load(xL + f), r = Q::Load(xR + f);
-            v01 = {__builtin_shufflevector(l.v, r.v, 0, 4, 1, 5)};
-            v23 = {__builtin_shufflevector(l.v, r.v, 2, 6, 3, 7)};
-        };
+        { Q::LoadFourFrames(xL + f, xR + f, v01, v23); };
         auto onesOut4 = [oL, oR](int32_t f, Q w01, Q w23) noexcept
         { Q::StoreFourFrames(w01, w23, oL + f, oR + f); };
         H y1 = {0.0, 0.0}, y2 = {0.0, 0.0};
