@@ -68,8 +68,10 @@ inline void BiquadSectionRun(const Input& x, const Output& y, int32_t frames, co
                              V& y1, V& y2) noexcept
 {
     const V b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    // Four frames a pass, so that the histories move on without copies.
+    // Four frames a pass, so that the histories move on without copies; unrolled further, so that
+    // the short runs of a half-rate block (16 frames) are one straight stretch.
     int32_t f = 0;
+#pragma GCC unroll 4
     for (; f + 4 <= frames; f += 4)
     {
         const V v0 = x(f), v1 = x(f + 1), v2 = x(f + 2), v3 = x(f + 3);
