@@ -189,6 +189,11 @@ struct PairLayout
     std::ptrdiff_t outL, outLStride, outR, outRStride;
 };
 
+// Run lengths for kernels that take several frames a pass: every length from 1 to 7 and from 29
+// to 35, so that each count of frames left over by four-frame passes comes after no pass, after
+// one, and after a block's worth.
+inline constexpr int32_t kTailRuns[] = {1, 2, 3, 4, 5, 6, 7, 29, 30, 31, 32, 33, 34, 35};
+
 // A pair kernel over raw buffers against two single runs, laid out as `layout` says. `in` holds
 // the inputs of all runs; for each length in `runs`, in order: before(run) changes what the two
 // sides run with (a coefficient, a reset), pair(xL, xR, outL, outR, frames) runs the pair kernel
