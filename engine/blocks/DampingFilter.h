@@ -238,8 +238,8 @@ private:
             y(f + 3, frame(x3, x2));
             prev = x3;
         }
-        // The last frames % 4, bounded as such so that the compiler sees the run's limit.
-        for (int32_t i = 0; i < (frames & 3); ++i, ++f)
+        // The last frames % 4.
+        for (; f < frames; ++f)
         {
             const V xf = x(f);
             y(f, frame(xf, prev));
