@@ -68,27 +68,37 @@ inline void BiquadSectionRun(const Input& x, const Output& y, int32_t frames, co
                              V& y1, V& y2) noexcept
 {
     const V b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    auto step = [&](V v) noexcept
+    // Four frames a pass, so that the histories move on without copies; unrolled further, so that
+    // the short runs of a half-rate block (16 frames) are one straight stretch.
+    int32_t f = 0;
+#pragma GCC unroll 4
+    for (; f + 4 <= frames; f += 4)
     {
-        const V w = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        const V v0 = x(f), v1 = x(f + 1), v2 = x(f + 2), v3 = x(f + 3);
+        const V w0 = ((((b0 * v0 + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2);
+        const V w1 = ((((b0 * v1 + b1 * v0) + b2 * x1) - a1 * w0) - a2 * y1);
+        const V w2 = ((((b0 * v2 + b1 * v1) + b2 * v0) - a1 * w1) - a2 * w0);
+        const V w3 = ((((b0 * v3 + b1 * v2) + b2 * v1) - a1 * w2) - a2 * w1);
+        x2 = v2;
+        x1 = v3;
+        y2 = w2;
+        y1 = w3;
+        y(f, w0);
+        y(f + 1, w1);
+        y(f + 2, w2);
+        y(f + 3, w3);
+    }
+    // The last frames % 4, bounded as such so that the compiler sees the run's limit.
+    for (int32_t i = 0; i < (frames & 3); ++i, ++f)
+    {
+        const V v = x(f);
+        const V w = (((b0 * v + b1 * x1) + b2 * x2) - a1 * y1) - a2 * y2;
         x2 = x1;
         x1 = v;
         y2 = y1;
         y1 = w;
-        return w;
-    };
-    // Two frames a pass, so that the histories move on without copies.
-    int32_t f = 0;
-    for (; f + 2 <= frames; f += 2)
-    {
-        const V v0 = x(f), v1 = x(f + 1);
-        const V w0 = step(v0);
-        const V w1 = step(v1);
-        y(f, w0);
-        y(f + 1, w1);
+        y(f, w);
     }
-    if (f < frames)
-        y(f, step(x(f)));
 }
 
 // One section over a run of samples (see BiquadCascadeChunk); x(f) gives input f. Stores the
@@ -285,11 +295,7 @@ inline void BiquadCascadeChunkQuad(const double* inL, std::ptrdiff_t inLStride, 
             oR[f * outRStride] = w[1];
         };
         auto onesIn4 = [xL, xR](int32_t f, Q& v01, Q& v23) noexcept
-        {
-            const Q l = Q::Load(xL + f), r = Q::Load(xR + f);
-            v01 = {__builtin_shufflevector(l.v, r.v, 0, 4, 1, 5)};
-            v23 = {__builtin_shufflevector(l.v, r.v, 2, 6, 3, 7)};
-        };
+        { Q::LoadFourFrames(xL + f, xR + f, v01, v23); };
         auto onesOut4 = [oL, oR](int32_t f, Q w01, Q w23) noexcept
         { Q::StoreFourFrames(w01, w23, oL + f, oR + f); };
         H y1 = {0.0, 0.0}, y2 = {0.0, 0.0};
@@ -350,7 +356,7 @@ inline void BiquadCascadeChunkPair(const double* inL, std::ptrdiff_t inLStride, 
     auto stretch = [&](int32_t n, const double* xL, const double* xR, double* oL, double* oR) noexcept
     {
         auto in = [xL, inLStride, xR, inRStride](int32_t f)
-        { return DoublePair::Of(xL[f * inLStride], xR[f * inRStride]); };
+        { return DoublePair::LoadLanes(xL + f * inLStride, xR + f * inRStride); };
         auto out = [oL, outLStride, oR, outRStride](int32_t f, DoublePair w)
         { w.StoreLanes(oL + f * outLStride, oR + f * outRStride); };
         auto fromRun = [&run](int32_t f) { return run[f]; };

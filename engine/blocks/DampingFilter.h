@@ -83,45 +83,22 @@ public:
         }
         using P = DoublePair;
         auto coef = [&left, &right](int32_t k) { return P::Of(left.m_dCoef[k], right.m_dCoef[k]); };
-        const P c0 = coef(C0), c1 = coef(C1), lpIn = coef(LpIn), lpFb = coef(LpFb);
-        const P lpOut = coef(LpOut), hpIn = coef(HpIn), hpFb = coef(HpFb), dir = coef(Dir);
         P prev = P::Of(left.m_dPrevInput, right.m_dPrevInput);
         P lp = P::Of(left.m_dLp, right.m_dLp);
         P hp = P::Of(left.m_dHp, right.m_dHp);
-        // One frame of both filters; returns the pair of outputs.
-        auto frame = [&](P x, P previous) noexcept
-        {
-            const P a = c0 * x + c1 * previous;
-            lp = lpIn * a + lpFb * lp;
-            hp = hpIn * a + hpFb * hp;
-            return (hp + lpOut * lp) + dir * a;
-        };
         auto store = [outL, outLStride, outR, outRStride](int32_t f, P y) noexcept
         { y.StoreLanes(outL + f * outLStride, outR + f * outRStride); };
-        // Two frames a pass, so the second takes the first's input as its previous one without a
-        // copy; the two inputs of a frame load at once where they sit side by side.
+        // The two inputs of a frame load at once where they sit side by side.
         auto run = [&](const auto& input) noexcept
         {
-            int32_t f = 0;
-            for (; f + 2 <= frames; f += 2)
-            {
-                const P x0 = input(f), x1 = input(f + 1);
-                store(f, frame(x0, prev));
-                store(f + 1, frame(x1, x0));
-                prev = x1;
-            }
-            if (f < frames)
-            {
-                const P x = input(f);
-                store(f, frame(x, prev));
-                prev = x;
-            }
+            Run(input, store, frames, coef(C0), coef(C1), coef(LpIn), coef(LpFb), coef(LpOut), coef(HpIn),
+                coef(HpFb), coef(Dir), prev, lp, hp);
         };
         if (inR == inL + 1 && inRStride == inLStride)
             run([inL, inLStride](int32_t f) noexcept { return P::Load(inL + f * inLStride); });
         else
             run([inL, inLStride, inR, inRStride](int32_t f) noexcept
-                { return P::Of(inL[f * inLStride], inR[f * inRStride]); });
+                { return P::LoadLanes(inL + f * inLStride, inR + f * inRStride); });
         left.m_dPrevInput = prev.Lane0();
         right.m_dPrevInput = prev.Lane1();
         left.m_dLp = lp.Lane0();
@@ -242,14 +219,31 @@ private:
                     V& lpState, V& hpState) noexcept
     {
         V prev = prevState, lp = lpState, hp = hpState;
-        for (int32_t f = 0; f < frames; ++f)
+        auto frame = [&](V xf, V previous) noexcept
         {
-            const V xf = x(f);
-            const V a = c0 * xf + c1 * prev;
-            prev = xf;
+            const V a = c0 * xf + c1 * previous;
             lp = lpIn * a + lpFb * lp;
             hp = hpIn * a + hpFb * hp;
-            y(f, (hp + lpOut * lp) + dir * a);
+            return (hp + lpOut * lp) + dir * a;
+        };
+        // Four frames a pass, so that each frame takes the one before's input as its previous
+        // one without a copy.
+        int32_t f = 0;
+        for (; f + 4 <= frames; f += 4)
+        {
+            const V x0 = x(f), x1 = x(f + 1), x2 = x(f + 2), x3 = x(f + 3);
+            y(f, frame(x0, prev));
+            y(f + 1, frame(x1, x0));
+            y(f + 2, frame(x2, x1));
+            y(f + 3, frame(x3, x2));
+            prev = x3;
+        }
+        // The last frames % 4.
+        for (; f < frames; ++f)
+        {
+            const V xf = x(f);
+            y(f, frame(xf, prev));
+            prev = xf;
         }
         prevState = prev;
         lpState = lp;

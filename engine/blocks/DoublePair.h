@@ -34,6 +34,11 @@ struct DoublePair
     {
         return {_mm_loadh_pd(_mm_load_sd(p), p + stride)};
     }
+    // *lane0p and *lane1p.
+    static DoublePair LoadLanes(const double* lane0p, const double* lane1p) noexcept
+    {
+        return {_mm_loadh_pd(_mm_load_sd(lane0p), lane1p)};
+    }
     void Store(double* p) const noexcept { _mm_storeu_pd(p, v); }
     void Store(double* p, std::ptrdiff_t stride) const noexcept
     {
@@ -65,6 +70,10 @@ struct DoublePair
     static DoublePair Load(const double* p) noexcept { return {p[0], p[1]}; }
     static DoublePair LoadAligned(const double* p) noexcept { return {p[0], p[1]}; }
     static DoublePair Load(const double* p, std::ptrdiff_t stride) noexcept { return {p[0], p[stride]}; }
+    static DoublePair LoadLanes(const double* lane0p, const double* lane1p) noexcept
+    {
+        return {*lane0p, *lane1p};
+    }
     void Store(double* p) const noexcept
     {
         p[0] = a;

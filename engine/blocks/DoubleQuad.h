@@ -51,6 +51,18 @@ struct DoubleQuad
     {
         return Of(left[0], right[0], left[leftStride], right[rightStride]);
     }
+    // Four frames of two one-sample runs, left[0 .. 3] and right[0 .. 3], as two TwoFrames quads
+    // (frames 0, 1 and 2, 3). Through [left 0, right 0, left 2, right 2] and [left 1, right 1,
+    // left 3, right 3], which are one shuffle within each half apart from both runs.
+    static void LoadFourFrames(const double* left, const double* right, DoubleQuad& f01,
+                               DoubleQuad& f23) noexcept
+    {
+        const DoubleQuad l = Load(left), r = Load(right);
+        const Lanes even = __builtin_shufflevector(l.v, r.v, 0, 4, 2, 6);
+        const Lanes odd = __builtin_shufflevector(l.v, r.v, 1, 5, 3, 7);
+        f01 = {__builtin_shufflevector(even, odd, 0, 1, 4, 5)};
+        f23 = {__builtin_shufflevector(even, odd, 2, 3, 6, 7)};
+    }
     // Four frames held as two TwoFrames quads (frames 0, 1 and 2, 3) back to the two channels.
     static void StoreFourFrames(DoubleQuad f01, DoubleQuad f23, double* left, std::ptrdiff_t leftStride,
                                 double* right, std::ptrdiff_t rightStride) noexcept

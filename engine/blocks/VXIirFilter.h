@@ -101,8 +101,7 @@ public:
         if (!left.m_pGliders || !right.m_pGliders || left.GetNumInputs() != 1 || right.GetNumInputs() != 1 ||
             left.m_nBiquads != right.m_nBiquads || l.base == nullptr || r.base == nullptr)
         {
-            left.StepChunk(frames);
-            right.StepChunk(frames);
+            StepChunkEach(left, right, frames);
             return;
         }
         vx::dsp::BiquadCascadeChunkPair<Lanes>(l.base, l.stride, r.base, r.stride, left.GetOutputData(), 1,
@@ -124,6 +123,14 @@ public:
     const double* GetStates() const noexcept { return m_pStates.get(); }
 
 private:
+    // The two one after the other, out of line: kept out of the pair step, whose kernel copies
+    // inline everything they call, so that the rare case does not weigh on the common one.
+    [[gnu::noinline]] static void StepChunkEach(VXIirFilter_1in_1out& left, VXIirFilter_1in_1out& right,
+                                                int frames) noexcept
+    {
+        left.StepChunk(frames);
+        right.StepChunk(frames);
+    }
     bool FlushEnabled() const noexcept { return m_pFlushStates != nullptr && m_pFlushStates[0] != 0.0; }
     void ClearStates() noexcept;
 

@@ -143,6 +143,28 @@ RunFourLanes(const double* inL, std::ptrdiff_t inLStride, const double* inR, std
                                        frames, sL, sR, biquads, coefL, coefR);
 }
 
+// The two single chunk runs, left then right; and the same built for AVX2.
+void RunSingles(const double* inL, std::ptrdiff_t inLStride, const double* inR, std::ptrdiff_t inRStride,
+                double* outL, std::ptrdiff_t outLStride, double* outR, std::ptrdiff_t outRStride,
+                int32_t frames, double* sL, double* sR, int32_t biquads, const CoefAt& coefL,
+                const CoefAt& coefR)
+{
+    vx::dsp::BiquadCascadeChunk([inL, inLStride](int32_t f) { return inL[f * inLStride]; }, outL,
+                                static_cast<int32_t>(outLStride), frames, sL, biquads, coefL);
+    vx::dsp::BiquadCascadeChunk([inR, inRStride](int32_t f) { return inR[f * inRStride]; }, outR,
+                                static_cast<int32_t>(outRStride), frames, sR, biquads, coefR);
+}
+
+__attribute__((target("avx2"), flatten)) void
+RunSinglesAvx2(const double* inL, std::ptrdiff_t inLStride, const double* inR, std::ptrdiff_t inRStride,
+               double* outL, std::ptrdiff_t outLStride, double* outR, std::ptrdiff_t outRStride,
+               int32_t frames, double* sL, double* sR, int32_t biquads, const CoefAt& coefL,
+               const CoefAt& coefR)
+{
+    RunSingles(inL, inLStride, inR, inRStride, outL, outLStride, outR, outRStride, frames, sL, sR, biquads,
+               coefL, coefR);
+}
+
 constexpr blocktest::PairLayout kLayouts[] = {
     {"strided", 0, 3, 1 + 3 * 120, 2, 0, 2, 1, 2},
     {"one-sample runs", 0, 1, 120, 1, 0, 1, 120, 1},
@@ -161,49 +183,44 @@ void ExpectPairGivesTheTwoSingleRuns(PairRun runPair)
             SCOPED_TRACE(testing::Message() << layout.name << ", " << biquads << " sections");
             std::mt19937 random(zvb::test::TestSeed(20261219u));
             std::uniform_real_distribution<double> value(-0.9, 0.9);
-            Coefficients coefL(6 * static_cast<std::size_t>(biquads)), coefR(coefL.size());
-            for (double& c : coefL)
-                c = value(random);
-            for (double& c : coefR)
-                c = value(random);
+            Coefficients coef[2] = {Coefficients(6 * static_cast<std::size_t>(biquads)),
+                                    Coefficients(6 * static_cast<std::size_t>(biquads))};
+            for (Coefficients& c : coef)
+                for (double& x : c)
+                    x = value(random);
             const auto size = static_cast<std::size_t>(2 * biquads + 2);
-            std::vector<double> pairL(size), pairR(size), soloL(size), soloR(size);
+            std::vector<double> pairL(size), pairR(size),
+                solo[2] = {std::vector<double>(size), std::vector<double>(size)};
             std::vector<double> in(6 * 120);
             for (double& x : in)
                 x = value(random);
-            std::vector<double> pairOut(4 * 120), soloOutL(120), soloOutR(120);
-            int32_t start = 0, run = 0;
-            for (int32_t frames : {5, 45, 0, 32, 33, 2})
-            {
-                const auto k = static_cast<std::size_t>(run) % coefL.size();
-                coefL[k] = value(random);
-                coefR[coefR.size() - 1 - k] = value(random);
-                if (run++ == 3)
-                    for (std::vector<double>* s : {&pairL, &pairR, &soloL, &soloR})
-                        std::fill(s->begin(), s->end(), 0.0);
-                const double* xL = &in[layout.inL + start * layout.inLStride];
-                const double* xR = &in[layout.inR + start * layout.inRStride];
-                runPair(xL, layout.inLStride, xR, layout.inRStride,
-                        &pairOut[layout.outL + start * layout.outLStride], layout.outLStride,
-                        &pairOut[layout.outR + start * layout.outRStride], layout.outRStride, frames,
-                        pairL.data(), pairR.data(), biquads, CoefAt{&coefL}, CoefAt{&coefR});
-                vx::dsp::BiquadCascadeChunk([xL, &layout](int32_t f) { return xL[f * layout.inLStride]; },
-                                            soloOutL.data(), 1, frames, soloL.data(), biquads,
-                                            CoefAt{&coefL});
-                vx::dsp::BiquadCascadeChunk([xR, &layout](int32_t f) { return xR[f * layout.inRStride]; },
-                                            soloOutR.data(), 1, frames, soloR.data(), biquads,
-                                            CoefAt{&coefR});
-                for (int32_t f = 0; f < frames; ++f)
+            blocktest::ExpectPairRunsMatchSingleRuns(
+                layout, in, {5, 45, 0, 32, 33, 2},
+                [&](int32_t run)
                 {
-                    ASSERT_EQ(pairOut[layout.outL + (start + f) * layout.outLStride], soloOutL[f])
-                        << "left frame " << start + f;
-                    ASSERT_EQ(pairOut[layout.outR + (start + f) * layout.outRStride], soloOutR[f])
-                        << "right frame " << start + f;
-                }
-                EXPECT_EQ(pairL, soloL);
-                EXPECT_EQ(pairR, soloR);
-                start += frames;
-            }
+                    const auto k = static_cast<std::size_t>(run) % coef[0].size();
+                    coef[0][k] = value(random);
+                    coef[1][coef[1].size() - 1 - k] = value(random);
+                    if (run == 3)
+                        for (std::vector<double>* s : {&pairL, &pairR, &solo[0], &solo[1]})
+                            std::fill(s->begin(), s->end(), 0.0);
+                },
+                [&](const double* xL, const double* xR, double* outL, double* outR, int32_t frames)
+                {
+                    runPair(xL, layout.inLStride, xR, layout.inRStride, outL, layout.outLStride, outR,
+                            layout.outRStride, frames, pairL.data(), pairR.data(), biquads, CoefAt{&coef[0]},
+                            CoefAt{&coef[1]});
+                },
+                [&](int side, const double* x, std::ptrdiff_t stride, double* out, int32_t frames)
+                {
+                    vx::dsp::BiquadCascadeChunk([x, stride](int32_t f) { return x[f * stride]; }, out, 1,
+                                                frames, solo[side].data(), biquads, CoefAt{&coef[side]});
+                },
+                [&]
+                {
+                    EXPECT_EQ(pairL, solo[0]);
+                    EXPECT_EQ(pairR, solo[1]);
+                });
         }
 }
 
@@ -219,4 +236,63 @@ TEST(BiquadCascade, FourLanePairGivesTheTwoSingleRunsBitForBit)
     if (!__builtin_cpu_supports("avx2"))
         GTEST_SKIP() << "no AVX2 on this processor";
     ExpectPairGivesTheTwoSingleRuns(RunFourLanes);
+}
+
+// Every chunk kernel against BiquadCascadeStep frame by frame, on two sections (the first fed
+// from the input, the second from the first's output), over runs of every length that leaves
+// frames over from the four-frame passes, the state carried from run to run.
+TEST(BiquadCascade, ChunkKernelsGiveTheFrameStepsForEveryRunLength)
+{
+    constexpr int32_t kBiquads = 2;
+    std::mt19937 random(zvb::test::TestSeed(20261220u));
+    std::uniform_real_distribution<double> value(-0.5, 0.5); // stable sections: |a2| < 1, |a1| < 1 + a2
+    Coefficients coef[2];
+    std::vector<double> in[2], expected[2], reference[2];
+    for (int side = 0; side < 2; ++side)
+    {
+        coef[side].resize(6 * kBiquads);
+        for (double& c : coef[side])
+            c = value(random);
+        reference[side].assign(2 * kBiquads + 2, 0.0);
+        for (int32_t frames : blocktest::kTailRuns)
+            for (int32_t f = 0; f < frames; ++f)
+            {
+                in[side].push_back(value(random));
+                expected[side].push_back(vx::dsp::BiquadCascadeStep(in[side].back(), reference[side].data(),
+                                                                    kBiquads, CoefAt{&coef[side]}));
+            }
+    }
+    const struct
+    {
+        const char* name;
+        bool avx2;
+        PairRun run;
+    } kernels[] = {{"single chunk runs", false, RunSingles},
+                   {"single chunk runs built for AVX2", true, RunSinglesAvx2},
+                   {"two-lane pair run", false, RunTwoLanes},
+                   {"four-lane pair run", true, RunFourLanes}};
+    for (const auto& kernel : kernels)
+    {
+        if (kernel.avx2 && !__builtin_cpu_supports("avx2"))
+            continue;
+        SCOPED_TRACE(kernel.name);
+        std::vector<double> state[2], out[2];
+        for (int side = 0; side < 2; ++side)
+        {
+            state[side].assign(2 * kBiquads + 2, 0.0);
+            out[side].resize(in[side].size());
+        }
+        std::size_t at = 0;
+        for (int32_t frames : blocktest::kTailRuns)
+        {
+            kernel.run(&in[0][at], 1, &in[1][at], 1, &out[0][at], 1, &out[1][at], 1, frames, state[0].data(),
+                       state[1].data(), kBiquads, CoefAt{&coef[0]}, CoefAt{&coef[1]});
+            at += static_cast<std::size_t>(frames);
+        }
+        for (int side = 0; side < 2; ++side)
+        {
+            EXPECT_EQ(out[side], expected[side]) << "side " << side;
+            EXPECT_EQ(state[side], reference[side]) << "side " << side;
+        }
+    }
 }

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -186,6 +188,64 @@ struct PairLayout
     std::ptrdiff_t inL, inLStride, inR, inRStride;
     std::ptrdiff_t outL, outLStride, outR, outRStride;
 };
+
+// Run lengths for kernels that take several frames a pass: every length from 1 to 7 and from 29
+// to 35, so that each count of frames left over by four-frame passes comes after no pass, after
+// one, and after a block's worth.
+inline constexpr int32_t kTailRuns[] = {1, 2, 3, 4, 5, 6, 7, 29, 30, 31, 32, 33, 34, 35};
+
+// A pair kernel over raw buffers against two single runs, laid out as `layout` says. `in` holds
+// the inputs of all runs; for each length in `runs`, in order: before(run) changes what the two
+// sides run with (a coefficient, a reset), pair(xL, xR, outL, outR, frames) runs the pair kernel
+// from the inputs at xL, xR (the layout's strides) to the outputs at outL, outR, and
+// single(side, x, stride, out, frames) runs side 0 (left) or 1 (right) alone from x into the
+// one-sample run at out. Every output frame must agree to the bit; sameState() then compares the
+// two sides' states.
+template <class Before, class Pair, class Single, class SameState>
+void ExpectPairRunsMatchSingleRuns(const PairLayout& layout, const std::vector<double>& in,
+                                   std::initializer_list<int32_t> runs, const Before& before,
+                                   const Pair& pair, const Single& single, const SameState& sameState)
+{
+    std::ptrdiff_t total = 0, longest = 0;
+    for (int32_t frames : runs)
+    {
+        total += frames;
+        longest = std::max<std::ptrdiff_t>(longest, frames);
+    }
+    const std::ptrdiff_t outSize =
+        std::max(layout.outL + total * layout.outLStride, layout.outR + total * layout.outRStride);
+    ASSERT_LE(
+        std::max(layout.inL + (total - 1) * layout.inLStride, layout.inR + (total - 1) * layout.inRStride),
+        static_cast<std::ptrdiff_t>(in.size()) - 1);
+    std::vector<double> pairOut(static_cast<std::size_t>(outSize));
+    std::vector<double> singleOut[2] = {std::vector<double>(static_cast<std::size_t>(longest)),
+                                        std::vector<double>(static_cast<std::size_t>(longest))};
+    const std::ptrdiff_t inAt[2] = {layout.inL, layout.inR},
+                         inStride[2] = {layout.inLStride, layout.inRStride};
+    const std::ptrdiff_t outAt[2] = {layout.outL, layout.outR};
+    const std::ptrdiff_t outStride[2] = {layout.outLStride, layout.outRStride};
+    std::ptrdiff_t start = 0;
+    int32_t run = 0;
+    for (int32_t frames : runs)
+    {
+        before(run++);
+        pair(&in[static_cast<std::size_t>(inAt[0] + start * inStride[0])],
+             &in[static_cast<std::size_t>(inAt[1] + start * inStride[1])],
+             &pairOut[static_cast<std::size_t>(outAt[0] + start * outStride[0])],
+             &pairOut[static_cast<std::size_t>(outAt[1] + start * outStride[1])], frames);
+        for (int side = 0; side < 2; ++side)
+        {
+            single(side, &in[static_cast<std::size_t>(inAt[side] + start * inStride[side])], inStride[side],
+                   singleOut[side].data(), frames);
+            for (int32_t f = 0; f < frames; ++f)
+                ASSERT_EQ(pairOut[static_cast<std::size_t>(outAt[side] + (start + f) * outStride[side])],
+                          singleOut[side][static_cast<std::size_t>(f)])
+                    << (side == 0 ? "left" : "right") << " frame " << start + f;
+        }
+        sameState();
+        start += frames;
+    }
+}
 
 // Two left/right pairs set up alike (pair[0] with single[0], pair[1] with single[1]) run chunk by
 // chunk on the sources' signals: the pair through T::StepChunkPair, the singles through one chunk
