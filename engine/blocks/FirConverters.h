@@ -590,11 +590,23 @@ private:
                                         WeightedPass{m_pPhaseTaps[0], out});
             return;
         }
-        // The inputs (on the phase-0 frames) go into the history in straight runs; the phase
-        // follows by arithmetic. A phase's windows are on consecutive inputs, one frame apart from
-        // the newest on (older ones read from the mirror where the ring wrapped), and go to every
-        // R-th output frame.
-        const int32_t rate = m_nRate;
+        // Rate 2 (the graphs' rate), a constant of the code: its divisions become shifts.
+        if (m_nRate == 2)
+            RunPhases<Lanes, 2>(frames, out, in);
+        else
+            RunPhases<Lanes, 0>(frames, out, in);
+    }
+    // The inputs (on the phase-0 frames) go into the history in straight runs; the phase follows
+    // by arithmetic. A phase's windows are on consecutive inputs, one frame apart from the newest
+    // on (older ones read from the mirror where the ring wrapped), and go to every R-th output
+    // frame. FixedRate: the rate, or 0 to read it.
+    template <int Lanes, int FixedRate>
+    [[gnu::always_inline]] void RunPhases(int32_t frames, double* out, const PairInput& in) noexcept
+    {
+        const int32_t m = m_nTapsPerPhase;
+        const int32_t ring = m_nRing;
+        double* history = m_pHistory.get();
+        const int32_t rate = FixedRate != 0 ? FixedRate : m_nRate;
         const int32_t phase = m_nPhase;
         const int32_t start = m_nPos;
         const int32_t firstInput = phase == 0 ? 0 : rate - phase;
@@ -612,11 +624,7 @@ private:
             const int32_t taken = firstInput <= lastFrame ? (lastFrame - firstInput) / rate + 1 : 0;
             const int32_t newest = start - taken >= 0 ? start - taken : start - taken + ring;
             const WindowTaps taps{m_pPhaseTaps.get() + p * m, m_pPairPhaseTaps.get() + 2 * p * m, nullptr};
-            // At rate 2 the outputs' spacing is a constant of the kernel.
-            if (rate == 2)
-                SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -4);
-            else
-                SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -2 * rate);
+            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -2 * rate);
         }
     }
 
