@@ -335,15 +335,36 @@ inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_
 // The outputs of a converter with one tap h and rate 1, frames 0 .. frames-1 of in: each frame's
 // inputs weighted, summed from 0.0 as every window is, at out[2f], out[2f + 1]. One tap reads no
 // input but the one of its own frame, so such a converter's history is never read after it is
-// written (a new length makes a new history): it is not written here.
+// written (a new length makes a new history): it is not written here. Lanes = 4 (code built for
+// AVX2): two frames a quad where the inputs lie side by side or in runs of one channel each.
+template <int Lanes = 2>
 inline void WeightedPass(const PairInput& in, int32_t frames, double h, double* out) noexcept
 {
+    int32_t first = 0;
+    if constexpr (Lanes == 4)
+    {
+        const DoubleQuad zero = DoubleQuad::Same(0.0), weight = DoubleQuad::Same(h);
+        if (in.IsInterleaved())
+            for (; first + 2 <= frames; first += 2)
+                (zero + weight * DoubleQuad::Load(in.base[0] + 2 * first)).Store(out + 2 * first);
+        else if (in.IsRun() && in.stride[0] == 1 && in.stride[1] == 1)
+            // Two one-channel sources: four frames of each channel make two quads of two frames.
+            for (; first + 4 <= frames; first += 4)
+            {
+                const DoubleQuad l = DoubleQuad::Load(in.base[0] + first),
+                                 r = DoubleQuad::Load(in.base[1] + first);
+                (zero + weight * DoubleQuad{__builtin_shufflevector(l.v, r.v, 0, 4, 1, 5)})
+                    .Store(out + 2 * first);
+                (zero + weight * DoubleQuad{__builtin_shufflevector(l.v, r.v, 2, 6, 3, 7)})
+                    .Store(out + 2 * first + 4);
+            }
+    }
     in.Visit(
         [&](auto frame)
         {
             const DoublePair zero = DoublePair::Same(0.0), weight = DoublePair::Same(h);
-#pragma GCC unroll 2
-            for (int32_t f = 0; f < frames; ++f)
+#pragma GCC unroll 4
+            for (int32_t f = first; f < frames; ++f)
                 (zero + weight * frame(f)).Store(out + 2 * f);
         });
 }
@@ -434,9 +455,10 @@ public:
     // of frame f go straight to out[2f], out[2f + 1]. The position moves on as frame by frame; the
     // history, which one tap never reads, is left as it is (WeightedPass).
     bool PassesEveryFrame() const noexcept { return m_nTaps == 1 && m_nRate == 1; }
-    void RunPassChunk(const PairInput& in, int32_t frames, double* out) noexcept
+    // Lanes: as for RunPairChunk.
+    template <int Lanes = 2> void RunPassChunk(const PairInput& in, int32_t frames, double* out) noexcept
     {
-        RunPassChunkWith(frames, out, in);
+        RunPassChunkWith<Lanes>(frames, out, in);
     }
     // Compute(0) and Compute(1) of a two-channel decimator in "Normal" mode, in one pass.
     void Advance() noexcept
@@ -447,11 +469,11 @@ public:
     }
 
 private:
-    void RunPassChunkWith(int32_t frames, double* out, const PairInput& in) noexcept
+    template <int Lanes> void RunPassChunkWith(int32_t frames, double* out, const PairInput& in) noexcept
     {
         if (frames <= 0)
             return;
-        WeightedPass(in, frames, m_pCoef[0], out);
+        WeightedPass<Lanes>(in, frames, m_pCoef[0], out);
         m_nPos = RingBack(m_nPos, frames, m_nRing);
     }
     // The chunk's frames go into the history in straight runs; the phase follows by arithmetic.
@@ -586,7 +608,7 @@ private:
             // on as frame by frame, the history (never read) is left as it is.
             if (frames > 0)
             {
-                WeightedPass(in, frames, m_pPhaseTaps[0], out);
+                WeightedPass<Lanes>(in, frames, m_pPhaseTaps[0], out);
                 m_nPos = RingBack(m_nPos, frames, m_nRing);
             }
             return;
