@@ -460,7 +460,7 @@ public:
     {
         RunPassChunkWith<Lanes>(frames, out, in);
     }
-    // Compute(0) and Compute(1) of a two-channel decimator in "Normal" mode, in one pass.
+    // The frame's end: the phase moves on (back to 0 after R - 1), the write position one frame.
     void Advance() noexcept
     {
         if (++m_nPhase >= m_nRate)
