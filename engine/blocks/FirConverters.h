@@ -305,12 +305,10 @@ struct PairInput
 };
 
 // Inputs k = 0 .. count-1 (count >= 1), the frames first + step k of in, into a two-channel
-// mirrored ring at positions pos, pos - 1, ... (wrapping), in straight runs, each(k, x) called on
-// each input once it is stored; returns the position of the last. Two inputs a loop pass, so the
-// loop's own steps count for half as much.
-template <class Each>
+// mirrored ring at positions pos, pos - 1, ... (wrapping), in straight runs; returns the position
+// of the last. Two inputs a loop pass, so the loop's own steps count for half as much.
 inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
-                              int32_t step, const PairInput& in, Each each) noexcept
+                              int32_t step, const PairInput& in) noexcept
 {
     return in.Visit(
         [&](auto frame)
@@ -326,7 +324,6 @@ inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_
                     const DoublePair x = frame(first + step * k);
                     x.Store(at);
                     x.Store(at + 2 * ring);
-                    each(k, x);
                 }
                 pos -= run;
                 if (k == count)
@@ -335,23 +332,48 @@ inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_
             }
         });
 }
-inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
-                              int32_t step, const PairInput& in) noexcept
+// The outputs of a converter with one tap h and rate 1, frames 0 .. frames-1 of in: each frame's
+// inputs weighted, summed from 0.0 as every window is, at out[2f], out[2f + 1]. One tap reads no
+// input but the one of its own frame, so such a converter's history is never read after it is
+// written (a new length makes a new history): it is not written here. Lanes = 4 (code built for
+// AVX2): two frames a quad where the inputs lie side by side or in runs of one channel each.
+template <int Lanes = 2>
+inline void WeightedPass(const PairInput& in, int32_t frames, double h, double* out) noexcept
 {
-    return PutMirroredRun(history, ring, pos, count, first, step, in, [](int32_t, DoublePair) {});
+    int32_t first = 0;
+    if constexpr (Lanes == 4)
+    {
+        const DoubleQuad zero = DoubleQuad::Same(0.0), weight = DoubleQuad::Same(h);
+        if (in.IsInterleaved())
+            for (; first + 2 <= frames; first += 2)
+                (zero + weight * DoubleQuad::Load(in.base[0] + 2 * first)).Store(out + 2 * first);
+        else if (in.IsRun() && in.stride[0] == 1 && in.stride[1] == 1)
+            // Two one-channel sources: four frames of each channel make two quads of two frames.
+            for (; first + 4 <= frames; first += 4)
+            {
+                const DoubleQuad l = DoubleQuad::Load(in.base[0] + first),
+                                 r = DoubleQuad::Load(in.base[1] + first);
+                (zero + weight * DoubleQuad{__builtin_shufflevector(l.v, r.v, 0, 4, 1, 5)})
+                    .Store(out + 2 * first);
+                (zero + weight * DoubleQuad{__builtin_shufflevector(l.v, r.v, 2, 6, 3, 7)})
+                    .Store(out + 2 * first + 4);
+            }
+    }
+    in.Visit(
+        [&](auto frame)
+        {
+            const DoublePair zero = DoublePair::Same(0.0), weight = DoublePair::Same(h);
+#pragma GCC unroll 4
+            for (int32_t f = first; f < frames; ++f)
+                (zero + weight * frame(f)).Store(out + 2 * f);
+        });
 }
 
-// The outputs of a converter with one tap h and rate 1: frame f's inputs weighted, summed from 0.0
-// as every window is, at out[2f], out[2f + 1].
-struct WeightedPass
+// Position pos moved back by frames <= ring, wrapping in a ring of that many frames.
+inline int32_t RingBack(int32_t pos, int32_t frames, int32_t ring) noexcept
 {
-    double h;
-    double* out;
-    void operator()(int32_t f, DoublePair x) const noexcept
-    {
-        (DoublePair::Same(0.0) + DoublePair::Same(h) * x).Store(out + 2 * f);
-    }
-};
+    return pos - frames >= 0 ? pos - frames : pos - frames + ring;
+}
 
 class FirDecimator
 {
@@ -430,13 +452,15 @@ public:
     // Frames from the next one written to the next due frame (0: the next one is due).
     int32_t FramesToNextOutput() const noexcept { return m_nPhase <= 0 ? -m_nPhase : m_nRate - m_nPhase; }
     // RunPairChunk of a decimator with one tap and rate 1, whose every frame is due: the outputs
-    // of frame f go straight to out[2f], out[2f + 1].
+    // of frame f go straight to out[2f], out[2f + 1]. The position moves on as frame by frame; the
+    // history, which one tap never reads, is left as it is (WeightedPass).
     bool PassesEveryFrame() const noexcept { return m_nTaps == 1 && m_nRate == 1; }
-    void RunPassChunk(const PairInput& in, int32_t frames, double* out) noexcept
+    // Lanes: as for RunPairChunk.
+    template <int Lanes = 2> void RunPassChunk(const PairInput& in, int32_t frames, double* out) noexcept
     {
-        RunPassChunkWith(frames, out, in);
+        RunPassChunkWith<Lanes>(frames, out, in);
     }
-    // Compute(0) and Compute(1) of a two-channel decimator in "Normal" mode, in one pass.
+    // The frame's end: the phase moves on (back to 0 after R - 1), the write position one frame.
     void Advance() noexcept
     {
         if (++m_nPhase >= m_nRate)
@@ -445,13 +469,12 @@ public:
     }
 
 private:
-    void RunPassChunkWith(int32_t frames, double* out, const PairInput& in) noexcept
+    template <int Lanes> void RunPassChunkWith(int32_t frames, double* out, const PairInput& in) noexcept
     {
         if (frames <= 0)
             return;
-        const int32_t last = PutMirroredRun(m_pHistory.get(), m_nRing, m_nPos, frames, 0, 1, in,
-                                            WeightedPass{m_pCoef[0], out});
-        m_nPos = last > 0 ? last - 1 : m_nRing - 1;
+        WeightedPass<Lanes>(in, frames, m_pCoef[0], out);
+        m_nPos = RingBack(m_nPos, frames, m_nRing);
     }
     // The chunk's frames go into the history in straight runs; the phase follows by arithmetic.
     // The due frames' windows start R frames apart, the newest at the last due frame's position;
@@ -579,22 +602,34 @@ public:
 private:
     template <int Lanes> void RunPairChunkWith(int32_t frames, double* out, const PairInput& in) noexcept
     {
+        if (m_nTapsPerPhase == 1 && m_nRate == 1)
+        {
+            // One tap, every frame an input: the output is the input weighted; the position moves
+            // on as frame by frame, the history (never read) is left as it is.
+            if (frames > 0)
+            {
+                WeightedPass<Lanes>(in, frames, m_pPhaseTaps[0], out);
+                m_nPos = RingBack(m_nPos, frames, m_nRing);
+            }
+            return;
+        }
+        // Rate 2 (the graphs' rate), a constant of the code: its divisions become shifts.
+        if (m_nRate == 2)
+            RunPhases<Lanes, 2>(frames, out, in);
+        else
+            RunPhases<Lanes, 0>(frames, out, in);
+    }
+    // The inputs (on the phase-0 frames) go into the history in straight runs; the phase follows
+    // by arithmetic. A phase's windows are on consecutive inputs, one frame apart from the newest
+    // on (older ones read from the mirror where the ring wrapped), and go to every R-th output
+    // frame. FixedRate: the rate, or 0 to read it.
+    template <int Lanes, int FixedRate>
+    [[gnu::always_inline]] void RunPhases(int32_t frames, double* out, const PairInput& in) noexcept
+    {
         const int32_t m = m_nTapsPerPhase;
         const int32_t ring = m_nRing;
         double* history = m_pHistory.get();
-        if (m == 1 && m_nRate == 1)
-        {
-            // One tap, every frame an input: the output is the input weighted.
-            if (frames > 0)
-                m_nPos = PutMirroredRun(history, ring, m_nPos > 0 ? m_nPos - 1 : ring - 1, frames, 0, 1, in,
-                                        WeightedPass{m_pPhaseTaps[0], out});
-            return;
-        }
-        // The inputs (on the phase-0 frames) go into the history in straight runs; the phase
-        // follows by arithmetic. A phase's windows are on consecutive inputs, one frame apart from
-        // the newest on (older ones read from the mirror where the ring wrapped), and go to every
-        // R-th output frame.
-        const int32_t rate = m_nRate;
+        const int32_t rate = FixedRate != 0 ? FixedRate : m_nRate;
         const int32_t phase = m_nPhase;
         const int32_t start = m_nPos;
         const int32_t firstInput = phase == 0 ? 0 : rate - phase;
@@ -612,11 +647,7 @@ private:
             const int32_t taken = firstInput <= lastFrame ? (lastFrame - firstInput) / rate + 1 : 0;
             const int32_t newest = start - taken >= 0 ? start - taken : start - taken + ring;
             const WindowTaps taps{m_pPhaseTaps.get() + p * m, m_pPairPhaseTaps.get() + 2 * p * m, nullptr};
-            // At rate 2 the outputs' spacing is a constant of the kernel.
-            if (rate == 2)
-                SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -4);
-            else
-                SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -2 * rate);
+            SpacedWindows<Lanes, 1>(taps, history + 2 * newest, count, m, out + 2 * lastFrame, -2 * rate);
         }
     }
 

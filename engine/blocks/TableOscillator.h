@@ -251,6 +251,19 @@ private:
         }
     }
 
+    // Whether every frame of run reads the same two table points for each output, those from
+    // first[i] (output i) on. A slow modulator mostly stays between the same two points over a
+    // run: each phase only grows (or wraps, which would take it through the whole table, more than
+    // the run can travel), so equal first and last indices mean every frame reads the same two.
+    bool ReadsOnePointPair(const PhaseRun& run, int32_t frames, int32_t first[2]) const noexcept
+    {
+        const double* final = run.phase + 2 * (frames - 1);
+        first[0] = static_cast<int32_t>(run.phase[0]); // phases >= 0: floor
+        first[1] = static_cast<int32_t>(run.phase[1]);
+        return first[0] == static_cast<int32_t>(final[0]) && first[1] == static_cast<int32_t>(final[1]) &&
+               static_cast<double>(frames) * m_dIncrement < static_cast<double>(m_nLength) - 2.0;
+    }
+
     // out[2f + i] := Lookup at run's phase of frame f, output i, x amplitude[i] + offset[i].
     void LookupTwo(const PhaseRun& run, double* out, int32_t frames) const noexcept
     {
@@ -264,17 +277,12 @@ private:
             const __m128d w = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, frac), at), _mm_mul_pd(frac, next));
             return _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(w, half), half), amplitude), offset);
         };
-        // A slow modulator mostly stays between the same two table points over a run: each phase
-        // only grows (or wraps, which would take it through the whole table, more than the run can
-        // travel), so equal first and last indices mean every frame reads the same two points.
-        const __m128i first = _mm_cvttpd_epi32(_mm_loadu_pd(run.phase)); // phases >= 0: floor
-        const __m128i final = _mm_cvttpd_epi32(_mm_loadu_pd(run.phase + 2 * (frames - 1)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(first, final)) == 0xFFFF &&
-            static_cast<double>(frames) * m_dIncrement < static_cast<double>(m_nLength) - 2.0)
+        int32_t first[2];
+        if (ReadsOnePointPair(run, frames, first))
         {
-            const __m128d base = _mm_cvtepi32_pd(first);
-            const double* t0 = table + _mm_cvtsi128_si32(first);
-            const double* t1 = table + _mm_cvtsi128_si32(_mm_shuffle_epi32(first, _MM_SHUFFLE(1, 1, 1, 1)));
+            const __m128d base = _mm_set_pd(static_cast<double>(first[1]), static_cast<double>(first[0]));
+            const double* t0 = table + first[0];
+            const double* t1 = table + first[1];
             const __m128d at = _mm_loadh_pd(_mm_load_sd(t0), t1);
             const __m128d next = _mm_loadh_pd(_mm_load_sd(t0 + 1), t1 + 1);
             TwoAtATime(frames,
@@ -362,13 +370,10 @@ private:
             return (w * half + half) * amplitude + offset;
         };
         const int32_t pairs = frames / 2;
-        // As in LookupTwo: equal first and last indices mean every frame reads the same points.
-        const int32_t first0 = static_cast<int32_t>(run.phase[0]),
-                      first1 = static_cast<int32_t>(run.phase[1]);
-        if (first0 == static_cast<int32_t>(run.phase[2 * (frames - 1)]) &&
-            first1 == static_cast<int32_t>(run.phase[2 * (frames - 1) + 1]) &&
-            static_cast<double>(frames) * m_dIncrement < static_cast<double>(m_nLength) - 2.0)
+        int32_t first[2];
+        if (ReadsOnePointPair(run, frames, first))
         {
+            const int32_t first0 = first[0], first1 = first[1];
             const Q base = Q::Of(first0, first1, first0, first1);
             const Q at = Q::Of(table[first0], table[first1], table[first0], table[first1]);
             const Q next = Q::Of(table[first0 + 1], table[first1 + 1], table[first0 + 1], table[first1 + 1]);

@@ -90,7 +90,7 @@ private:
         if (m_Fir.PassesEveryFrame())
         {
             // Every frame written: nothing is held.
-            m_Fir.RunPassChunk(in, frames, GetOutputData());
+            m_Fir.RunPassChunk<Lanes>(in, frames, GetOutputData());
             NoteOutputWritten(0, frames - 1);
             NoteOutputWritten(1, frames - 1);
             return;

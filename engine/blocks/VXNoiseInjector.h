@@ -66,7 +66,14 @@ public:
             {
                 // The usual source, a block of two outputs: its stereo frames lie side by side.
                 if (left.stride == 2 && right.stride == 2 && right.base == left.base + 1)
-                    StepTwoChannels(frames, [&](int f) { return _mm_loadu_pd(left.base + 2 * f); });
+                {
+                    // On a 16-byte boundary (as blocks' output buffers are) every frame's load
+                    // folds into the addition that takes it.
+                    if ((reinterpret_cast<std::uintptr_t>(left.base) & 15u) == 0)
+                        StepTwoChannels(frames, [&](int f) { return _mm_load_pd(left.base + 2 * f); });
+                    else
+                        StepTwoChannels(frames, [&](int f) { return _mm_loadu_pd(left.base + 2 * f); });
+                }
                 else
                     StepTwoChannels(frames,
                                     [&](int f) {
@@ -168,6 +175,7 @@ private:
         const __m128d gain = _mm_set1_pd(m_dGain), offset = _mm_set1_pd(m_dOffset);
         double* out = GetOutputData();
         int f = first;
+#pragma GCC unroll 2
         for (; f + 2 <= frames; f += 2)
         {
             const __m128i states = _mm_castps_si128(

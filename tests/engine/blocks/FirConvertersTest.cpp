@@ -212,7 +212,8 @@ std::vector<double> TwoChannelNoise(std::size_t frames, unsigned seed)
 }
 
 // The two-channel chunk kernels at the baseline build's width, and at the AVX2 build's, built for
-// AVX2 as the graphs' AVX2 schedule builds them.
+// AVX2 as the graphs' AVX2 schedule builds them. The decimator's chunk is chosen as the block
+// chooses it: the pass of a one-tap, rate-1 filter, or the windows.
 struct ChunkKernels
 {
     int32_t (*down)(FirDecimator&, const vx::dsp::PairInput&, int32_t, double*);
@@ -222,7 +223,10 @@ struct ChunkKernels
 template <int Lanes>
 int32_t RunDown(FirDecimator& fir, const vx::dsp::PairInput& in, int32_t frames, double* out)
 {
-    return fir.RunPairChunk<Lanes>(in, frames, out);
+    if (!fir.PassesEveryFrame())
+        return fir.RunPairChunk<Lanes>(in, frames, out);
+    fir.RunPassChunk<Lanes>(in, frames, out);
+    return frames;
 }
 template <int Lanes>
 void RunUp(FirInterpolator& fir, const vx::dsp::PairInput& in, int32_t frames, double* out)
@@ -232,7 +236,7 @@ void RunUp(FirInterpolator& fir, const vx::dsp::PairInput& in, int32_t frames, d
 __attribute__((target("avx2"), flatten)) int32_t RunDownAvx2(FirDecimator& fir, const vx::dsp::PairInput& in,
                                                              int32_t frames, double* out)
 {
-    return fir.RunPairChunk<4>(in, frames, out);
+    return RunDown<4>(fir, in, frames, out);
 }
 __attribute__((target("avx2"), flatten)) void RunUpAvx2(FirInterpolator& fir, const vx::dsp::PairInput& in,
                                                         int32_t frames, double* out)
@@ -291,6 +295,33 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                     return t;
                 }();
 
+                // Frames first .. first + frames - 1 of x, one per frame, taken by turns from a
+                // two-channel block's outputs, from two one-channel blocks and through per-frame
+                // pointers.
+                const auto inputFrom =
+                    [&](long first, int frames, int turn, std::vector<const double*>& pointers)
+                {
+                    vx::dsp::PairInput in;
+                    switch (turn % 3)
+                    {
+                    case 0:
+                        in.base[0] = x.data() + 2 * first;
+                        in.base[1] = x.data() + 2 * first + 1;
+                        in.stride[0] = in.stride[1] = 2;
+                        break;
+                    case 1:
+                        in.base[0] = planar[0].data() + first;
+                        in.base[1] = planar[1].data() + first;
+                        in.stride[0] = in.stride[1] = 1;
+                        break;
+                    default:
+                        for (int f = 0; f < 2 * frames; ++f)
+                            pointers.push_back(x.data() + 2 * first + f);
+                        in.pointers = pointers.data();
+                    }
+                    return in;
+                };
+
                 // Start phases above the rate leave a negative phase to count up from.
                 for (auto [mode, startPhase] :
                      {std::pair{DecimatorMode::Normal, 1.0}, std::pair{DecimatorMode::Max, 1.0},
@@ -341,27 +372,8 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                         std::vector<double> got;
                         if (fir.CanRunPairChunk(frames) && chunk > 1)
                         {
-                            // The chunks take their inputs in turn from a two-channel block's
-                            // outputs, from two one-channel blocks and through per-frame pointers.
-                            vx::dsp::PairInput in;
                             std::vector<const double*> pointers;
-                            switch (f0 / chunk % 3)
-                            {
-                            case 0:
-                                in.base[0] = x.data() + 2 * f0;
-                                in.base[1] = x.data() + 2 * f0 + 1;
-                                in.stride[0] = in.stride[1] = 2;
-                                break;
-                            case 1:
-                                in.base[0] = planar[0].data() + f0;
-                                in.base[1] = planar[1].data() + f0;
-                                in.stride[0] = in.stride[1] = 1;
-                                break;
-                            default:
-                                for (int f = 0; f < 2 * frames; ++f)
-                                    pointers.push_back(x.data() + 2 * f0 + f);
-                                in.pointers = pointers.data();
-                            }
+                            const vx::dsp::PairInput in = inputFrom(f0, frames, f0 / chunk, pointers);
                             // Frames that are not due stay as they were.
                             std::vector<double> out(2 * static_cast<std::size_t>(frames), kUntouched);
                             const int32_t firstDue = fir.FramesToNextOutput();
@@ -438,7 +450,14 @@ void ExpectPlainConvolution(ChunkKernels kernels)
                         phase = phase + 1 >= rate ? 0 : phase + 1;
                     }
                     std::vector<double> got(2 * static_cast<std::size_t>(frames));
-                    if (up.CanRunPairChunk(frames) && chunk > 1)
+                    if (up.CanRunPairChunk(frames) && chunk > 1 && rate == 1)
+                    {
+                        // One input a frame: the input forms the decimator's chunks take.
+                        std::vector<const double*> pointers;
+                        kernels.up(up, inputFrom(firstInput, frames, o0 / chunk, pointers), frames,
+                                   got.data());
+                    }
+                    else if (up.CanRunPairChunk(frames) && chunk > 1)
                     {
                         // Output frame f reads the input of its phase-0 frame, as a block at
                         // R times its source's rate does: through the per-frame pointers.
@@ -479,3 +498,61 @@ void ExpectPlainConvolution(ChunkKernels kernels)
 }
 
 } // namespace
+
+// A one-tap converter at rate 1 passes its chunks through without keeping their inputs, its tap
+// reading only the frame just taken. A longer filter set while streaming then reads silence before
+// its first frame: neither those chunks' inputs nor what the history held from a lap of the ring
+// frame by frame before them.
+TEST(FirConverters, LongerFilterAfterOneTapChunksStartsFromSilence)
+{
+    const double one[] = {0.5}, three[] = {1.0, 1.0, 1.0};
+    const std::vector<double> twos(2 * 8, 2.0), ones(2 * 4, 1.0);
+    const std::vector<double> want{1, 1, 2, 2, 3, 3, 3, 3};
+    const auto interleaved = [](const std::vector<double>& x)
+    {
+        vx::dsp::PairInput in;
+        in.base[0] = x.data();
+        in.base[1] = x.data() + 1;
+        in.stride[0] = in.stride[1] = 2;
+        return in;
+    };
+    std::vector<ChunkKernels> kernelSets{{RunDown<2>, RunUp<2>}};
+    if (__builtin_cpu_supports("avx2"))
+        kernelSets.push_back({RunDownAvx2, RunUpAvx2});
+    for (const ChunkKernels& kernels : kernelSets)
+    {
+        std::vector<double> out(16);
+        FirDecimator down(2);
+        down.SetCoefficients(one, 1, kFail);
+        down.SetRate(1);
+        down.Reset(0.0);
+        for (int f = 0; f < 2 * vx::dsp::kRingSpare; ++f)
+        {
+            down.Write(0, 8.0);
+            down.Write(1, 8.0);
+            down.Advance();
+        }
+        EXPECT_EQ(kernels.down(down, interleaved(twos), 8, out.data()), 8);
+        EXPECT_EQ(out, std::vector<double>(16, 1.0));
+        down.SetCoefficients(three, 3, kFail);
+        EXPECT_EQ(kernels.down(down, interleaved(ones), 4, out.data()), 4);
+        EXPECT_EQ(std::vector<double>(out.begin(), out.begin() + 8), want) << "decimator";
+
+        FirInterpolator up(2);
+        up.SetCoefficients(one, 1, kFail);
+        up.SetRate(1, kFail);
+        up.Reset();
+        for (int f = 0; f < 2 * vx::dsp::kRingSpare; ++f)
+        {
+            up.StartInput();
+            up.Write(0, 8.0);
+            up.Write(1, 8.0);
+            up.Advance();
+        }
+        kernels.up(up, interleaved(twos), 8, out.data());
+        EXPECT_EQ(out, std::vector<double>(16, 1.0));
+        up.SetCoefficients(three, 3, kFail);
+        kernels.up(up, interleaved(ones), 4, out.data());
+        EXPECT_EQ(std::vector<double>(out.begin(), out.begin() + 8), want) << "interpolator";
+    }
+}
