@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 // The kernels a gain matrix's mixing plan chooses from (VXGainMatrixBase below).
@@ -40,12 +41,26 @@ struct MixKernels
     static constexpr int kFixed = 16;
     static constexpr FixedSpacing kFixedSpacings[] = {
         {2, 0x13}, {2, 0x22}, {3, 0x113}, {3, 0x244}, {3, 0x444}};
+    static constexpr int kFixedCount = static_cast<int>(std::size(kFixedSpacings));
+    // Bit k set where fixed kernel k takes two inputs.
+    static constexpr unsigned kFixedTwoRuns = []
+    {
+        unsigned mask = 0;
+        for (int k = 0; k < kFixedCount; ++k)
+            if (kFixedSpacings[k].inputs == 2)
+                mask |= 1u << k;
+        return mask;
+    }();
+    // Whether the kernel mixes two inputs from their runs.
     static constexpr bool TakesTwoRuns(int kernel) noexcept
     {
-        return (kernel >= RunsKernel(2, 0) && kernel <= RunsKernel(2, 3)) || kernel == kFixed + 0 ||
-               kernel == kFixed + 1;
+        if (kernel >= kFixed && kernel < kFixed + kFixedCount)
+            return ((kFixedTwoRuns >> (kernel - kFixed)) & 1u) != 0;
+        return kernel >= RunsKernel(2, 0) && kernel <= RunsKernel(2, 3);
     }
 };
+// The pair step's swapped mixing has cases for the first two fixed kernels only.
+static_assert(MixKernels::kFixedTwoRuns == 0b11);
 } // namespace vx::dsp
 
 class VXGainMatrixBase : public AlgoBase
