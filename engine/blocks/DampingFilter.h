@@ -10,6 +10,7 @@
 
 #include "engine/blocks/DoublePair.h"
 #include "engine/blocks/DoubleQuad.h"
+#include "engine/blocks/DspSupport.h"
 
 namespace vx::dsp
 {
@@ -117,7 +118,7 @@ public:
                 prev = x;
             }
         };
-        if (inR == inL + 1 && inRStride == inLStride)
+        if (SideBySide(inL, inLStride, inR, inRStride))
             run([inL, inLStride](int32_t f) noexcept { return P::Load(inL + f * inLStride); });
         else
             run([inL, inLStride, inR, inRStride](int32_t f) noexcept
@@ -209,7 +210,7 @@ private:
         };
         auto inputApart = [inL, inLStride, inR, inRStride](int32_t f) noexcept
         { return Q::TwoFrames(inL + f * inLStride, inLStride, inR + f * inRStride, inRStride); };
-        const bool pairs = inR == inL + 1 && inRStride == inLStride;
+        const bool pairs = SideBySide(inL, inLStride, inR, inRStride);
         const bool ones = outLStride == 1 && outRStride == 1;
         if (pairs && ones)
             run(inputPairs, storeOnes);
