@@ -387,7 +387,11 @@ private:
         const double oneMinusG2 = m_dOneMinusG2;
         const DoublePair gg = DoublePair::Same(g);
         const DoublePair gg2 = DoublePair::Same(oneMinusG2);
-        const int32_t steps = n / Lanes;
+        // n is never negative: an unsigned division spends no instructions on the sign, and the
+        // bound spares the jump into the sequence its range test.
+        const auto steps = static_cast<int32_t>(static_cast<uint32_t>(n) / Lanes);
+        if (steps > kShortRunFrames / Lanes)
+            __builtin_unreachable();
         const int32_t end = steps * Lanes;
         // The step k places before the end of the whole steps, at a fixed offset from pointers to
         // that end.
