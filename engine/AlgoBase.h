@@ -140,7 +140,9 @@ public:
         return frames <= lead.frames ? lead.run : InputRun{};
     }
     // Changes whenever an input's per-frame pointers or runs may have changed (a connection made,
-    // the buffers made again): a block that keeps what it read of them compares this.
+    // the buffers made again): a block that keeps what it read of them compares this. A source's
+    // buffers are not made again once it feeds a block (its rate is then fixed), so the samples an
+    // input points at stay where they are while the version stays.
     unsigned GetInputLayoutVersion() const { return m_nInputLayoutVersion; }
 
     // Called on the destination; channels count from 1. All pairs are checked before any

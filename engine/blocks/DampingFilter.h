@@ -10,6 +10,7 @@
 
 #include "engine/blocks/DoublePair.h"
 #include "engine/blocks/DoubleQuad.h"
+#include "engine/blocks/DspSupport.h"
 
 namespace vx::dsp
 {
@@ -94,7 +95,7 @@ public:
             Run(input, store, frames, coef(C0), coef(C1), coef(LpIn), coef(LpFb), coef(LpOut), coef(HpIn),
                 coef(HpFb), coef(Dir), prev, lp, hp);
         };
-        if (inR == inL + 1 && inRStride == inLStride)
+        if (SideBySide(inL, inLStride, inR, inRStride))
             run([inL, inLStride](int32_t f) noexcept { return P::Load(inL + f * inLStride); });
         else
             run([inL, inLStride, inR, inRStride](int32_t f) noexcept
@@ -186,7 +187,7 @@ private:
         };
         auto inputApart = [inL, inLStride, inR, inRStride](int32_t f) noexcept
         { return Q::TwoFrames(inL + f * inLStride, inLStride, inR + f * inRStride, inRStride); };
-        const bool pairs = inR == inL + 1 && inRStride == inLStride;
+        const bool pairs = SideBySide(inL, inLStride, inR, inRStride);
         const bool ones = outLStride == 1 && outRStride == 1;
         if (pairs && ones)
             run(inputPairs, storeOnes);

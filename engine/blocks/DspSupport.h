@@ -42,6 +42,15 @@ inline int32_t TruncClamped(double x) noexcept
     return static_cast<int32_t>(x);
 }
 
+// Whether two channels read as runs, frame f's samples at left[f x leftStride] and
+// right[f x rightStride], lie side by side: each frame's right sample just after its left one, so
+// that one pair load takes both.
+inline bool SideBySide(const double* left, std::ptrdiff_t leftStride, const double* right,
+                       std::ptrdiff_t rightStride) noexcept
+{
+    return right == left + 1 && rightStride == leftStride;
+}
+
 // Array of n value-initialised elements, or the text thrown when memory is not available, so that
 // an allocation failure travels like every other engine failure (a C string).
 template <class T> std::unique_ptr<T[]> AllocateArray(std::size_t n, const char* failureText)

@@ -274,7 +274,7 @@ struct PairInput
     // outputs of a two-channel block).
     bool IsInterleaved() const noexcept
     {
-        return IsRun() && base[1] == base[0] + 1 && stride[0] == 2 && stride[1] == 2;
+        return IsRun() && SideBySide(base[0], stride[0], base[1], stride[1]) && stride[0] == 2;
     }
     // body(at), with at(f) frame f's two channels; returns what body returns.
     template <class Body> auto Visit(Body body) const noexcept

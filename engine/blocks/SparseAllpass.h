@@ -93,13 +93,29 @@ public:
     [[gnu::always_inline]] inline void StepChunk(const double* in, std::ptrdiff_t inStride, double* out,
                                                  int32_t frames) noexcept
     {
+        if (inStride == 1 && (Lanes == 4 || IsAligned(in)))
+            StepChunkContiguous<Lanes>(in, out, frames);
+        else
+            StepChunkOutOfLine<Lanes>(in, inStride, out, frames);
+    }
+
+    // Pairs read the input aligned (a source's output buffer starts on a 16-byte boundary), so
+    // that the load folds into the add.
+    static bool IsAligned(const double* in) noexcept
+    {
+        return (reinterpret_cast<std::uintptr_t>(in) & 15u) == 0;
+    }
+
+    // StepChunk of inputs one after the other from in on (IsAligned for pairs).
+    template <int Lanes = 2>
+    [[gnu::always_inline]] inline void StepChunkContiguous(const double* in, double* out,
+                                                           int32_t frames) noexcept
+    {
+        assert(Lanes == 4 || IsAligned(in));
         const int32_t w = m_Line.GetWriteIndex();
-        // Pairs read the input aligned (a source's output buffer starts on a 16-byte boundary),
-        // so that the load folds into the add.
-        const bool aligned = Lanes == 4 || (reinterpret_cast<std::uintptr_t>(in) & 15u) == 0;
         // The line is exactly the delay long and has no slot before the first SetDelay, so a
         // chunk that fits before the wrap also has a delay: no separate test of it.
-        if (inStride == 1 && aligned && frames < m_Line.GetCapacity() - w)
+        if (frames < m_Line.GetCapacity() - w)
         {
             assert(m_Line.GetCapacity() == m_nDelay && m_nDelay >= 1);
             double* slot = m_Line.GetData() + w;
@@ -117,6 +133,17 @@ public:
             return;
         }
         if constexpr (Lanes == 4)
+            StepWrappedQuads(in, out, frames);
+        else
+            StepWrappedPairs(in, out, frames);
+    }
+
+    // StepChunk of any chunk, out of line.
+    template <int Lanes = 2>
+    [[gnu::always_inline]] inline void StepChunkOutOfLine(const double* in, std::ptrdiff_t inStride,
+                                                          double* out, int32_t frames) noexcept
+    {
+        if constexpr (Lanes == 4)
             StepChunkOutOfLineQuads(in, inStride, out, frames);
         else
             StepChunkOutOfLinePairs(in, inStride, out, frames);
@@ -128,27 +155,55 @@ private:
     {
         StepChunkRest<2>(in, inStride, out, frames);
     }
-    // Quads come only from code built for AVX2, so their out-of-line part is built for it too.
+    // Quads come only from code built for AVX2, so their out-of-line parts are built for it too.
     [[gnu::noinline]] ZVB_ALLPASS_QUAD_TARGET void
     StepChunkOutOfLineQuads(const double* in, std::ptrdiff_t inStride, double* out, int32_t frames) noexcept
     {
         StepChunkRest<4>(in, inStride, out, frames);
+    }
+    // StepChunkContiguous of a chunk that does not fit before the line's wrap (or of a block without
+    // a line).
+    [[gnu::noinline]] void StepWrappedPairs(const double* in, double* out, int32_t frames) noexcept
+    {
+        StepWrappedRest<2>(in, out, frames);
+    }
+    [[gnu::noinline]] ZVB_ALLPASS_QUAD_TARGET void StepWrappedQuads(const double* in, double* out,
+                                                                    int32_t frames) noexcept
+    {
+        StepWrappedRest<4>(in, out, frames);
     }
 
     template <int Lanes>
     [[gnu::always_inline]] inline void StepChunkRest(const double* in, std::ptrdiff_t inStride, double* out,
                                                      int32_t frames) noexcept
     {
+        const bool aligned = Lanes == 4 || IsAligned(in);
+        if (inStride == 1 && aligned && frames >= m_Line.GetCapacity() - m_Line.GetWriteIndex())
+        {
+            if constexpr (Lanes == 4)
+                StepWrappedQuads(in, out, frames);
+            else
+                StepWrappedPairs(in, out, frames);
+        }
+        else if (m_nDelay < 1)
+            StepSilent(out, frames);
+        else if (inStride == 1)
+            StepChunkOf<Lanes>(ContiguousInput{in}, out, frames);
+        else
+            StepChunkOf<Lanes>(StridedInput{in, inStride}, out, frames);
+    }
+
+    template <int Lanes>
+    [[gnu::always_inline]] inline void StepWrappedRest(const double* in, double* out, int32_t frames) noexcept
+    {
         if (m_nDelay < 1)
         {
-            for (int32_t f = 0; f < frames; ++f)
-                out[f] = 0.0;
+            StepSilent(out, frames);
             return;
         }
         // The kernel reads each frame's slot as the one it writes: the line is exactly the delay.
         assert(m_Line.GetCapacity() == m_nDelay);
-        const bool aligned = Lanes == 4 || (reinterpret_cast<std::uintptr_t>(in) & 15u) == 0;
-        if (inStride == 1 && aligned && frames <= m_Line.GetCapacity())
+        if (frames <= m_Line.GetCapacity())
         {
             // What the steady graph brings here: a chunk that wraps the line once.
             if (m_Form == AllpassForm::Ordinary)
@@ -156,10 +211,14 @@ private:
             else
                 StepWrappedOnce<Lanes, AllpassForm::Alternative>(in, out, frames);
         }
-        else if (inStride == 1)
-            StepChunkOf<Lanes>(ContiguousInput{in}, out, frames);
         else
-            StepChunkOf<Lanes>(StridedInput{in, inStride}, out, frames);
+            StepChunkOf<Lanes>(ContiguousInput{in}, out, frames);
+    }
+
+    static void StepSilent(double* out, int32_t frames) noexcept
+    {
+        for (int32_t f = 0; f < frames; ++f)
+            out[f] = 0.0;
     }
 
     // Where a chunk's input samples lie, from the start of the current run: evenly spaced, or
@@ -328,7 +387,11 @@ private:
         const double oneMinusG2 = m_dOneMinusG2;
         const DoublePair gg = DoublePair::Same(g);
         const DoublePair gg2 = DoublePair::Same(oneMinusG2);
-        const int32_t steps = n / Lanes;
+        // n is never negative: an unsigned division spends no instructions on the sign, and the
+        // bound spares the jump into the sequence its range test.
+        const auto steps = static_cast<int32_t>(static_cast<uint32_t>(n) / Lanes);
+        if (steps > kShortRunFrames / Lanes)
+            __builtin_unreachable();
         const int32_t end = steps * Lanes;
         // The step k places before the end of the whole steps, at a fixed offset from pointers to
         // that end.

@@ -41,6 +41,16 @@ void VXAllpassSparse_1in_1out::StepChunkFromPointers(int frames) noexcept
     m_Allpass.StepChunk(GetInputPointers(), 1, GetOutputData(), 1, frames);
 }
 
+bool VXAllpassSparse_1in_1out::TakeContiguousInput() noexcept
+{
+    const InputRun run = GetInputRun(0);
+    if (run.base == nullptr || run.stride != 1 || !vx::dsp::SparseAllpass::IsAligned(run.base))
+        return false;
+    m_pContiguousIn = run.base;
+    m_nContiguousLayout = GetInputLayoutVersion();
+    return true;
+}
+
 void VXAllpassSparse_1in_1out::SetGain(DataParmEntry*, VXData* value)
 {
     if (!value->IsRealScalar())

@@ -37,10 +37,14 @@ public:
     [[gnu::always_inline]] inline void StepChunk(int frames) noexcept { StepChunkWide<2>(frames); }
     // The same, four frames a step as two pairs (Lanes = 2) or, in code built for AVX2, one quad
     // (Lanes = 4).
+    // The usual input, one sample after the other from a 16-byte boundary, is recognised once per
+    // input layout.
     template <int Lanes> [[gnu::always_inline]] inline void StepChunkWide(int frames) noexcept
     {
-        if (const InputRun run = GetInputRun(0); run.base)
-            m_Allpass.StepChunk<Lanes>(run.base, run.stride, GetOutputData(), frames);
+        if (m_nContiguousLayout == GetInputLayoutVersion() || TakeContiguousInput()) [[likely]]
+            m_Allpass.StepChunkContiguous<Lanes>(m_pContiguousIn, GetOutputData(), frames);
+        else if (const InputRun run = GetInputRun(0); run.base)
+            m_Allpass.StepChunkOutOfLine<Lanes>(run.base, run.stride, GetOutputData(), frames);
         else
             StepChunkFromPointers(frames);
     }
@@ -67,10 +71,17 @@ public:
 private:
     // Inputs that are not evenly spaced (from a block at another rate): frame by frame.
     void StepChunkFromPointers(int frames) noexcept;
+    // Whether the input runs one sample after the other from a 16-byte boundary; if so, keeps
+    // its start for the current input layout.
+    bool TakeContiguousInput() noexcept;
 
     bool m_bGainSet = false;
     double* m_pN = nullptr;
     VXData* m_pFunction = nullptr;
     vx::dsp::SparseAllpass m_Allpass;
+    // The input's start, valid while the input layout version is m_nContiguousLayout. Versions
+    // only grow, so one never taken matches no later layout.
+    const double* m_pContiguousIn = nullptr;
+    unsigned m_nContiguousLayout = ~0u;
     std::map<std::string, vx::dsp::AllpassForm> m_Forms;
 };

@@ -3,8 +3,6 @@
 #include "engine/blocks/BlockTexts.h"
 #include "engine/blocks/DspSupport.h"
 
-#include <iterator>
-
 using namespace vx::blocks;
 
 VXGainMatrixBase::VXGainMatrixBase() : AlgoBase(1, 256, 1, 256, kVersion)
@@ -61,7 +59,7 @@ void VXGainMatrixBase::MakePlan(int frames) noexcept
         plan.kernel = runs             ? Kernels::RunsKernel(m_nInputs, contiguous)
                       : m_nInputs == 2 ? Kernels::kPointers2
                                        : Kernels::kPointers3;
-        for (int k = 0; runs && k < static_cast<int>(std::size(Kernels::kFixedSpacings)); ++k)
+        for (int k = 0; runs && k < Kernels::kFixedCount; ++k)
         {
             bool fits = Kernels::kFixedSpacings[k].inputs == m_nInputs;
             for (int i = 0; fits && i < m_nInputs; ++i)

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 // The kernels a gain matrix's mixing plan chooses from (VXGainMatrixBase below).
@@ -40,12 +41,26 @@ struct MixKernels
     static constexpr int kFixed = 16;
     static constexpr FixedSpacing kFixedSpacings[] = {
         {2, 0x13}, {2, 0x22}, {3, 0x113}, {3, 0x244}, {3, 0x444}};
+    static constexpr int kFixedCount = static_cast<int>(std::size(kFixedSpacings));
+    // Bit k set where fixed kernel k takes two inputs.
+    static constexpr unsigned kFixedTwoRuns = []
+    {
+        unsigned mask = 0;
+        for (int k = 0; k < kFixedCount; ++k)
+            if (kFixedSpacings[k].inputs == 2)
+                mask |= 1u << k;
+        return mask;
+    }();
+    // Whether the kernel mixes two inputs from their runs.
     static constexpr bool TakesTwoRuns(int kernel) noexcept
     {
-        return (kernel >= RunsKernel(2, 0) && kernel <= RunsKernel(2, 3)) || kernel == kFixed + 0 ||
-               kernel == kFixed + 1;
+        if (kernel >= kFixed && kernel < kFixed + kFixedCount)
+            return ((kFixedTwoRuns >> (kernel - kFixed)) & 1u) != 0;
+        return kernel >= RunsKernel(2, 0) && kernel <= RunsKernel(2, 3);
     }
 };
+// The pair step's swapped mixing has cases for the first two fixed kernels only.
+static_assert(MixKernels::kFixedTwoRuns == 0b11);
 } // namespace vx::dsp
 
 class VXGainMatrixBase : public AlgoBase
@@ -76,7 +91,86 @@ public:
 
     template <int Lanes> [[gnu::always_inline]] inline void StepChunkWide(int frames) noexcept
     {
-        switch (PlanFor(frames).kernel)
+        RunKernel<Lanes>(PlanFor(frames).kernel, frames);
+    }
+
+    // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call. Two blocks of two
+    // inputs that read the same runs the other way round (the graph's Inverter and SumDly) load
+    // them once for both; any other two mix one after the other.
+    template <int Lanes = 2>
+    [[gnu::always_inline]] static inline void StepChunkPair(VXGainMatrixBase& left, VXGainMatrixBase& right,
+                                                            int frames) noexcept
+    {
+        const MixPlan& a = left.PlanFor(frames);
+        const MixPlan& b = right.PlanFor(frames);
+        if (a.base[0] == b.base[1] && a.base[1] == b.base[0] && Kernels::TakesTwoRuns(a.kernel) &&
+            Kernels::TakesTwoRuns(b.kernel) && a.stride[0] == b.stride[1] && a.stride[1] == b.stride[0])
+        {
+            switch (a.kernel)
+            {
+            case Kernels::RunsKernel(2, 0):
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(0)>(left, right, frames);
+                break;
+            case Kernels::RunsKernel(2, 1):
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(1)>(left, right, frames);
+                break;
+            case Kernels::RunsKernel(2, 2):
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(2)>(left, right, frames);
+                break;
+            case Kernels::RunsKernel(2, 3):
+                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(3)>(left, right, frames);
+                break;
+            case Kernels::kFixed + 0:
+                MixSwappedPlanned<Lanes, Kernels::kFixedSpacings[0].spacing>(left, right, frames);
+                break;
+            default:
+                MixSwappedPlanned<Lanes, Kernels::kFixedSpacings[1].spacing>(left, right, frames);
+                break;
+            }
+            left.SetCurrentFrame(frames - 1);
+            right.SetCurrentFrame(frames - 1);
+            return;
+        }
+        left.RunKernel<Lanes>(a.kernel, frames);
+        right.RunKernel<Lanes>(b.kernel, frames);
+    }
+
+    void SetMatrix(DataParmEntry* entry, VXData* value);
+
+    // Glider of the gain from input i to output o.
+    const Glider& GetGainGlider(int32_t o, int32_t i) const noexcept { return m_pGliders[o * m_nInputs + i]; }
+
+protected:
+    VXGainMatrixBase();
+    ~VXGainMatrixBase() override;
+
+private:
+    using Kernels = vx::dsp::MixKernels;
+
+    // How a chunk is mixed: the kernel, and for the run kernels the runs of the inputs (input i
+    // of frame f at base[i][f x stride[i]]), taken for `frames` frames at input layout version
+    // `inputVersion`.
+    struct MixPlan
+    {
+        static constexpr int kMaxInputs = 3;
+        const double* base[kMaxInputs] = {};
+        std::ptrdiff_t stride[kMaxInputs] = {};
+        int kernel = 0;
+        int frames = -1;
+        unsigned inputVersion = 0;
+    };
+    [[gnu::always_inline]] inline const MixPlan& PlanFor(int frames) noexcept
+    {
+        if (m_Plan.frames != frames || m_Plan.inputVersion != GetInputLayoutVersion()) [[unlikely]]
+            MakePlan(frames);
+        return m_Plan;
+    }
+    void MakePlan(int frames) noexcept;
+
+    // The chunk through the plan's kernel (PlanFor has made the plan for `frames`).
+    template <int Lanes> [[gnu::always_inline]] inline void RunKernel(int kernel, int frames) noexcept
+    {
+        switch (kernel)
         {
         case Kernels::RunsKernel(2, 0):
             MixPlanned<Lanes, 2, vx::dsp::ContiguousSpacing(0)>(frames);
@@ -141,79 +235,6 @@ public:
         }
         SetCurrentFrame(frames - 1);
     }
-
-    // Exactly left.StepChunk(frames) then right.StepChunk(frames), in one call. Two blocks of two
-    // inputs that read the same runs the other way round (the graph's Inverter and SumDly) load
-    // them once for both; any other two mix one after the other.
-    template <int Lanes = 2>
-    [[gnu::always_inline]] static inline void StepChunkPair(VXGainMatrixBase& left, VXGainMatrixBase& right,
-                                                            int frames) noexcept
-    {
-        const MixPlan& a = left.PlanFor(frames);
-        const MixPlan& b = right.PlanFor(frames);
-        if (a.base[0] == b.base[1] && a.base[1] == b.base[0] && Kernels::TakesTwoRuns(a.kernel) &&
-            Kernels::TakesTwoRuns(b.kernel) && a.stride[0] == b.stride[1] && a.stride[1] == b.stride[0])
-        {
-            switch (a.kernel)
-            {
-            case Kernels::RunsKernel(2, 0):
-                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(0)>(left, right, frames);
-                break;
-            case Kernels::RunsKernel(2, 1):
-                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(1)>(left, right, frames);
-                break;
-            case Kernels::RunsKernel(2, 2):
-                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(2)>(left, right, frames);
-                break;
-            case Kernels::RunsKernel(2, 3):
-                MixSwappedPlanned<Lanes, vx::dsp::ContiguousSpacing(3)>(left, right, frames);
-                break;
-            case Kernels::kFixed + 0:
-                MixSwappedPlanned<Lanes, Kernels::kFixedSpacings[0].spacing>(left, right, frames);
-                break;
-            default:
-                MixSwappedPlanned<Lanes, Kernels::kFixedSpacings[1].spacing>(left, right, frames);
-                break;
-            }
-            left.SetCurrentFrame(frames - 1);
-            right.SetCurrentFrame(frames - 1);
-            return;
-        }
-        left.StepChunkWide<Lanes>(frames);
-        right.StepChunkWide<Lanes>(frames);
-    }
-
-    void SetMatrix(DataParmEntry* entry, VXData* value);
-
-    // Glider of the gain from input i to output o.
-    const Glider& GetGainGlider(int32_t o, int32_t i) const noexcept { return m_pGliders[o * m_nInputs + i]; }
-
-protected:
-    VXGainMatrixBase();
-    ~VXGainMatrixBase() override;
-
-private:
-    using Kernels = vx::dsp::MixKernels;
-
-    // How a chunk is mixed: the kernel, and for the run kernels the runs of the inputs (input i
-    // of frame f at base[i][f x stride[i]]), taken for `frames` frames at input layout version
-    // `inputVersion`.
-    struct MixPlan
-    {
-        static constexpr int kMaxInputs = 3;
-        const double* base[kMaxInputs] = {};
-        std::ptrdiff_t stride[kMaxInputs] = {};
-        int kernel = 0;
-        int frames = -1;
-        unsigned inputVersion = 0;
-    };
-    [[gnu::always_inline]] inline const MixPlan& PlanFor(int frames) noexcept
-    {
-        if (m_Plan.frames != frames || m_Plan.inputVersion != GetInputLayoutVersion()) [[unlikely]]
-            MakePlan(frames);
-        return m_Plan;
-    }
-    void MakePlan(int frames) noexcept;
 
     // The AVX2 build's four frames a quad gather spaced inputs in halves; where every input is
     // spaced by a stride taken at run time, two pairs cost less.

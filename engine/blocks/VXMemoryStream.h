@@ -11,6 +11,7 @@
 
 #include "engine/AlgoBase.h"
 #include "engine/blocks/DoublePair.h"
+#include "engine/blocks/DspSupport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -48,7 +49,7 @@ public:
             if (left.base != nullptr && right.base != nullptr)
             {
                 // The usual source, a block of two outputs: its stereo frames lie side by side.
-                if (left.stride == 2 && right.stride == 2 && right.base == left.base + 1)
+                if (left.stride == 2 && vx::dsp::SideBySide(left.base, left.stride, right.base, right.stride))
                     StepTwoChannels(frames,
                                     [&](int f) { return vx::dsp::DoublePair::Load(left.base + 2 * f); });
                 else

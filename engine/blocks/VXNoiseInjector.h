@@ -9,6 +9,7 @@
 
 #include "engine/AlgoBase.h"
 #include "engine/blocks/DoubleQuad.h"
+#include "engine/blocks/DspSupport.h"
 #include "engine/blocks/NoiseGenerator.h"
 
 #include <cstdint>
@@ -44,8 +45,8 @@ public:
             if (m_nChannels == 2)
             {
                 const InputRun left = GetInputRun(0), right = GetInputRun(1);
-                if (left.base != nullptr && left.stride == 2 && right.stride == 2 &&
-                    right.base == left.base + 1)
+                if (left.base != nullptr && left.stride == 2 &&
+                    vx::dsp::SideBySide(left.base, left.stride, right.base, right.stride))
                 {
                     StepTwoChannelsQuads(left.base, frames);
                     SetCurrentFrame(frames - 1);
@@ -65,7 +66,7 @@ public:
             if (left.base != nullptr && right.base != nullptr)
             {
                 // The usual source, a block of two outputs: its stereo frames lie side by side.
-                if (left.stride == 2 && right.stride == 2 && right.base == left.base + 1)
+                if (left.stride == 2 && vx::dsp::SideBySide(left.base, left.stride, right.base, right.stride))
                 {
                     // On a 16-byte boundary (as blocks' output buffers are) every frame's load
                     // folds into the addition that takes it.

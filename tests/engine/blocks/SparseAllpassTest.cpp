@@ -144,17 +144,18 @@ StepFourLanes(SparseAllpass& ap, const double* in, std::ptrdiff_t stride, double
 
 void ExpectChunkStepsMatchSingleSteps(ChunkStep step)
 {
-    // Line lengths below, at and above the four frames a kernel step takes, chunks that end
-    // inside a step or cross the line's wrap, up to and beyond a graph chunk, and inputs one after the other,
-    // evenly spaced or one held value (stride 0), starting on a 16-byte boundary in even chunks and off it in
-    // odd ones; the outputs and the line must match Step to the bit.
+    // Line lengths below, at and above the four frames a kernel step takes and around a graph
+    // chunk; chunks that end inside a step or cross the line's wrap, up to, at and just beyond the
+    // longest run without a loop (a graph chunk); inputs one after the other, evenly spaced or one
+    // held value (stride 0), starting on a 16-byte boundary in even chunks and off it in odd ones.
+    // The outputs and the line must match Step to the bit.
     const uint32_t seed = zvb::test::TestSeed(20261219u);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
     for (AllpassForm form : {AllpassForm::Ordinary, AllpassForm::Alternative})
-        for (int32_t delay : {1, 2, 3, 4, 5, 7, 33, 179})
+        for (int32_t delay : {1, 2, 3, 4, 5, 7, 29, 31, 32, 33, 179})
             for (std::ptrdiff_t stride : {1, 3, 0})
-                for (int32_t frames : {1, 2, 3, 4, 5, 13, 32, 40})
+                for (int32_t frames : {1, 2, 3, 4, 5, 13, 29, 30, 31, 32, 33, 40})
                 {
                     SCOPED_TRACE(testing::Message()
                                  << "form " << static_cast<int>(form) << ", delay " << delay << ", stride "

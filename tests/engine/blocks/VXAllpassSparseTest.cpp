@@ -3,6 +3,7 @@
 #include "BlockTestKit.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace blocktest;
@@ -110,4 +111,48 @@ TEST(VXAllpassSparse, PairStepIsTheTwoSingleSteps)
     Rig<VXAllpassSparse_1in_1out>* pair[2] = {rigs[0].get(), rigs[1].get()};
     Rig<VXAllpassSparse_1in_1out>* single[2] = {rigs[2].get(), rigs[3].get()};
     ExpectPairStepMatchesSingleSteps(pair, single, 8, 32);
+}
+
+TEST(VXAllpassSparse, ChunkStepFollowsItsInputFromUnconnectedToSpaced)
+{
+    // Chunks of an unconnected input, then of the middle output of a three-output source (samples
+    // three apart), against the same frames stepped one by one.
+    constexpr int kFrames = 32;
+    AlgoBase::SetConstructionParameters(0, 3, kFrames);
+    TestSource source;
+    source.SetSampleRate(1000.0);
+    Signal s;
+    for (int n = 0; n < 6 * kFrames; ++n)
+        s.push_back(std::sin(0.61 * n));
+    source.signal = {Signal{}, s, Signal{}};
+    std::unique_ptr<VXAllpassSparse_1in_1out> blocks[2];
+    for (auto& block : blocks)
+    {
+        block = Make<VXAllpassSparse_1in_1out>(1, 1, kFrames);
+        block->SetSampleRate(1000.0);
+        block->SetDataParmReal("G", 0.6180339887);
+        block->SetDataParmReal("N", 0.013);
+        block->Reset();
+    }
+    for (int chunk = 0; chunk < 6; ++chunk)
+    {
+        if (chunk == 2)
+            for (auto& block : blocks)
+                block->Connect(&source, {2}, {1});
+        for (int f = 0; f < kFrames; ++f)
+        {
+            source.SetCurrentFrame(f);
+            source.Step();
+        }
+        blocks[0]->StepChunk(kFrames);
+        for (int f = 0; f < kFrames; ++f)
+        {
+            blocks[1]->SetCurrentFrame(f);
+            blocks[1]->Step();
+        }
+        ASSERT_EQ(
+            std::memcmp(blocks[0]->GetOutputBuffer(), blocks[1]->GetOutputBuffer(), kFrames * sizeof(double)),
+            0)
+            << "chunk " << chunk;
+    }
 }
