@@ -45,7 +45,8 @@ public:
     void operator()(DataParmEntry* entry, VXData* value) override { (m_pBlock->*m_Function)(entry, value); }
 
     const HandlerKey& GetKey() const override { return m_Key; }
-    // The block as its AlgoBase part, so that handlers of every instance compare alike.
+    // The block as its whole object, so that handlers made through any of its classes compare
+    // alike.
     const void* GetBlock() const override { return BlockIdentity(m_pBlock); }
 
 private:
