@@ -12,7 +12,6 @@
 // override) carries the reserved key kSampleRateHandlerKey and is the same handler.
 #pragma once
 
-#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -44,26 +43,10 @@ public:
     }
 
     void operator()(DataParmEntry* entry, VXData* value) override { (m_pBlock->*m_Function)(entry, value); }
-    bool operator==(const DataParmFunctorBase& other) const override { return IsEqual(other); }
-    bool operator!=(const DataParmFunctorBase& other) const override { return IsNotEqual(other); }
-    bool operator<(const DataParmFunctorBase& other) const override { return IsLess(other); }
-
-    // Same block and same key, whatever the template instance.
-    bool IsEqual(const DataParmFunctorBase& other) const
-    {
-        return GetBlock() == other.GetBlock() && m_Key == other.GetKey();
-    }
-    bool IsNotEqual(const DataParmFunctorBase& other) const { return !IsEqual(other); }
-    // By key, then by block: a strict total order that agrees with IsEqual.
-    bool IsLess(const DataParmFunctorBase& other) const
-    {
-        if (m_Key != other.GetKey())
-            return m_Key < other.GetKey();
-        return std::less<const void*>()(GetBlock(), other.GetBlock());
-    }
 
     const HandlerKey& GetKey() const override { return m_Key; }
-    // The block as its AlgoBase part, so that handlers of every instance compare alike.
+    // The block as its whole object, so that handlers made through any of its classes compare
+    // alike.
     const void* GetBlock() const override { return BlockIdentity(m_pBlock); }
 
 private:

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -39,12 +40,24 @@ public:
     virtual ~DataParmFunctorBase() = default;
     // Runs the handler; a refusal is a thrown text.
     virtual void operator()(DataParmEntry* entry, VXData* value) = 0;
-    virtual bool operator==(const DataParmFunctorBase& other) const = 0;
-    virtual bool operator!=(const DataParmFunctorBase& other) const = 0;
-    virtual bool operator<(const DataParmFunctorBase& other) const = 0;
 
     virtual const HandlerKey& GetKey() const = 0;
     virtual const void* GetBlock() const = 0;
+
+    // Same block and same key, whatever the handler's class. One symmetric pair for every
+    // handler: comparisons declared per class, taking the base, make C++20's reversed
+    // candidates ambiguous for two handlers of one class. != is the rewritten ==.
+    bool operator==(const DataParmFunctorBase& other) const
+    {
+        return GetBlock() == other.GetBlock() && GetKey() == other.GetKey();
+    }
+    // By key, then by block: a strict total order that agrees with ==.
+    bool operator<(const DataParmFunctorBase& other) const
+    {
+        if (GetKey() != other.GetKey())
+            return GetKey() < other.GetKey();
+        return std::less<const void*>()(GetBlock(), other.GetBlock());
+    }
 };
 
 // The typed array variable a data-parameter keeps pointing at its value's elements.

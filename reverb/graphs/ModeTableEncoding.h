@@ -21,16 +21,40 @@ namespace zvb::modes::encoding
 inline constexpr double kTypeString = 1.0;
 inline constexpr double kTypeReal = 2.0;
 
+// Where each record's value lies in kCoefficientRecords (for the records the coefficient
+// block replaces). tools/modetable-gen writes those in record order, so one pass pairs them
+// and each lookup is an index; a search by name for every record and mode would cost more
+// steps than clang allows a constant evaluation by default.
+constexpr std::array<std::size_t, kRecordCount> CoefficientIndices()
+{
+    std::array<std::size_t, kRecordCount> indices{};
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < kRecords.size(); ++i)
+    {
+        const RecordSpec& r = kRecords[i];
+        if (!r.values.fromCoefficients)
+            continue;
+        if (next == kCoefficientRecords.size() ||
+            std::string_view(kCoefficientRecords[next].block) != r.block ||
+            std::string_view(kCoefficientRecords[next].parameter) != r.parameter)
+            throw "a coefficient record has no generated value"; // fails the constant evaluation
+        indices[i] = next++;
+    }
+    if (next != kCoefficientRecords.size())
+        throw "a generated coefficient value has no record";
+    return indices;
+}
+
+inline constexpr std::array<std::size_t, kRecordCount> kCoefficientIndex = CoefficientIndices();
+
 // The value that record i holds in mode m.
 constexpr const Value& ValueOf(std::size_t i, int mode)
 {
     const RecordSpec& r = kRecords[i];
     if (!r.values.fromCoefficients)
         return r.values.byMode[static_cast<std::size_t>(mode)];
-    for (const CoefficientRecord& c : kCoefficientRecords)
-        if (std::string_view(c.block) == r.block && std::string_view(c.parameter) == r.parameter)
-            return kModeCoreRatesHz[static_cast<std::size_t>(mode)] == 44100.0 ? c.core44100 : c.core48000;
-    throw "a coefficient record has no generated value"; // fails the constant evaluation
+    const CoefficientRecord& c = kCoefficientRecords[kCoefficientIndex[i]];
+    return kModeCoreRatesHz[static_cast<std::size_t>(mode)] == 44100.0 ? c.core44100 : c.core48000;
 }
 
 constexpr std::size_t BlobBytes(const Value& v)

@@ -143,7 +143,8 @@ TEST(ZVBVstPreset, NamesLookupsAndAssignment)
     program.SetDataWord(2, 9);
     EXPECT_EQ(program.GetDataWord(2), 0u);
     ZVBParameterBase* before = program.GetParameterAt(0);
-    program = program;
+    const ZVBVstPreset& same = program; // through a reference: a plain program = program is a warning
+    program = same;
     EXPECT_EQ(program.GetParameterAt(0), before);
     EXPECT_STREQ(program.GetFullName().GetText(), "Kept");
 

@@ -152,7 +152,8 @@ TEST(CommonString, EditsFromAPartOfItself)
     EXPECT_STREQ(text.GetCString(), "ccdd");
     text.Append(text);
     EXPECT_STREQ(text.GetCString(), "ccddccdd");
-    text = text;
+    const CommonString& same = text; // through a reference: a plain text = text is a warning
+    text = same;
     EXPECT_STREQ(text.GetCString(), "ccddccdd");
     text.Assign(text);
     EXPECT_STREQ(text.GetCString(), "ccddccdd");

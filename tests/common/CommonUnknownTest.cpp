@@ -190,7 +190,8 @@ TEST(CommonInterfaceWrapper, ConstructionAndAttachFollowTheInterface)
             CommonInterfaceWrapper<ICommonStream> copy(wrapper);
             EXPECT_EQ(copy.Get(), wrapper.Get());
             EXPECT_EQ(stream->GetRefCount(), 3u);
-            copy = copy;
+            const auto& same = copy; // through a reference: a plain copy = copy is a warning
+            copy = same;
             EXPECT_EQ(stream->GetRefCount(), 3u);
         }
         EXPECT_EQ(static_cast<uint32_t>(wrapper.Attach(nullptr)), 0x8000000au);

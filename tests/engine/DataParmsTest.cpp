@@ -419,6 +419,30 @@ TEST(DataParmFunctorTest, HandlersAreEqualByBlockAndKey)
     EXPECT_TRUE((a < other) != (other < a));
 }
 
+TEST(DataParmFunctorTest, HandlersOfDifferentClassesAreEqualByBlockAndKey)
+{
+    // A block whose Recorder part does not start the object: a handler made through either
+    // class names the same block.
+    struct Other
+    {
+        virtual ~Other() = default;
+        int padding = 0;
+    };
+    struct Block : Other, Recorder
+    {
+    };
+    Block block;
+    DataParmFunctor<Block> derived(&block, &Block::OnInput, "OnInput");
+    DataParmFunctor<Recorder> base(&block, &Recorder::OnInput, "OnInput");
+    DataParmFunctor<Recorder> rate(&block, &Recorder::OnRate, "OnRate");
+    EXPECT_TRUE(derived == base && base == derived);
+    EXPECT_FALSE(derived != base || base != derived);
+    EXPECT_FALSE(derived < base || base < derived);
+    EXPECT_TRUE(derived != rate && rate != derived);
+    EXPECT_TRUE((derived < rate) != (rate < derived));
+    EXPECT_EQ(derived < rate, base < rate);
+}
+
 TEST_F(DataParmsTest, PropertyLookupsByPartsAgreeWithTheWholeKeys)
 {
     // Names around the separator in byte order ('#' < '$' < '%') and names that hold it.

@@ -79,7 +79,8 @@ TEST(VXDataTest, NestedCopiesAreDeepInConstructionAndAssignment)
     EXPECT_NE(assigned.GetNestedAt(1), source.GetNestedAt(1));
     EXPECT_EQ(assigned.GetNestedAt(1)->GetStringAt(0), "b");
 
-    assigned = assigned; // self-assignment keeps the value
+    const VXData& same = assigned; // through a reference: a plain assigned = assigned is a warning
+    assigned = same;               // self-assignment keeps the value
     EXPECT_EQ(assigned.GetNestedAt(0)->GetRealValue(), 1.0);
 
     // Assigning a part of a value to the value itself copies before it releases.

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -48,21 +47,10 @@ private:
         {
             m_pOwner->received.push_back({entry->m_Name, value->GetRealAt(0)});
         }
-        bool operator==(const DataParmFunctorBase& o) const override { return Same(o); }
-        bool operator!=(const DataParmFunctorBase& o) const override { return !Same(o); }
-        bool operator<(const DataParmFunctorBase& o) const override
-        {
-            return m_Key != o.GetKey() ? m_Key < o.GetKey()
-                                       : std::less<const void*>()(GetBlock(), o.GetBlock());
-        }
         const HandlerKey& GetKey() const override { return m_Key; }
         const void* GetBlock() const override { return m_pOwner; }
 
     private:
-        bool Same(const DataParmFunctorBase& o) const
-        {
-            return GetBlock() == o.GetBlock() && m_Key == o.GetKey();
-        }
         Recorder* m_pOwner;
         HandlerKey m_Key;
     };

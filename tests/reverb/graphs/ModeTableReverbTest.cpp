@@ -196,7 +196,8 @@ TEST_P(ReverbAtHighRate, DryResponseFollowsTheResamplerTaps)
 {
     // Decimation then interpolation by the same taps h: the baseband gain of the pair is
     // |H(f)|^2 / 2, times the dry weight.
-    const auto& [rate, taps] = GetParam();
+    const double rate = GetParam().rate;
+    const std::span<const double> taps = GetParam().taps; // not bindings: clang 14 cannot capture those
     auto predicted = [&](double f)
     { return std::abs(kDryWeight) * std::norm(zvb::fir::Response(taps, f, rate)) / 2.0; };
     for (double f : {100.0, 1000.0, 5000.0, 10000.0, 15000.0})
