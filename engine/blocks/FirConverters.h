@@ -261,15 +261,26 @@ template <int Lanes, int Spacing>
         SpacedWindowPairs<Spacing, 1>(taps.pairs, x + kWindowStride * j, n, y + j * yStride, yStride);
 }
 
-// The input of a chunk kernel: channel c of frame f is at base[c][f x stride[c]], or, where the
+// The input of a chunk kernel: channel c of frame f is at base[c][f x stride[c]]; with a hold of 2
+// or more (a source at 1/hold of the block's rate), at base[c][(f / hold) x stride[c]]; where the
 // inputs do not both form such runs (a base null), at *pointers[f x 2 + c].
 struct PairInput
 {
     const double* base[2] = {nullptr, nullptr};
     std::ptrdiff_t stride[2] = {0, 0};
+    int32_t hold = 1;
     const double* const* pointers = nullptr;
 
-    bool IsRun() const noexcept { return base[0] != nullptr && base[1] != nullptr; }
+    bool IsRun() const noexcept { return base[0] != nullptr && base[1] != nullptr && hold == 1; }
+    // Of held inputs, the frames first + hold k as a run over k.
+    PairInput HeldFrom(int32_t first) const noexcept
+    {
+        PairInput in = *this;
+        for (int c = 0; c < 2; ++c)
+            in.base[c] = base[c] + (first / hold) * stride[c];
+        in.hold = 1;
+        return in;
+    }
     // Both channels of every frame side by side: frame f at base[0][2f], base[0][2f + 1] (the
     // outputs of a two-channel block).
     bool IsInterleaved() const noexcept
@@ -289,7 +300,8 @@ struct PairInput
                         { return DoublePair::Of(base[0][f * stride[0]], base[1][f * stride[1]]); });
         return body([this](int32_t f) { return DoublePair::Of(*pointers[2 * f], *pointers[2 * f + 1]); });
     }
-    // The first two inputs of a block (AlgoBase's GetInputRun and GetInputPointers).
+    // The first two inputs of a block (AlgoBase's GetInputRun, GetInputHeldRun and
+    // GetInputPointers).
     template <class Block> static PairInput Of(const Block& block) noexcept
     {
         PairInput in;
@@ -300,6 +312,18 @@ struct PairInput
             in.stride[c] = run.stride;
         }
         in.pointers = block.GetInputPointers();
+        if (in.base[0] == nullptr || in.base[1] == nullptr)
+        {
+            const auto l = block.GetInputHeldRun(0), r = block.GetInputHeldRun(1);
+            if (l.base != nullptr && r.base != nullptr && l.hold == r.hold)
+            {
+                in.base[0] = l.base;
+                in.base[1] = r.base;
+                in.stride[0] = l.stride;
+                in.stride[1] = r.stride;
+                in.hold = l.hold;
+            }
+        }
         return in;
     }
 };
@@ -310,8 +334,16 @@ struct PairInput
 // loop's own steps count for half as much.
 template <class Each>
 inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
-                              int32_t step, const PairInput& in, Each each) noexcept
+                              int32_t step, const PairInput& input, Each each) noexcept
 {
+    // Held inputs read every hold-th frame are consecutive source frames.
+    const bool held = input.hold > 1 && step == input.hold;
+    const PairInput in = held ? input.HeldFrom(first) : input;
+    if (held)
+    {
+        first = 0;
+        step = 1;
+    }
     return in.Visit(
         [&](auto frame)
         {

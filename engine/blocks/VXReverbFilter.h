@@ -29,7 +29,7 @@ public:
 
     void StepChunk(int frames) noexcept
     {
-        const InputRun run = GetInputRun(0);
+        const InputRun run = GetInputRun(0, frames);
         if (run.base != nullptr)
             m_Filter.StepChunk(run.base, run.stride, GetOutputData(), 1, frames);
         else
@@ -42,7 +42,7 @@ public:
     static void StepChunkPair(VXReverbFilter_1in_1out& left, VXReverbFilter_1in_1out& right,
                               int frames) noexcept
     {
-        const InputRun l = left.GetInputRun(0), r = right.GetInputRun(0);
+        const InputRun l = left.GetInputRun(0, frames), r = right.GetInputRun(0, frames);
         if (l.base == nullptr || r.base == nullptr)
         {
             left.StepChunk(frames);
