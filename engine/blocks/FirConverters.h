@@ -261,24 +261,30 @@ template <int Lanes, int Spacing>
         SpacedWindowPairs<Spacing, 1>(taps.pairs, x + kWindowStride * j, n, y + j * yStride, yStride);
 }
 
-// The input of a chunk kernel: channel c of frame f is at base[c][f x stride[c]]; with a hold of 2
-// or more (a source at 1/hold of the block's rate), at base[c][(f / hold) x stride[c]]; where the
-// inputs do not both form such runs (a base null), at *pointers[f x 2 + c].
+// The input of a chunk kernel: channel c of frame f is at base[c][f x stride[c]], or, where the
+// inputs do not both form such runs (a base null), at *pointers[f x 2 + c]; inputs from a source
+// at 1/hold of the block's rate (hold 2 or more, both channels alike) are then also at
+// held[c][(f / hold) x heldStride[c]] (hold 0 where they are not).
 struct PairInput
 {
     const double* base[2] = {nullptr, nullptr};
     std::ptrdiff_t stride[2] = {0, 0};
-    int32_t hold = 1;
     const double* const* pointers = nullptr;
+    int32_t hold = 0;
+    // Read only where hold is not 0.
+    const double* held[2];
+    std::ptrdiff_t heldStride[2];
 
-    bool IsRun() const noexcept { return base[0] != nullptr && base[1] != nullptr && hold == 1; }
-    // Of held inputs, the frames first + hold k as a run over k.
+    bool IsRun() const noexcept { return base[0] != nullptr && base[1] != nullptr; }
+    // Of held inputs, the frames first + hold k as a run over k (one source frame each).
     PairInput HeldFrom(int32_t first) const noexcept
     {
-        PairInput in = *this;
+        PairInput in;
         for (int c = 0; c < 2; ++c)
-            in.base[c] = base[c] + (first / hold) * stride[c];
-        in.hold = 1;
+        {
+            in.base[c] = held[c] + (first / hold) * heldStride[c];
+            in.stride[c] = heldStride[c];
+        }
         return in;
     }
     // Both channels of every frame side by side: frame f at base[0][2f], base[0][2f + 1] (the
@@ -317,10 +323,10 @@ struct PairInput
             const auto l = block.GetInputHeldRun(0), r = block.GetInputHeldRun(1);
             if (l.base != nullptr && r.base != nullptr && l.hold == r.hold)
             {
-                in.base[0] = l.base;
-                in.base[1] = r.base;
-                in.stride[0] = l.stride;
-                in.stride[1] = r.stride;
+                in.held[0] = l.base;
+                in.held[1] = r.base;
+                in.heldStride[0] = l.stride;
+                in.heldStride[1] = r.stride;
                 in.hold = l.hold;
             }
         }
@@ -334,16 +340,8 @@ struct PairInput
 // loop's own steps count for half as much.
 template <class Each>
 inline int32_t PutMirroredRun(double* history, int32_t ring, int32_t pos, int32_t count, int32_t first,
-                              int32_t step, const PairInput& input, Each each) noexcept
+                              int32_t step, const PairInput& in, Each each) noexcept
 {
-    // Held inputs read every hold-th frame are consecutive source frames.
-    const bool held = input.hold > 1 && step == input.hold;
-    const PairInput in = held ? input.HeldFrom(first) : input;
-    if (held)
-    {
-        first = 0;
-        step = 1;
-    }
     return in.Visit(
         [&](auto frame)
         {
@@ -631,8 +629,15 @@ private:
         const int32_t start = m_nPos;
         const int32_t firstInput = phase == 0 ? 0 : rate - phase;
         if (firstInput < frames)
-            m_nPos = PutMirroredRun(history, ring, start > 0 ? start - 1 : ring - 1,
-                                    (frames - 1 - firstInput) / rate + 1, firstInput, rate, in);
+        {
+            const int32_t pos = start > 0 ? start - 1 : ring - 1;
+            const int32_t count = (frames - 1 - firstInput) / rate + 1;
+            // Inputs held over `rate` frames (a source at 1/rate of this rate): the frames taken
+            // read consecutive source frames.
+            m_nPos = in.hold == rate
+                         ? PutMirroredRun(history, ring, pos, count, 0, 1, in.HeldFrom(firstInput))
+                         : PutMirroredRun(history, ring, pos, count, firstInput, rate, in);
+        }
         m_nPhase = (phase + frames) % rate;
         for (int32_t p = 0; p < rate; ++p)
         {
