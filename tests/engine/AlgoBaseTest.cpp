@@ -206,6 +206,10 @@ TEST(AlgoBaseTest, InputRunsOverTheCallAndOverItsFirstFrames)
         {"same rate", 1.0, 1.0, 32, 2, 0},
         {"half the source's rate", 1.0, 0.5, 16, 4, 0},
         {"twice the source's rate", 0.5, 1.0, 2, 0, 2},
+        // Groups of three, the last of two frames.
+        {"three times the source's rate", 1.0 / 3.0, 1.0, 3, 0, 3},
+        // Source frames 0 0 1 2 2 3 4 ...: held in the first two frames only.
+        {"one and a half times the source's rate", 2.0 / 3.0, 1.0, 2, 0, 0},
     };
     for (const auto& c : cases)
     {
