@@ -73,12 +73,28 @@ void AlgoBase::AllocateBuffers()
     m_InputRuns.assign(static_cast<size_t>(m_nInputs), InputRun{&g_ZeroSample, 0});
     m_LeadingRuns.assign(static_cast<size_t>(m_nInputs),
                          LeadingRun{InputRun{&g_ZeroSample, 0}, m_nFramesPerCall});
+    m_HeldRuns.assign(static_cast<size_t>(m_nInputs), HeldRun{});
     m_OutputBuffer.assign(frames * static_cast<size_t>(m_nOutputs), 0.0);
     m_LastWrittenFrame.assign(static_cast<size_t>(m_nOutputs), -1);
     m_StaleFrames.assign(static_cast<size_t>(m_nOutputs), 0);
     m_bHoldPending = false;
     m_bBuffersMade = true;
     ++m_nInputLayoutVersion;
+}
+
+AlgoBase::HeldRun AlgoBase::FindHeldRun(int c) const
+{
+    const auto at = [this, c](int f) { return m_InputPointers[static_cast<size_t>(f * m_nInputs + c)]; };
+    int hold = 1;
+    while (hold < m_nFramesPerCall && at(hold) == at(0))
+        ++hold;
+    if (hold < 2 || hold >= m_nFramesPerCall)
+        return HeldRun{};
+    const HeldRun run{at(0), at(hold) - at(0), hold};
+    for (int f = 0; f < m_nFramesPerCall; ++f)
+        if (at(f) != run.base + (f / hold) * run.stride)
+            return HeldRun{};
+    return run;
 }
 
 void AlgoBase::UpdateInputRun(int c)
@@ -90,6 +106,7 @@ void AlgoBase::UpdateInputRun(int c)
         ++frames;
     m_LeadingRuns[static_cast<size_t>(c)] = LeadingRun{run, frames};
     m_InputRuns[static_cast<size_t>(c)] = frames == m_nFramesPerCall ? run : InputRun{nullptr, run.stride};
+    m_HeldRuns[static_cast<size_t>(c)] = FindHeldRun(c);
     ++m_nInputLayoutVersion;
 }
 

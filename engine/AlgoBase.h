@@ -139,6 +139,16 @@ public:
         const LeadingRun& lead = m_LeadingRuns[static_cast<std::size_t>(c)];
         return frames <= lead.frames ? lead.run : InputRun{};
     }
+    // Input channel c from a source at 1/hold of this block's rate (hold a whole number, 2 or
+    // more), over a call: frame f's sample is base[(f / hold) * stride], each source frame read
+    // by `hold` frames in a row. Base is null for an input that is not read this way.
+    struct HeldRun
+    {
+        const double* base = nullptr;
+        std::ptrdiff_t stride = 0;
+        int hold = 0;
+    };
+    HeldRun GetInputHeldRun(int c) const { return m_HeldRuns[static_cast<std::size_t>(c)]; }
     // Changes whenever an input's per-frame pointers or runs may have changed (a connection made,
     // the buffers made again): a block that keeps what it read of them compares this. A source's
     // buffers are not made again once it feeds a block (its rate is then fixed), so the samples an
@@ -355,6 +365,7 @@ private:
             column[f * stride] = value;
     }
     void UpdateInputRun(int c);
+    HeldRun FindHeldRun(int c) const;
     void RegisterSampleRateParm();
 
     int m_nMinInputs, m_nMaxInputs, m_nMinOutputs, m_nMaxOutputs;
@@ -390,6 +401,7 @@ private:
         int frames = 0;
     };
     std::vector<LeadingRun> m_LeadingRuns;
+    std::vector<HeldRun> m_HeldRuns;
     std::vector<std::unique_ptr<AudioConnection>> m_InputConnections;
     DataParms m_DataParms;
     TransmitterParms m_TransmitterParms;

@@ -262,14 +262,31 @@ template <int Lanes, int Spacing>
 }
 
 // The input of a chunk kernel: channel c of frame f is at base[c][f x stride[c]], or, where the
-// inputs do not both form such runs (a base null), at *pointers[f x 2 + c].
+// inputs do not both form such runs (a base null), at *pointers[f x 2 + c]; inputs from a source
+// at 1/hold of the block's rate (hold 2 or more, both channels alike) are then also at
+// held[c][(f / hold) x heldStride[c]] (hold 0 where they are not).
 struct PairInput
 {
     const double* base[2] = {nullptr, nullptr};
     std::ptrdiff_t stride[2] = {0, 0};
     const double* const* pointers = nullptr;
+    int32_t hold = 0;
+    // Read only where hold is not 0.
+    const double* held[2];
+    std::ptrdiff_t heldStride[2];
 
     bool IsRun() const noexcept { return base[0] != nullptr && base[1] != nullptr; }
+    // Of held inputs, the frames first + hold k as a run over k (one source frame each).
+    PairInput HeldFrom(int32_t first) const noexcept
+    {
+        PairInput in;
+        for (int c = 0; c < 2; ++c)
+        {
+            in.base[c] = held[c] + (first / hold) * heldStride[c];
+            in.stride[c] = heldStride[c];
+        }
+        return in;
+    }
     // Both channels of every frame side by side: frame f at base[0][2f], base[0][2f + 1] (the
     // outputs of a two-channel block).
     bool IsInterleaved() const noexcept
@@ -289,7 +306,8 @@ struct PairInput
                         { return DoublePair::Of(base[0][f * stride[0]], base[1][f * stride[1]]); });
         return body([this](int32_t f) { return DoublePair::Of(*pointers[2 * f], *pointers[2 * f + 1]); });
     }
-    // The first two inputs of a block (AlgoBase's GetInputRun and GetInputPointers).
+    // The first two inputs of a block (AlgoBase's GetInputRun, GetInputHeldRun and
+    // GetInputPointers).
     template <class Block> static PairInput Of(const Block& block) noexcept
     {
         PairInput in;
@@ -300,6 +318,18 @@ struct PairInput
             in.stride[c] = run.stride;
         }
         in.pointers = block.GetInputPointers();
+        if (in.base[0] == nullptr || in.base[1] == nullptr)
+        {
+            const auto l = block.GetInputHeldRun(0), r = block.GetInputHeldRun(1);
+            if (l.base != nullptr && r.base != nullptr && l.hold == r.hold)
+            {
+                in.held[0] = l.base;
+                in.held[1] = r.base;
+                in.heldStride[0] = l.stride;
+                in.heldStride[1] = r.stride;
+                in.hold = l.hold;
+            }
+        }
         return in;
     }
 };
@@ -634,8 +664,15 @@ private:
         const int32_t start = m_nPos;
         const int32_t firstInput = phase == 0 ? 0 : rate - phase;
         if (firstInput < frames)
-            m_nPos = PutMirroredRun(history, ring, start > 0 ? start - 1 : ring - 1,
-                                    (frames - 1 - firstInput) / rate + 1, firstInput, rate, in);
+        {
+            const int32_t pos = start > 0 ? start - 1 : ring - 1;
+            const int32_t count = (frames - 1 - firstInput) / rate + 1;
+            // Inputs held over `rate` frames (a source at 1/rate of this rate): the frames taken
+            // read consecutive source frames.
+            m_nPos = in.hold == rate
+                         ? PutMirroredRun(history, ring, pos, count, 0, 1, in.HeldFrom(firstInput))
+                         : PutMirroredRun(history, ring, pos, count, firstInput, rate, in);
+        }
         m_nPhase = (phase + frames) % rate;
         for (int32_t p = 0; p < rate; ++p)
         {

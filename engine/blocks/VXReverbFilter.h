@@ -29,7 +29,7 @@ public:
 
     void StepChunk(int frames) noexcept
     {
-        const InputRun run = GetInputRun(0);
+        const InputRun run = InputRunOver(frames);
         if (run.base != nullptr)
             m_Filter.StepChunk(run.base, run.stride, GetOutputData(), 1, frames);
         else
@@ -42,7 +42,7 @@ public:
     static void StepChunkPair(VXReverbFilter_1in_1out& left, VXReverbFilter_1in_1out& right,
                               int frames) noexcept
     {
-        const InputRun l = left.GetInputRun(0), r = right.GetInputRun(0);
+        const InputRun l = left.InputRunOver(frames), r = right.InputRunOver(frames);
         if (l.base == nullptr || r.base == nullptr)
         {
             left.StepChunk(frames);
@@ -59,6 +59,15 @@ public:
     const vx::dsp::DampingFilter& GetFilter() const noexcept { return m_Filter; }
 
 private:
+    // The input as a run over the frames a chunk steps: over the whole call where it is one (at
+    // the host rate, no test of the chunk's length), else over the first `frames` frames (a
+    // filter at half its source's rate steps half the frames its call holds).
+    InputRun InputRunOver(int frames) const noexcept
+    {
+        const InputRun run = GetInputRun(0);
+        return run.base != nullptr ? run : GetInputRun(0, frames);
+    }
+
     vx::dsp::DampingFilter m_Filter;
     double* m_pBindings[vx::dsp::DampingFilter::kCount] = {};
 };

@@ -201,10 +201,15 @@ TEST(AlgoBaseTest, InputRunsOverTheCallAndOverItsFirstFrames)
         double sourceRate, destinationRate;
         int leading;
         std::ptrdiff_t stride;
+        int hold; // each source frame read by `hold` frames in a row (0: not held)
     } cases[] = {
-        {"same rate", 1.0, 1.0, 32, 2},
-        {"half the source's rate", 1.0, 0.5, 16, 4},
-        {"twice the source's rate", 0.5, 1.0, 2, 0},
+        {"same rate", 1.0, 1.0, 32, 2, 0},
+        {"half the source's rate", 1.0, 0.5, 16, 4, 0},
+        {"twice the source's rate", 0.5, 1.0, 2, 0, 2},
+        // Groups of three, the last of two frames.
+        {"three times the source's rate", 1.0 / 3.0, 1.0, 3, 0, 3},
+        // Source frames 0 0 1 2 2 3 4 ...: held in the first two frames only.
+        {"one and a half times the source's rate", 2.0 / 3.0, 1.0, 2, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -228,6 +233,15 @@ TEST(AlgoBaseTest, InputRunsOverTheCallAndOverItsFirstFrames)
         for (int f = 0; f < c.leading; ++f)
             EXPECT_EQ(lead.base + f * lead.stride, dst->GetInputPointer(f, 0)) << "frame " << f;
         EXPECT_EQ(dst->GetInputRun(0, c.leading + 1).base, nullptr);
+        const AlgoBase::HeldRun held = dst->GetInputHeldRun(0);
+        EXPECT_EQ(held.base, c.hold > 0 ? first : nullptr);
+        if (c.hold > 0)
+        {
+            EXPECT_EQ(held.hold, c.hold);
+            for (int f = 0; f < 32; ++f)
+                EXPECT_EQ(held.base + (f / held.hold) * held.stride, dst->GetInputPointer(f, 0))
+                    << "frame " << f;
+        }
 
         // Unconnected: the zero sample held over the whole call.
         for (const AlgoBase::InputRun run : {dst->GetInputRun(1), dst->GetInputRun(1, 32)})
@@ -236,12 +250,15 @@ TEST(AlgoBaseTest, InputRunsOverTheCallAndOverItsFirstFrames)
             EXPECT_EQ(*run.base, 0.0);
             EXPECT_EQ(run.stride, 0);
         }
+        EXPECT_EQ(dst->GetInputHeldRun(1).base, nullptr);
         // Connecting the other input leaves this one's runs as they were.
         dst->Connect(other.get(), {1}, {2});
         EXPECT_EQ(dst->GetInputRun(1, c.leading).base, other->GetOutputBuffer());
         EXPECT_EQ(dst->GetInputRun(0).base, whole.base);
         EXPECT_EQ(dst->GetInputRun(0, c.leading).base, first);
         EXPECT_EQ(dst->GetInputRun(0, c.leading + 1).base, nullptr);
+        EXPECT_EQ(dst->GetInputHeldRun(0).base, held.base);
+        EXPECT_EQ(dst->GetInputHeldRun(1).base, c.hold > 0 ? other->GetOutputBuffer() : nullptr);
     }
 }
 

@@ -284,9 +284,12 @@ TEST(StepChunk, FirConverters)
                             [](VXDownFir_2in_2out& b)
                             { return std::vector<double>{static_cast<double>(b.GetFir().GetPhase())}; },
                             nullptr});
-    for (const Case& c : {Case{"up, 2 channels", 2, 2, 32, false}, Case{"up, 1 channel", 1, 1, 32, false},
-                          Case{"up, 2 channels, 64-frame chunks", 2, 2, 64, false},
-                          Case{"up, 2 channels, inputs not in runs", 2, 2, 32, false, 44100.0, 1.5}})
+    for (const Case& c :
+         {Case{"up, 2 channels", 2, 2, 32, false}, Case{"up, 1 channel", 1, 1, 32, false},
+          Case{"up, 2 channels, 64-frame chunks", 2, 2, 64, false},
+          Case{"up, 2 channels, inputs not in runs", 2, 2, 32, false, 44100.0, 1.5},
+          Case{"up, 2 channels, source at half the rate", 2, 2, 16, false, 44100.0, 2.0},
+          Case{"up, 2 channels, source at a third of the rate", 2, 2, 16, false, 44100.0, 3.0}})
         for (double rate : {1.0, 2.0, 3.0})
             for (std::size_t n : {std::size_t{1}, std::size_t{46}, std::size_t{56}, std::size_t{400}})
                 ExpectChunkStepMatchesFrameSteps<VXUpFir_2in_2out>(

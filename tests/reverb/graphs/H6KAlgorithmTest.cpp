@@ -186,6 +186,20 @@ TEST_P(H6KGraphBuilt, ResetIsIdempotent)
     }
 }
 
+TEST_P(H6KGraphBuilt, EveryInputReadsAsARunOverTheFramesItsBlockSteps)
+{
+    // Inputs from a slower block (the up-sampler's) read every source frame on consecutive frames.
+    const GraphKind& kind = *GetParam();
+    for (int i = 0; i < kMemberCount; ++i)
+    {
+        const Member m = static_cast<Member>(i);
+        AlgoBase& b = Block(m);
+        for (int c = 0; c < b.GetNumInputs(); ++c)
+            EXPECT_TRUE(b.GetInputRun(c, FramesPerRun(m, kind)).base || b.GetInputHeldRun(c).base)
+                << Info(m).instanceName << " input " << c + 1;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothGraphs, H6KGraphBuilt, ::testing::Values(&k44100, &k88200),
                          [](const auto& testInfo) { return std::string(testInfo.param->name); });
 
