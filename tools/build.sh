@@ -2,7 +2,7 @@
 # Builds the project and runs its main job or its tests.
 #   tools/build.sh run    release build, then the main job
 #   tools/build.sh test   every test: the include and format checks, plain release build,
-#                         ASan + UBSan build, a bounded libFuzzer run (build/fuzz), and the
+#                         the same built with clang, ASan + UBSan build, a bounded libFuzzer run (build/fuzz), and the
 #                         threading tests under ThreadSanitizer
 #   tools/build.sh deps   only install what the build needs
 set -euo pipefail
@@ -72,6 +72,9 @@ run_tests() {
   ctest --test-dir build/release -j "$jobs" -LE x11 --output-on-failure || rc=1
   # Dialogs on a real X server: a private Xvfb, one test program at a time.
   run_x11_tests build/release || rc=1
+  # The second compiler: the same tree built with clang must build warning-free and pass too.
+  CC=clang CXX=clang++ configure_build build/clang Release "" || rc=1
+  ctest --test-dir build/clang -j "$jobs" -LE x11 --output-on-failure || rc=1
   # Sanitizer trees: debug information and assertions, but optimised enough that the
   # end-to-end reverb tests run in minutes rather than tens of minutes.
   configure_build build/asan Debug address -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
