@@ -38,8 +38,8 @@ class SparseAllpass
 public:
     void SetGain(double g) noexcept
     {
-        m_dG = g;
-        m_dOneMinusG2 = 1.0 - g * g;
+        m_adG[0] = m_adG[1] = g;
+        m_adOneMinusG2[0] = m_adOneMinusG2[1] = 1.0 - g * g;
     }
     // Resizes the line to d samples (1 <= d <= kMaxSamples), keeping the newest samples; d is
     // taken only once the line has it. Throws CircularBuffer::kAllocationFailed, line unchanged.
@@ -47,12 +47,17 @@ public:
     {
         m_Line.Resize(d, 0.0);
         m_nDelay = d;
+        TakeWriteSlot();
     }
     void SetForm(AllpassForm form) noexcept { m_Form = form; }
     // Room for delays of up to d samples: a later SetDelay within it allocates nothing.
-    void ReserveDelay(int32_t d) { m_Line.Reserve(d); }
+    void ReserveDelay(int32_t d)
+    {
+        m_Line.Reserve(d);
+        TakeWriteSlot();
+    }
 
-    double GetGain() const noexcept { return m_dG; }
+    double GetGain() const noexcept { return m_adG[0]; }
     int32_t GetDelay() const noexcept { return m_nDelay; }
     AllpassForm GetForm() const noexcept { return m_Form; }
     bool HasLine() const noexcept { return m_Line.HasStorage(); }
@@ -63,14 +68,8 @@ public:
     // One sample. Without a line (no delay yet) the output is silent.
     double Step(double x) noexcept
     {
-        if (m_nDelay < 1)
-            return 0.0;
-        const double s = m_Line.ReadBack(m_nDelay);
-        double v;
-        const double y = m_Form == AllpassForm::Ordinary
-                             ? Section<AllpassForm::Ordinary>(s, x, m_dG, m_dOneMinusG2, v)
-                             : Section<AllpassForm::Alternative>(s, x, m_dG, m_dOneMinusG2, v);
-        m_Line.Write(v);
+        const double y = StepLine(x);
+        TakeWriteSlot();
         return y;
     }
 
@@ -81,7 +80,8 @@ public:
                    int32_t frames) noexcept
     {
         for (int32_t f = 0; f < frames; ++f)
-            out[f * outStride] = Step(*in[f * inStride]);
+            out[f * outStride] = StepLine(*in[f * inStride]);
+        TakeWriteSlot();
     }
 
     // As StepChunk with input f at in[f * inStride] and output f at out[f]: frames side by side
@@ -112,24 +112,21 @@ public:
                                                            int32_t frames) noexcept
     {
         assert(Lanes == 4 || IsAligned(in));
-        const int32_t w = m_Line.GetWriteIndex();
         // The line is exactly the delay long and has no slot before the first SetDelay, so a
         // chunk that fits before the wrap also has a delay: no separate test of it.
-        if (frames < m_Line.GetCapacity() - w)
+        if (frames < m_nToWrap)
         {
             assert(m_Line.GetCapacity() == m_nDelay && m_nDelay >= 1);
-            double* slot = m_Line.GetData() + w;
-#if defined(__GNUC__)
-            // The start slot as one opaque register: otherwise GCC keeps line and w apart and
-            // spends a lea on their sum before every pair of the unrolled run.
-            asm("" : "+r"(slot));
-#endif
+            assert(m_pSlot == m_Line.GetData() + m_Line.GetWriteIndex());
+            double* const slot = m_pSlot;
             using Input = std::conditional_t<Lanes == 4, ContiguousInput, AlignedInput>;
             if (m_Form == AllpassForm::Ordinary)
                 StepRun<Lanes, AllpassForm::Ordinary>(Input{in}, out, slot, frames);
             else
                 StepRun<Lanes, AllpassForm::Alternative>(Input{in}, out, slot, frames);
-            m_Line.SetWriteIndex(w + frames);
+            m_pSlot = slot + frames;
+            m_nToWrap -= frames;
+            m_Line.SetWriteIndex(m_Line.GetWriteIndex() + frames);
             return;
         }
         if constexpr (Lanes == 4)
@@ -154,23 +151,27 @@ private:
                                                    int32_t frames) noexcept
     {
         StepChunkRest<2>(in, inStride, out, frames);
+        TakeWriteSlot();
     }
     // Quads come only from code built for AVX2, so their out-of-line parts are built for it too.
     [[gnu::noinline]] ZVB_ALLPASS_QUAD_TARGET void
     StepChunkOutOfLineQuads(const double* in, std::ptrdiff_t inStride, double* out, int32_t frames) noexcept
     {
         StepChunkRest<4>(in, inStride, out, frames);
+        TakeWriteSlot();
     }
     // StepChunkContiguous of a chunk that does not fit before the line's wrap (or of a block without
     // a line).
     [[gnu::noinline]] void StepWrappedPairs(const double* in, double* out, int32_t frames) noexcept
     {
         StepWrappedRest<2>(in, out, frames);
+        TakeWriteSlot();
     }
     [[gnu::noinline]] ZVB_ALLPASS_QUAD_TARGET void StepWrappedQuads(const double* in, double* out,
                                                                     int32_t frames) noexcept
     {
         StepWrappedRest<4>(in, out, frames);
+        TakeWriteSlot();
     }
 
     template <int Lanes>
@@ -213,6 +214,29 @@ private:
         }
         else
             StepChunkOf<Lanes>(ContiguousInput{in}, out, frames);
+    }
+
+    // Step without TakeWriteSlot.
+    double StepLine(double x) noexcept
+    {
+        if (m_nDelay < 1)
+            return 0.0;
+        const double s = m_Line.ReadBack(m_nDelay);
+        double v;
+        const double y = m_Form == AllpassForm::Ordinary
+                             ? Section<AllpassForm::Ordinary>(s, x, m_adG[0], m_adOneMinusG2[0], v)
+                             : Section<AllpassForm::Alternative>(s, x, m_adG[0], m_adOneMinusG2[0], v);
+        m_Line.Write(v);
+        return y;
+    }
+
+    // Takes the write slot and the slots left before the wrap from the line, after every change
+    // of its storage or write index other than the inline chunk's.
+    void TakeWriteSlot() noexcept
+    {
+        const int32_t w = m_Line.GetWriteIndex();
+        m_pSlot = m_Line.GetData() + w;
+        m_nToWrap = m_Line.GetCapacity() - w;
     }
 
     static void StepSilent(double* out, int32_t frames) noexcept
@@ -297,10 +321,10 @@ private:
     [[gnu::always_inline]] inline void StepRun(Input x, double* y, double* slot, int32_t n) noexcept
     {
         static_assert(Lanes == 2 || Lanes == 4);
-        const double g = m_dG;
-        const double oneMinusG2 = m_dOneMinusG2;
-        const DoublePair gg = DoublePair::Same(g);
-        const DoublePair gg2 = DoublePair::Same(oneMinusG2);
+        const double g = m_adG[0];
+        const double oneMinusG2 = m_adOneMinusG2[0];
+        const DoublePair gg = DoublePair::LoadAligned(m_adG);
+        const DoublePair gg2 = DoublePair::LoadAligned(m_adOneMinusG2);
         int32_t i = 0;
         if constexpr (Lanes == 4)
         {
@@ -334,7 +358,7 @@ private:
         if (i < n)
         {
             double v;
-            const double yi = Section<Form>(slot[i], x.At(i), m_dG, m_dOneMinusG2, v);
+            const double yi = Section<Form>(slot[i], x.At(i), m_adG[0], m_adOneMinusG2[0], v);
             slot[i] = v;
             y[i] = yi;
         }
@@ -383,10 +407,10 @@ private:
     {
         static_assert(Lanes == 2 || Lanes == 4);
         assert(n >= 0 && n <= kShortRunFrames);
-        const double g = m_dG;
-        const double oneMinusG2 = m_dOneMinusG2;
-        const DoublePair gg = DoublePair::Same(g);
-        const DoublePair gg2 = DoublePair::Same(oneMinusG2);
+        const double g = m_adG[0];
+        const double oneMinusG2 = m_adOneMinusG2[0];
+        const DoublePair gg = DoublePair::LoadAligned(m_adG);
+        const DoublePair gg2 = DoublePair::LoadAligned(m_adOneMinusG2);
         // n is never negative: an unsigned division spends no instructions on the sign, and the
         // bound spares the jump into the sequence its range test.
         const auto steps = static_cast<int32_t>(static_cast<uint32_t>(n) / Lanes);
@@ -399,8 +423,15 @@ private:
         double* const yEnd = y + end;
         double* const slotEnd = slot + end;
         using V = std::conditional_t<Lanes == 4, DoubleQuad, DoublePair>;
-        const V vg = V::Same(g);
-        const V vg2 = V::Same(oneMinusG2);
+        const auto lanesOf = [](const DoublePair& pair, double d) noexcept
+        {
+            if constexpr (Lanes == 4)
+                return DoubleQuad::Same(d);
+            else
+                return pair;
+        };
+        const V vg = lanesOf(gg, g);
+        const V vg2 = lanesOf(gg2, oneMinusG2);
         const auto step = [&](int32_t k) noexcept
         {
             const int32_t i = -k * Lanes;
@@ -493,8 +524,12 @@ private:
         m_Line.SetWriteIndex(w);
     }
 
-    double m_dOneMinusG2 = 0.0;
-    double m_dG = 0.0;
+    // The gains twice over, so that a pair of them loads at once.
+    alignas(16) double m_adOneMinusG2[2] = {0.0, 0.0};
+    alignas(16) double m_adG[2] = {0.0, 0.0};
+    // The line's write slot and the slots from it to the wrap, as TakeWriteSlot takes them.
+    double* m_pSlot = nullptr;
+    int32_t m_nToWrap = 0;
     int32_t m_nDelay = 0;
     CircularBuffer m_Line;
     AllpassForm m_Form = AllpassForm::Ordinary;
