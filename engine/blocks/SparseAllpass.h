@@ -49,7 +49,11 @@ public:
         m_nDelay = d;
         TakeWriteSlot();
     }
-    void SetForm(AllpassForm form) noexcept { m_Form = form; }
+    void SetForm(AllpassForm form) noexcept
+    {
+        m_Form = form;
+        TakeWriteSlot();
+    }
     // Room for delays of up to d samples: a later SetDelay within it allocates nothing.
     void ReserveDelay(int32_t d)
     {
@@ -113,26 +117,37 @@ public:
     {
         assert(Lanes == 4 || IsAligned(in));
         // The line is exactly the delay long and has no slot before the first SetDelay, so a
-        // chunk that fits before the wrap also has a delay: no separate test of it.
-        if (frames < m_nToWrap)
+        // chunk that fits before the wrap also has a delay: no separate test of it. The room of
+        // the form not taken is 0, so the tests also choose the form.
+        if (frames < m_anToWrap[static_cast<int>(AllpassForm::Ordinary)])
         {
-            assert(m_Line.GetCapacity() == m_nDelay && m_nDelay >= 1);
-            assert(m_pSlot == m_Line.GetData() + m_Line.GetWriteIndex());
-            double* const slot = m_pSlot;
-            using Input = std::conditional_t<Lanes == 4, ContiguousInput, AlignedInput>;
-            if (m_Form == AllpassForm::Ordinary)
-                StepRun<Lanes, AllpassForm::Ordinary>(Input{in}, out, slot, frames);
-            else
-                StepRun<Lanes, AllpassForm::Alternative>(Input{in}, out, slot, frames);
-            m_pSlot = slot + frames;
-            m_nToWrap -= frames;
-            m_Line.SetWriteIndex(m_Line.GetWriteIndex() + frames);
+            StepFitting<Lanes, AllpassForm::Ordinary>(in, out, frames);
+            return;
+        }
+        if (frames < m_anToWrap[static_cast<int>(AllpassForm::Alternative)])
+        {
+            StepFitting<Lanes, AllpassForm::Alternative>(in, out, frames);
             return;
         }
         if constexpr (Lanes == 4)
             StepWrappedQuads(in, out, frames);
         else
             StepWrappedPairs(in, out, frames);
+    }
+
+    // StepChunkContiguous of a chunk that ends before the line's wrap, in the line's form.
+    template <int Lanes, AllpassForm Form>
+    [[gnu::always_inline]] inline void StepFitting(const double* in, double* out, int32_t frames) noexcept
+    {
+        assert(m_Form == Form && frames < m_Line.GetCapacity() - m_Line.GetWriteIndex());
+        assert(m_Line.GetCapacity() == m_nDelay && m_nDelay >= 1);
+        assert(m_pSlot == m_Line.GetData() + m_Line.GetWriteIndex());
+        double* const slot = m_pSlot;
+        using Input = std::conditional_t<Lanes == 4, ContiguousInput, AlignedInput>;
+        StepRun<Lanes, Form>(Input{in}, out, slot, frames);
+        m_pSlot = slot + frames;
+        m_anToWrap[static_cast<int>(Form)] -= frames;
+        m_Line.SetWriteIndex(m_Line.GetWriteIndex() + frames);
     }
 
     // StepChunk of any chunk, out of line.
@@ -230,13 +245,16 @@ private:
         return y;
     }
 
-    // Takes the write slot and the slots left before the wrap from the line, after every change
-    // of its storage or write index other than the inline chunk's.
+    // Takes the write slot and the slots left before the wrap from the line and the form, after
+    // every change of them other than the inline chunk's.
     void TakeWriteSlot() noexcept
     {
         const int32_t w = m_Line.GetWriteIndex();
         m_pSlot = m_Line.GetData() + w;
-        m_nToWrap = m_Line.GetCapacity() - w;
+        const int32_t room = m_Line.GetCapacity() - w;
+        m_anToWrap[static_cast<int>(AllpassForm::Ordinary)] = m_Form == AllpassForm::Ordinary ? room : 0;
+        m_anToWrap[static_cast<int>(AllpassForm::Alternative)] =
+            m_Form == AllpassForm::Alternative ? room : 0;
     }
 
     static void StepSilent(double* out, int32_t frames) noexcept
@@ -527,9 +545,10 @@ private:
     // The gains twice over, so that a pair of them loads at once.
     alignas(16) double m_adOneMinusG2[2] = {0.0, 0.0};
     alignas(16) double m_adG[2] = {0.0, 0.0};
-    // The line's write slot and the slots from it to the wrap, as TakeWriteSlot takes them.
+    // The line's write slot and, by form, the slots from it to the wrap (0 for the form not
+    // taken), as TakeWriteSlot takes them.
     double* m_pSlot = nullptr;
-    int32_t m_nToWrap = 0;
+    int32_t m_anToWrap[2] = {0, 0};
     int32_t m_nDelay = 0;
     CircularBuffer m_Line;
     AllpassForm m_Form = AllpassForm::Ordinary;

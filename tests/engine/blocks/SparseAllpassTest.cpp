@@ -218,8 +218,8 @@ TEST(SparseAllpass, ChunkStepsMatchSingleStepsAcrossDelayChanges)
     // The chunk kernel takes the slot it writes as the one d frames back, so the line must stay
     // exactly the delay long through every resize: shorter in place, longer within the reserved
     // room, longer beyond it (a new line), down to one sample and below a chunk, a refused
-    // delay, and silence before any line; and a larger reserve that moves a line in use. Delays
-    // change between chunks at whatever write index the line has reached.
+    // delay, and silence before any line; and a larger reserve that moves a line in use, and a
+    // change of form. Delays change between chunks at whatever write index the line has reached.
     const uint32_t seed = zvb::test::TestSeed(20261219u);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
@@ -247,9 +247,12 @@ TEST(SparseAllpass, ChunkStepsMatchSingleStepsAcrossDelayChanges)
                     ap->SetDelay(delay);
                 else
                     EXPECT_THROW(ap->SetDelay(delay), const char*);
-            if (delay == 33)
-                for (SparseAllpass* ap : {&single, &chunked})
+            for (SparseAllpass* ap : {&single, &chunked})
+                if (delay == 33)
                     ap->ReserveDelay(5000);
+                else if (delay == 7)
+                    ap->SetForm(form == AllpassForm::Ordinary ? AllpassForm::Alternative
+                                                              : AllpassForm::Ordinary);
             ASSERT_EQ(chunked.GetLine().GetCapacity(), chunked.GetDelay());
             // Each delay runs for a different number of chunks, so that the next change meets
             // the line at another write index.
