@@ -180,13 +180,11 @@ private:
     [[gnu::noinline]] void StepWrappedPairs(const double* in, double* out, int32_t frames) noexcept
     {
         StepWrappedRest<2>(in, out, frames);
-        TakeWriteSlot();
     }
     [[gnu::noinline]] ZVB_ALLPASS_QUAD_TARGET void StepWrappedQuads(const double* in, double* out,
                                                                     int32_t frames) noexcept
     {
         StepWrappedRest<4>(in, out, frames);
-        TakeWriteSlot();
     }
 
     template <int Lanes>
@@ -228,7 +226,10 @@ private:
                 StepWrappedOnce<Lanes, AllpassForm::Alternative>(in, out, frames);
         }
         else
+        {
             StepChunkOf<Lanes>(ContiguousInput{in}, out, frames);
+            TakeWriteSlot();
+        }
     }
 
     // Step without TakeWriteSlot.
@@ -412,6 +413,9 @@ private:
                 StepRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
         }
         m_Line.SetWriteIndex(rest);
+        // As TakeWriteSlot, from what is at hand.
+        m_pSlot = line + rest;
+        m_anToWrap[static_cast<int>(Form)] = m_Line.GetCapacity() - rest;
     }
 
     // The longest run StepShortRun takes: a chunk of the graph.
