@@ -217,7 +217,7 @@ private:
         }
         // The kernel reads each frame's slot as the one it writes: the line is exactly the delay.
         assert(m_Line.GetCapacity() == m_nDelay);
-        if (frames <= m_Line.GetCapacity())
+        if (frames <= kShortRunFrames && frames <= m_Line.GetCapacity()) [[likely]]
         {
             // What the steady graph brings here: a chunk that wraps the line once.
             if (m_Form == AllpassForm::Ordinary)
@@ -225,11 +225,24 @@ private:
             else
                 StepWrappedOnce<Lanes, AllpassForm::Alternative>(in, out, frames);
         }
+        else if constexpr (Lanes == 4)
+            StepLongQuads(in, out, frames);
         else
-        {
-            StepChunkOf<Lanes>(ContiguousInput{in}, out, frames);
-            TakeWriteSlot();
-        }
+            StepLongPairs(in, out, frames);
+    }
+
+    // StepWrappedRest of longer chunks, apart, so that the registers they need are not saved on
+    // every wrap.
+    [[gnu::noinline]] void StepLongPairs(const double* in, double* out, int32_t frames) noexcept
+    {
+        StepChunkOf<2>(ContiguousInput{in}, out, frames);
+        TakeWriteSlot();
+    }
+    [[gnu::noinline]] ZVB_ALLPASS_QUAD_TARGET void StepLongQuads(const double* in, double* out,
+                                                                 int32_t frames) noexcept
+    {
+        StepChunkOf<4>(ContiguousInput{in}, out, frames);
+        TakeWriteSlot();
     }
 
     // Step without TakeWriteSlot.
@@ -384,8 +397,8 @@ private:
     }
 
     // Inputs one after the other (from a 16-byte boundary for pairs), frames up to the line's
-    // length and at least up to its end: the frames to the end of the line, then the rest from
-    // its start, which ends at or before the write index it started from.
+    // length and kShortRunFrames and at least up to its end: the frames to the end of the line, then the rest
+    // from its start, which ends at or before the write index it started from.
     template <int Lanes, AllpassForm Form>
     [[gnu::always_inline]] inline void StepWrappedOnce(const double* in, double* out, int32_t frames) noexcept
     {
@@ -395,23 +408,13 @@ private:
         const int32_t first = m_Line.GetCapacity() - w;
         const int32_t rest = frames - first;
         assert(first >= 1 && rest >= 0 && rest <= w);
-        if (frames <= kShortRunFrames)
-        {
-            StepShortRun<Lanes, Form>(Input{in}, out, line + w, first);
-            // The rest's input stays on a 16-byte boundary after an even number of frames.
-            if (Lanes == 4 || (first & 1) == 0)
-                StepShortRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
-            else
-                StepShortRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
-        }
+        assert(frames <= kShortRunFrames);
+        StepShortRun<Lanes, Form>(Input{in}, out, line + w, first);
+        // The rest's input stays on a 16-byte boundary after an even number of frames.
+        if (Lanes == 4 || (first & 1) == 0)
+            StepShortRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
         else
-        {
-            StepRun<Lanes, Form>(Input{in}, out, line + w, first);
-            if (Lanes == 4 || (first & 1) == 0)
-                StepRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
-            else
-                StepRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
-        }
+            StepShortRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
         m_Line.SetWriteIndex(rest);
         // As TakeWriteSlot, from what is at hand.
         m_pSlot = line + rest;
