@@ -38,8 +38,8 @@ class SparseAllpass
 public:
     void SetGain(double g) noexcept
     {
-        m_dG = g;
-        m_dOneMinusG2 = 1.0 - g * g;
+        m_adG[0] = m_adG[1] = g;
+        m_adOneMinusG2[0] = m_adOneMinusG2[1] = 1.0 - g * g;
     }
     // Resizes the line to d samples (1 <= d <= kMaxSamples), keeping the newest samples; d is
     // taken only once the line has it. Throws CircularBuffer::kAllocationFailed, line unchanged.
@@ -47,12 +47,21 @@ public:
     {
         m_Line.Resize(d, 0.0);
         m_nDelay = d;
+        TakeWriteSlot();
     }
-    void SetForm(AllpassForm form) noexcept { m_Form = form; }
+    void SetForm(AllpassForm form) noexcept
+    {
+        m_Form = form;
+        TakeWriteSlot();
+    }
     // Room for delays of up to d samples: a later SetDelay within it allocates nothing.
-    void ReserveDelay(int32_t d) { m_Line.Reserve(d); }
+    void ReserveDelay(int32_t d)
+    {
+        m_Line.Reserve(d);
+        TakeWriteSlot();
+    }
 
-    double GetGain() const noexcept { return m_dG; }
+    double GetGain() const noexcept { return m_adG[0]; }
     int32_t GetDelay() const noexcept { return m_nDelay; }
     AllpassForm GetForm() const noexcept { return m_Form; }
     bool HasLine() const noexcept { return m_Line.HasStorage(); }
@@ -63,14 +72,8 @@ public:
     // One sample. Without a line (no delay yet) the output is silent.
     double Step(double x) noexcept
     {
-        if (m_nDelay < 1)
-            return 0.0;
-        const double s = m_Line.ReadBack(m_nDelay);
-        double v;
-        const double y = m_Form == AllpassForm::Ordinary
-                             ? Section<AllpassForm::Ordinary>(s, x, m_dG, m_dOneMinusG2, v)
-                             : Section<AllpassForm::Alternative>(s, x, m_dG, m_dOneMinusG2, v);
-        m_Line.Write(v);
+        const double y = StepLine(x);
+        TakeWriteSlot();
         return y;
     }
 
@@ -81,7 +84,8 @@ public:
                    int32_t frames) noexcept
     {
         for (int32_t f = 0; f < frames; ++f)
-            out[f * outStride] = Step(*in[f * inStride]);
+            out[f * outStride] = StepLine(*in[f * inStride]);
+        TakeWriteSlot();
     }
 
     // As StepChunk with input f at in[f * inStride] and output f at out[f]: frames side by side
@@ -112,30 +116,38 @@ public:
                                                            int32_t frames) noexcept
     {
         assert(Lanes == 4 || IsAligned(in));
-        const int32_t w = m_Line.GetWriteIndex();
         // The line is exactly the delay long and has no slot before the first SetDelay, so a
-        // chunk that fits before the wrap also has a delay: no separate test of it.
-        if (frames < m_Line.GetCapacity() - w)
+        // chunk that fits before the wrap also has a delay: no separate test of it. The room of
+        // the form not taken is 0, so the tests also choose the form.
+        if (frames < m_anToWrap[static_cast<int>(AllpassForm::Ordinary)])
         {
-            assert(m_Line.GetCapacity() == m_nDelay && m_nDelay >= 1);
-            double* slot = m_Line.GetData() + w;
-#if defined(__GNUC__)
-            // The start slot as one opaque register: otherwise GCC keeps line and w apart and
-            // spends a lea on their sum before every pair of the unrolled run.
-            asm("" : "+r"(slot));
-#endif
-            using Input = std::conditional_t<Lanes == 4, ContiguousInput, AlignedInput>;
-            if (m_Form == AllpassForm::Ordinary)
-                StepRun<Lanes, AllpassForm::Ordinary>(Input{in}, out, slot, frames);
-            else
-                StepRun<Lanes, AllpassForm::Alternative>(Input{in}, out, slot, frames);
-            m_Line.SetWriteIndex(w + frames);
+            StepFitting<Lanes, AllpassForm::Ordinary>(in, out, frames);
+            return;
+        }
+        if (frames < m_anToWrap[static_cast<int>(AllpassForm::Alternative)])
+        {
+            StepFitting<Lanes, AllpassForm::Alternative>(in, out, frames);
             return;
         }
         if constexpr (Lanes == 4)
             StepWrappedQuads(in, out, frames);
         else
             StepWrappedPairs(in, out, frames);
+    }
+
+    // StepChunkContiguous of a chunk that ends before the line's wrap, in the line's form.
+    template <int Lanes, AllpassForm Form>
+    [[gnu::always_inline]] inline void StepFitting(const double* in, double* out, int32_t frames) noexcept
+    {
+        assert(m_Form == Form && frames < m_Line.GetCapacity() - m_Line.GetWriteIndex());
+        assert(m_Line.GetCapacity() == m_nDelay && m_nDelay >= 1);
+        assert(m_pSlot == m_Line.GetData() + m_Line.GetWriteIndex());
+        double* const slot = m_pSlot;
+        using Input = std::conditional_t<Lanes == 4, ContiguousInput, AlignedInput>;
+        StepRun<Lanes, Form>(Input{in}, out, slot, frames);
+        m_pSlot = slot + frames;
+        m_anToWrap[static_cast<int>(Form)] -= frames;
+        m_Line.SetWriteIndex(m_Line.GetWriteIndex() + frames);
     }
 
     // StepChunk of any chunk, out of line.
@@ -154,12 +166,14 @@ private:
                                                    int32_t frames) noexcept
     {
         StepChunkRest<2>(in, inStride, out, frames);
+        TakeWriteSlot();
     }
     // Quads come only from code built for AVX2, so their out-of-line parts are built for it too.
     [[gnu::noinline]] ZVB_ALLPASS_QUAD_TARGET void
     StepChunkOutOfLineQuads(const double* in, std::ptrdiff_t inStride, double* out, int32_t frames) noexcept
     {
         StepChunkRest<4>(in, inStride, out, frames);
+        TakeWriteSlot();
     }
     // StepChunkContiguous of a chunk that does not fit before the line's wrap (or of a block without
     // a line).
@@ -203,7 +217,7 @@ private:
         }
         // The kernel reads each frame's slot as the one it writes: the line is exactly the delay.
         assert(m_Line.GetCapacity() == m_nDelay);
-        if (frames <= m_Line.GetCapacity())
+        if (frames <= kShortRunFrames && frames <= m_Line.GetCapacity()) [[likely]]
         {
             // What the steady graph brings here: a chunk that wraps the line once.
             if (m_Form == AllpassForm::Ordinary)
@@ -211,8 +225,50 @@ private:
             else
                 StepWrappedOnce<Lanes, AllpassForm::Alternative>(in, out, frames);
         }
+        else if constexpr (Lanes == 4)
+            StepLongQuads(in, out, frames);
         else
-            StepChunkOf<Lanes>(ContiguousInput{in}, out, frames);
+            StepLongPairs(in, out, frames);
+    }
+
+    // StepWrappedRest of longer chunks, apart, so that the registers they need are not saved on
+    // every wrap.
+    [[gnu::noinline]] void StepLongPairs(const double* in, double* out, int32_t frames) noexcept
+    {
+        StepChunkOf<2>(ContiguousInput{in}, out, frames);
+        TakeWriteSlot();
+    }
+    [[gnu::noinline]] ZVB_ALLPASS_QUAD_TARGET void StepLongQuads(const double* in, double* out,
+                                                                 int32_t frames) noexcept
+    {
+        StepChunkOf<4>(ContiguousInput{in}, out, frames);
+        TakeWriteSlot();
+    }
+
+    // Step without TakeWriteSlot.
+    double StepLine(double x) noexcept
+    {
+        if (m_nDelay < 1)
+            return 0.0;
+        const double s = m_Line.ReadBack(m_nDelay);
+        double v;
+        const double y = m_Form == AllpassForm::Ordinary
+                             ? Section<AllpassForm::Ordinary>(s, x, m_adG[0], m_adOneMinusG2[0], v)
+                             : Section<AllpassForm::Alternative>(s, x, m_adG[0], m_adOneMinusG2[0], v);
+        m_Line.Write(v);
+        return y;
+    }
+
+    // Takes the write slot and the slots left before the wrap from the line and the form, after
+    // every change of them other than the inline chunk's.
+    void TakeWriteSlot() noexcept
+    {
+        const int32_t w = m_Line.GetWriteIndex();
+        m_pSlot = m_Line.GetData() + w;
+        const int32_t room = m_Line.GetCapacity() - w;
+        m_anToWrap[static_cast<int>(AllpassForm::Ordinary)] = m_Form == AllpassForm::Ordinary ? room : 0;
+        m_anToWrap[static_cast<int>(AllpassForm::Alternative)] =
+            m_Form == AllpassForm::Alternative ? room : 0;
     }
 
     static void StepSilent(double* out, int32_t frames) noexcept
@@ -297,10 +353,10 @@ private:
     [[gnu::always_inline]] inline void StepRun(Input x, double* y, double* slot, int32_t n) noexcept
     {
         static_assert(Lanes == 2 || Lanes == 4);
-        const double g = m_dG;
-        const double oneMinusG2 = m_dOneMinusG2;
-        const DoublePair gg = DoublePair::Same(g);
-        const DoublePair gg2 = DoublePair::Same(oneMinusG2);
+        const double g = m_adG[0];
+        const double oneMinusG2 = m_adOneMinusG2[0];
+        const DoublePair gg = DoublePair::LoadAligned(m_adG);
+        const DoublePair gg2 = DoublePair::LoadAligned(m_adOneMinusG2);
         int32_t i = 0;
         if constexpr (Lanes == 4)
         {
@@ -334,15 +390,15 @@ private:
         if (i < n)
         {
             double v;
-            const double yi = Section<Form>(slot[i], x.At(i), m_dG, m_dOneMinusG2, v);
+            const double yi = Section<Form>(slot[i], x.At(i), m_adG[0], m_adOneMinusG2[0], v);
             slot[i] = v;
             y[i] = yi;
         }
     }
 
     // Inputs one after the other (from a 16-byte boundary for pairs), frames up to the line's
-    // length and at least up to its end: the frames to the end of the line, then the rest from
-    // its start, which ends at or before the write index it started from.
+    // length and kShortRunFrames and at least up to its end: the frames to the end of the line, then the rest
+    // from its start, which ends at or before the write index it started from.
     template <int Lanes, AllpassForm Form>
     [[gnu::always_inline]] inline void StepWrappedOnce(const double* in, double* out, int32_t frames) noexcept
     {
@@ -352,24 +408,17 @@ private:
         const int32_t first = m_Line.GetCapacity() - w;
         const int32_t rest = frames - first;
         assert(first >= 1 && rest >= 0 && rest <= w);
-        if (frames <= kShortRunFrames)
-        {
-            StepShortRun<Lanes, Form>(Input{in}, out, line + w, first);
-            // The rest's input stays on a 16-byte boundary after an even number of frames.
-            if (Lanes == 4 || (first & 1) == 0)
-                StepShortRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
-            else
-                StepShortRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
-        }
+        assert(frames <= kShortRunFrames);
+        StepShortRun<Lanes, Form>(Input{in}, out, line + w, first);
+        // The rest's input stays on a 16-byte boundary after an even number of frames.
+        if (Lanes == 4 || (first & 1) == 0)
+            StepShortRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
         else
-        {
-            StepRun<Lanes, Form>(Input{in}, out, line + w, first);
-            if (Lanes == 4 || (first & 1) == 0)
-                StepRun<Lanes, Form>(Input{in + first}, out + first, line, rest);
-            else
-                StepRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
-        }
+            StepShortRun<Lanes, Form>(ContiguousInput{in + first}, out + first, line, rest);
         m_Line.SetWriteIndex(rest);
+        // As TakeWriteSlot, from what is at hand.
+        m_pSlot = line + rest;
+        m_anToWrap[static_cast<int>(Form)] = m_Line.GetCapacity() - rest;
     }
 
     // The longest run StepShortRun takes: a chunk of the graph.
@@ -383,10 +432,10 @@ private:
     {
         static_assert(Lanes == 2 || Lanes == 4);
         assert(n >= 0 && n <= kShortRunFrames);
-        const double g = m_dG;
-        const double oneMinusG2 = m_dOneMinusG2;
-        const DoublePair gg = DoublePair::Same(g);
-        const DoublePair gg2 = DoublePair::Same(oneMinusG2);
+        const double g = m_adG[0];
+        const double oneMinusG2 = m_adOneMinusG2[0];
+        const DoublePair gg = DoublePair::LoadAligned(m_adG);
+        const DoublePair gg2 = DoublePair::LoadAligned(m_adOneMinusG2);
         // n is never negative: an unsigned division spends no instructions on the sign, and the
         // bound spares the jump into the sequence its range test.
         const auto steps = static_cast<int32_t>(static_cast<uint32_t>(n) / Lanes);
@@ -399,8 +448,15 @@ private:
         double* const yEnd = y + end;
         double* const slotEnd = slot + end;
         using V = std::conditional_t<Lanes == 4, DoubleQuad, DoublePair>;
-        const V vg = V::Same(g);
-        const V vg2 = V::Same(oneMinusG2);
+        const auto lanesOf = [](const DoublePair& pair, double d) noexcept
+        {
+            if constexpr (Lanes == 4)
+                return DoubleQuad::Same(d);
+            else
+                return pair;
+        };
+        const V vg = lanesOf(gg, g);
+        const V vg2 = lanesOf(gg2, oneMinusG2);
         const auto step = [&](int32_t k) noexcept
         {
             const int32_t i = -k * Lanes;
@@ -493,8 +549,13 @@ private:
         m_Line.SetWriteIndex(w);
     }
 
-    double m_dOneMinusG2 = 0.0;
-    double m_dG = 0.0;
+    // The gains twice over, so that a pair of them loads at once.
+    alignas(16) double m_adOneMinusG2[2] = {0.0, 0.0};
+    alignas(16) double m_adG[2] = {0.0, 0.0};
+    // The line's write slot and, by form, the slots from it to the wrap (0 for the form not
+    // taken), as TakeWriteSlot takes them.
+    double* m_pSlot = nullptr;
+    int32_t m_anToWrap[2] = {0, 0};
     int32_t m_nDelay = 0;
     CircularBuffer m_Line;
     AllpassForm m_Form = AllpassForm::Ordinary;

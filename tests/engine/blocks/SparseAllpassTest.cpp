@@ -22,6 +22,14 @@ std::vector<double> Impulse(SparseAllpass& ap, int frames)
     return out;
 }
 
+// The same write index and the same delay's worth of line, to the bit.
+bool SameLines(const SparseAllpass& a, const SparseAllpass& b)
+{
+    return a.GetDelay() == b.GetDelay() && a.GetLine().GetWriteIndex() == b.GetLine().GetWriteIndex() &&
+           std::memcmp(a.GetLine().GetData(), b.GetLine().GetData(),
+                       static_cast<std::size_t>(a.GetDelay()) * sizeof(double)) == 0;
+}
+
 } // namespace
 
 TEST(SparseAllpass, ImpulseResponseIsTheSameInBothForms)
@@ -192,9 +200,7 @@ void ExpectChunkStepsMatchSingleSteps(ChunkStep step)
                             << "chunk " << chunk << ", seed " << seed;
                         ASSERT_EQ(
                             0, std::memcmp(expected.data(), viaPointers.data(), out.size() * sizeof(double)));
-                        ASSERT_EQ(single.GetLine().GetWriteIndex(), chunked.GetLine().GetWriteIndex());
-                        ASSERT_EQ(0, std::memcmp(single.GetLine().GetData(), chunked.GetLine().GetData(),
-                                                 static_cast<std::size_t>(delay) * sizeof(double)));
+                        ASSERT_TRUE(SameLines(single, chunked));
                     }
                 }
 }
@@ -213,13 +219,100 @@ TEST(SparseAllpass, FourLaneChunkStepsMatchSingleSteps)
     ExpectChunkStepsMatchSingleSteps(StepFourLanes);
 }
 
+namespace
+{
+
+void ExpectMixedStepsMatchSingleSteps(ChunkStep step)
+{
+    // One allpass taken through every entry in turn, as a graph does when its input layout or
+    // chunk length changes: aligned inputs one after the other, off the boundary, evenly spaced,
+    // through pointers, single frames, and chunks shorter than, as long as and longer than a
+    // graph chunk. Each entry leaves the line where the next one, of another length, picks it up.
+    enum class Entry
+    {
+        Aligned,
+        Unaligned,
+        Strided,
+        Pointers,
+        Single
+    };
+    struct Call
+    {
+        Entry entry;
+        int32_t frames;
+    };
+    const Call calls[] = {{Entry::Aligned, 16},  {Entry::Pointers, 5}, {Entry::Aligned, 16},
+                          {Entry::Strided, 9},   {Entry::Aligned, 32}, {Entry::Aligned, 40},
+                          {Entry::Aligned, 16},  {Entry::Single, 1},   {Entry::Aligned, 16},
+                          {Entry::Unaligned, 7}, {Entry::Aligned, 16}, {Entry::Aligned, 75},
+                          {Entry::Aligned, 3},   {Entry::Strided, 33}, {Entry::Aligned, 16},
+                          {Entry::Pointers, 40}, {Entry::Aligned, 16}, {Entry::Aligned, 32}};
+    const uint32_t seed = zvb::test::TestSeed(20261219u);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    for (AllpassForm form : {AllpassForm::Ordinary, AllpassForm::Alternative})
+        for (int32_t delay : {5, 33, 41, 179})
+        {
+            SparseAllpass single, chunked;
+            for (SparseAllpass* ap : {&single, &chunked})
+            {
+                ap->SetGain(0.5773502691896258);
+                ap->SetDelay(delay);
+                ap->SetForm(form);
+            }
+            // Rounds enough for each call to meet the line at many write indices.
+            for (int32_t round = 0; round < 12; ++round)
+                for (const Call& call : calls)
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << "form " << static_cast<int>(form) << ", delay " << delay << ", round "
+                                 << round << ", entry " << static_cast<int>(call.entry) << ", frames "
+                                 << call.frames << ", seed " << seed);
+                    const std::ptrdiff_t stride = call.entry == Entry::Strided ? 3 : 1;
+                    const int offset = call.entry == Entry::Unaligned ? 1 : 0;
+                    alignas(16) double in[3 * 75 + 1];
+                    for (double& x : in)
+                        x = noise(random);
+                    std::vector<const double*> at;
+                    std::vector<double> expected, out(static_cast<std::size_t>(call.frames), 99.0);
+                    for (int32_t f = 0; f < call.frames; ++f)
+                    {
+                        at.push_back(&in[offset + f * stride]);
+                        expected.push_back(single.Step(*at.back()));
+                    }
+                    if (call.entry == Entry::Pointers)
+                        chunked.StepChunk(at.data(), 1, out.data(), 1, call.frames);
+                    else if (call.entry == Entry::Single)
+                        out[0] = chunked.Step(in[0]);
+                    else
+                        step(chunked, in + offset, stride, out.data(), call.frames);
+                    ASSERT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double)));
+                    ASSERT_TRUE(SameLines(single, chunked));
+                }
+        }
+}
+
+} // namespace
+
+TEST(SparseAllpass, MixedChunkStepsMatchSingleSteps)
+{
+    ExpectMixedStepsMatchSingleSteps(StepTwoLanes);
+}
+
+TEST(SparseAllpass, FourLaneMixedChunkStepsMatchSingleSteps)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    ExpectMixedStepsMatchSingleSteps(StepFourLanes);
+}
+
 TEST(SparseAllpass, ChunkStepsMatchSingleStepsAcrossDelayChanges)
 {
     // The chunk kernel takes the slot it writes as the one d frames back, so the line must stay
     // exactly the delay long through every resize: shorter in place, longer within the reserved
     // room, longer beyond it (a new line), down to one sample and below a chunk, a refused
-    // delay, and silence before any line. Delays change between chunks at whatever write index
-    // the line has reached.
+    // delay, and silence before any line; and a larger reserve that moves a line in use, and a
+    // change of form. Delays change between chunks at whatever write index the line has reached.
     const uint32_t seed = zvb::test::TestSeed(20261219u);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
@@ -247,6 +340,12 @@ TEST(SparseAllpass, ChunkStepsMatchSingleStepsAcrossDelayChanges)
                     ap->SetDelay(delay);
                 else
                     EXPECT_THROW(ap->SetDelay(delay), const char*);
+            for (SparseAllpass* ap : {&single, &chunked})
+                if (delay == 33)
+                    ap->ReserveDelay(5000);
+                else if (delay == 7)
+                    ap->SetForm(form == AllpassForm::Ordinary ? AllpassForm::Alternative
+                                                              : AllpassForm::Ordinary);
             ASSERT_EQ(chunked.GetLine().GetCapacity(), chunked.GetDelay());
             // Each delay runs for a different number of chunks, so that the next change meets
             // the line at another write index.
@@ -259,9 +358,7 @@ TEST(SparseAllpass, ChunkStepsMatchSingleStepsAcrossDelayChanges)
                 }
                 chunked.StepChunk(in.data(), 1, out.data(), kFrames);
                 ASSERT_EQ(0, std::memcmp(expected.data(), out.data(), out.size() * sizeof(double)));
-                ASSERT_EQ(single.GetLine().GetWriteIndex(), chunked.GetLine().GetWriteIndex());
-                ASSERT_EQ(0, std::memcmp(single.GetLine().GetData(), chunked.GetLine().GetData(),
-                                         static_cast<std::size_t>(single.GetDelay()) * sizeof(double)));
+                ASSERT_TRUE(SameLines(single, chunked));
             }
             ++step;
         }
