@@ -103,14 +103,19 @@ void EntryEditor::EditText(std::string_view added, bool backspace)
         m_text.clear();
         m_selected = false;
     }
+    EditTypedText(m_text, added, backspace);
+}
+
+void EditTypedText(std::string& text, std::string_view added, bool backspace)
+{
     if (backspace)
     {
         // A whole character goes, so the text never ends in half of one.
-        m_text.resize(LastUtf8CharacterStart(m_text));
+        text.resize(LastUtf8CharacterStart(text));
     }
-    else if (m_text.size() + added.size() <= kEntryMaxBytes)
+    else if (text.size() + added.size() <= EntryEditor::kEntryMaxBytes)
     {
-        m_text.append(added);
+        text.append(added);
     }
 }
 

@@ -103,6 +103,10 @@ struct EntryKeyOutcome
 // The rule an entry box applies to every typed character before it edits its text.
 using EntryKeyRule = EntryKeyOutcome (*)(int character);
 
+// One edit of UTF-8 text as every typed field of ours makes it: backspace removes the last whole
+// character; added bytes go in only when all of them fit within 255 bytes.
+void EditTypedText(std::string& text, std::string_view added, bool backspace);
+
 // The text of an entry box as the user types, in UTF-8: it opens selected, so the first edit
 // replaces it; backspace (8) removes the last character, printable characters are appended
 // while the text stays within 255 bytes, others are ignored. Shared by every entry box so

@@ -352,6 +352,21 @@ double DrawContext::Advance(const char* text)
     return extents.x_advance;
 }
 
+namespace
+{
+// text as cairo may take it: itself when it is well-formed UTF-8, else its drawable form, kept
+// in storage. cairo refuses ill-formed UTF-8 and stops drawing in the context for good.
+const char* Drawable(const char* text, std::string& storage)
+{
+    if (IsWellFormedUtf8(text))
+    {
+        return text;
+    }
+    storage = DrawableUtf8(text);
+    return storage.c_str();
+}
+} // namespace
+
 int32_t DrawContext::GetStringWidth(const char* text)
 {
     if (!Usable() || text == nullptr || *text == '\0')
@@ -359,8 +374,8 @@ int32_t DrawContext::GetStringWidth(const char* text)
         return 0;
     }
     SelectFont();
-    // cairo refuses ill-formed UTF-8 and stops drawing in the context for good.
-    return int32_t(std::lround(IsWellFormedUtf8(text) ? Advance(text) : Advance(DrawableUtf8(text).c_str())));
+    std::string storage;
+    return int32_t(std::lround(Advance(Drawable(text, storage))));
 }
 
 const char* DrawContext::Ellipsis()
@@ -443,13 +458,8 @@ void DrawContext::DrawString(const char* text, const Rect& rect, bool opaque, Te
     {
         return;
     }
-    // cairo refuses ill-formed UTF-8 and stops drawing in the context for good.
-    std::string drawable;
-    if (!IsWellFormedUtf8(text))
-    {
-        drawable = DrawableUtf8(text);
-        text = drawable.c_str();
-    }
+    std::string storage;
+    text = Drawable(text, storage);
     SelectFont();
     cairo_text_extents_t extents;
     cairo_text_extents(m_cairo, text, &extents);

@@ -1,6 +1,7 @@
 #include "platform/gui/x11/X11Dialogs.h"
 
 #include "platform/gui/DialogDrawing.h"
+#include "platform/gui/DialogServices.h"
 #include "platform/gui/GuiUtf8.h"
 #include "platform/gui/x11/X11ErrorTrap.h"
 #include "platform/gui/x11/X11KeyMap.h"
@@ -28,8 +29,6 @@ using Clock = std::chrono::steady_clock;
 constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 constexpr int kMapWaitMs = 2000;
 constexpr int kGrabAttempts = 25;
-// The longest file name a save takes, in bytes.
-constexpr size_t kMaxNameBytes = 255;
 
 // The visual dialog windows are made with: the screen's default one when it is TrueColor
 // (of any depth: cairo converts the pixels), else a 24- or 32-bit TrueColor visual with a
@@ -938,14 +937,9 @@ bool X11DialogServices::RunChooser(const FileRequest& request, bool save, std::s
                 state.firstVisible =
                     std::clamp(state.firstVisible, state.selected - layout.rows + 1, state.selected);
             }
-            else if (save && key.code == 8)
+            else if (save && (key.code == 8 || !key.text.empty()))
             {
-                // A whole character goes, never half of one.
-                state.name.resize(LastUtf8CharacterStart(state.name));
-            }
-            else if (save && !key.text.empty() && state.name.size() + key.text.size() <= kMaxNameBytes)
-            {
-                state.name += key.text;
+                EditTypedText(state.name, key.text, key.code == 8);
             }
         }
         if (cancelled)
